@@ -1,0 +1,39 @@
+#pragma once
+
+// Replacing a file's content all at once: readers see the old content or the
+// new, never a part. The bytes go to a fresh temporary file which one
+// rename(2) then moves onto the target. Blocks on the file system.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace support::files {
+
+enum class SaveStep { create, write, sync, rename };
+
+struct SaveError {
+  SaveStep step;
+  std::string system_text;  // the operating system's wording
+  // Where the temporary file was (it is removed by then); empty when the
+  // failure was creating it.
+  std::filesystem::path temporary_path;
+};
+
+struct SaveOptions {
+  // Flush the data to the device (fsync) before the rename, so that after a
+  // crash the target holds the old or the new content, not an empty file.
+  bool sync = false;
+};
+
+// Writes `bytes` to a new ".tmp"XXXXXX file in `temporary_folder` and renames
+// it onto `target`. The folder is a separate argument so that a caller can
+// name the target's folder in another form (canonical, say) than the target;
+// both must be on the same file system. On any failure the temporary file is
+// removed and the target is left as it was.
+std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
+                                              const std::filesystem::path& target,
+                                              std::string_view bytes, SaveOptions options);
+
+}  // namespace support::files

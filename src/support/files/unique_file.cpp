@@ -1,0 +1,96 @@
+#include "support/files/unique_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "support/os_error.hpp"
+#include "support/files/random_name.hpp"
+
+namespace support::files {
+
+UniqueFile::UniqueFile(int fd, std::filesystem::path path) noexcept : fd_(fd), path_(std::move(path)) {}
+
+UniqueFile::~UniqueFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+UniqueFile::UniqueFile(UniqueFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+UniqueFile& UniqueFile::operator=(UniqueFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+Status UniqueFile::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd < 0) return ok();
+  // The descriptor is gone after close(2) even when it reports an error
+  // (EINTR included), so it is never retried.
+  if (::close(fd) != 0) return fail(support::os_error_text(errno));
+  return ok();
+}
+
+namespace {
+
+constexpr const char* too_many_names_text = "too many temporary files exist";
+
+// Tries names from `next_name` until `create` succeeds or fails for a reason
+// other than the name being taken. `create` returns an errno value, 0 on
+// success.
+template <class Create>
+Result<std::filesystem::path> create_under_fresh_name(const std::filesystem::path& folder,
+                                                      const detail::NameSource& next_name,
+                                                      Create create) {
+  for (std::size_t attempt = 0; attempt < max_unique_name_attempts; ++attempt) {
+    std::filesystem::path candidate = folder / next_name();
+    int error_number = 0;
+    do {
+      error_number = create(candidate);
+    } while (error_number == EINTR);
+    if (error_number == 0) return candidate;
+    if (error_number != EEXIST) return fail(support::os_error_text(error_number));
+  }
+  return fail(too_many_names_text);
+}
+
+}  // namespace
+
+namespace detail {
+
+Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const NameSource& next_name) {
+  int fd = -1;
+  TRY_ASSIGN(auto path, create_under_fresh_name(folder, next_name, [&fd](const std::filesystem::path& candidate) {
+               fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+               return fd >= 0 ? 0 : errno;
+             }));
+  return UniqueFile(fd, std::move(path));
+}
+
+Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
+                                                   const NameSource& next_name) {
+  return create_under_fresh_name(parent, next_name, [](const std::filesystem::path& candidate) {
+    return ::mkdir(candidate.c_str(), 0700) == 0 ? 0 : errno;
+  });
+}
+
+}  // namespace detail
+
+Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, std::string_view prefix) {
+  return detail::create_unique_file(folder, [prefix] { return random_name(prefix); });
+}
+
+Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
+                                                   std::string_view prefix) {
+  return detail::create_unique_folder(parent, [prefix] { return random_name(prefix); });
+}
+
+}  // namespace support::files

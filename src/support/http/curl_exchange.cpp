@@ -1,0 +1,187 @@
+#include "support/http/curl_exchange.hpp"
+
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/http/curl_library.hpp"
+#include "support/http/request_checks.hpp"
+#include "support/http/response_head_reader.hpp"
+
+namespace support::http {
+
+namespace {
+
+struct HeaderListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListFree>;
+
+template <class Value>
+Status set_option(CURL* easy, CURLoption option, Value value) {
+  const CURLcode code = curl_easy_setopt(easy, option, value);
+  if (code != CURLE_OK) return fail("The HTTP client could not prepare the request: " + describe_curl_error(code, nullptr));
+  return ok();
+}
+
+Status append_line(HeaderList& list, const std::string& line) {
+  curl_slist* head = curl_slist_append(list.get(), line.c_str());
+  if (head == nullptr) return fail("The HTTP client could not prepare the request (out of memory).");
+  (void)list.release();  // `head` is the same list, or its first node when it was empty
+  list.reset(head);
+  return ok();
+}
+
+bool caller_gave(const Request& request, std::string_view name) {
+  for (const Header& header : request.headers)
+    if (same_header_name(header.name, name)) return true;
+  return false;
+}
+
+Result<HeaderList> header_list(const Request& request) {
+  HeaderList list;
+  for (const Header& header : request.headers) {
+    // libcurl reads "Name:" (or a blank value) as "do not send Name", and
+    // "Name;" as a field with an empty value.
+    const bool blank = header.value.find_first_not_of(" \t") == std::string::npos;
+    TRY(append_line(list, blank ? header.name + ";" : header.name + ": " + header.value));
+  }
+  // Headers libcurl would add by itself (Expect: 100-continue on large bodies,
+  // a form Content-Type on bodies, Proxy-Connection through a proxy) are
+  // switched off unless the caller asked for them.
+  for (const std::string name : {"Expect", "Content-Type", "Proxy-Connection"})
+    if (!caller_gave(request, name)) TRY(append_line(list, name + ":"));
+  return list;
+}
+
+Status set_method_and_body(CURL* easy, const Request& request) {
+  if (request.method == "HEAD") return set_option(easy, CURLOPT_NOBODY, 1L);
+  // POST, PUT and PATCH always announce their body, if only Content-Length: 0.
+  const bool has_body = !request.body.empty() || request.method == "POST" || request.method == "PUT" ||
+                        request.method == "PATCH";
+  if (has_body) {
+    TRY(set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));
+    TRY(set_option(easy, CURLOPT_POSTFIELDS, request.body.data()));
+    if (request.method == "POST") return ok();
+  } else if (request.method == "GET") {
+    return set_option(easy, CURLOPT_HTTPGET, 1L);
+  }
+  // Keeps libcurl's body handling and replaces only the method token.
+  return set_option(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+}
+
+Status set_transport(CURL* easy, const ClientSettings& settings) {
+  TRY(set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+  TRY(set_option(easy, CURLOPT_FOLLOWLOCATION, 0L));
+  TRY(set_option(easy, CURLOPT_NOSIGNAL, 1L));
+  TRY(set_option(easy, CURLOPT_PATH_AS_IS, 1L));
+  TRY(set_option(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L));
+  TRY(set_option(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  if (settings.proxy == ProxyMode::none) {
+    // An empty proxy also overrides the proxy environment variables.
+    TRY(set_option(easy, CURLOPT_PROXY, ""));
+  }
+  if (settings.total_time_limit) {
+    const auto milliseconds = settings.total_time_limit->count();
+    TRY(set_option(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(milliseconds < LONG_MAX ? milliseconds : LONG_MAX)));
+  }
+  TRY(set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+  TRY(set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+  if (settings.trusted_certificates) {
+    TRY(set_option(easy, CURLOPT_CAINFO, settings.trusted_certificates->c_str()));
+    // The built-in certificate folder would otherwise still be trusted too.
+    TRY(set_option(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr)));
+  }
+  return ok();
+}
+
+// What the callbacks of one transfer fill in.
+struct Reception {
+  CURL* easy = nullptr;
+  const Progress* progress = nullptr;
+  ResponseHeadReader head;
+  std::string body;
+  std::optional<std::string> failure;  // set when a callback could not go on
+};
+
+std::string callback_failure_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return std::string("Receiving the response failed: ") + error.what();
+  } catch (...) {
+    return "Receiving the response failed.";
+  }
+}
+
+std::optional<std::uint64_t> announced_length(CURL* easy) {
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(length);
+}
+
+// Returning fewer bytes than given makes libcurl abort the transfer; the
+// callbacks must not let an exception cross libcurl's C frames.
+std::size_t receive_header_line(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& reception = *static_cast<Reception*>(user);
+  const std::size_t bytes = size * count;
+  try {
+    reception.head.add_line(std::string_view(data, bytes));
+    return bytes;
+  } catch (...) {
+    reception.failure = callback_failure_text();
+    return 0;
+  }
+}
+
+std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& reception = *static_cast<Reception*>(user);
+  const std::size_t bytes = size * count;
+  try {
+    reception.body.append(data, bytes);
+    if (reception.progress->on_chunk) reception.progress->on_chunk(bytes, announced_length(reception.easy));
+    return bytes;
+  } catch (...) {
+    reception.failure = callback_failure_text();
+    return 0;
+  }
+}
+
+}  // namespace
+
+Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
+                              const Progress& progress) {
+  TRY(check_request(request));
+  TRY_ASSIGN(const HeaderList headers, header_list(request));
+  Reception reception{.easy = easy, .progress = &progress, .head = {}, .body = {}, .failure = {}};
+  std::array<char, CURL_ERROR_SIZE> error_detail{};
+
+  TRY(set_transport(easy, settings));
+  TRY(set_option(easy, CURLOPT_URL, request.url.c_str()));
+  TRY(set_method_and_body(easy, request));
+  TRY(set_option(easy, CURLOPT_HTTPHEADER, headers.get()));
+  TRY(set_option(easy, CURLOPT_HEADERFUNCTION, &receive_header_line));
+  TRY(set_option(easy, CURLOPT_HEADERDATA, static_cast<void*>(&reception)));
+  TRY(set_option(easy, CURLOPT_WRITEFUNCTION, &receive_body));
+  TRY(set_option(easy, CURLOPT_WRITEDATA, static_cast<void*>(&reception)));
+  TRY(set_option(easy, CURLOPT_ERRORBUFFER, error_detail.data()));
+
+  const CURLcode code = curl_easy_perform(easy);
+  if (reception.failure) return fail(*reception.failure);
+  if (code != CURLE_OK) return fail(describe_curl_error(code, error_detail.data()));
+
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  return Response{.status = static_cast<int>(status),
+                  .headers = reception.head.take_headers(),
+                  .body = std::move(reception.body)};
+}
+
+}  // namespace support::http

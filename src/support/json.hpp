@@ -1,0 +1,24 @@
+#pragma once
+
+// JSON values keep the order in which members were written, so answers and
+// files read back the way a person wrote them.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "support/result.hpp"
+
+namespace support {
+
+using Json = nlohmann::ordered_json;
+
+// Parses one JSON document; white space may surround it, nothing else may
+// follow. The error names the fault with its line and column.
+Result<Json> parse_json(std::string_view text);
+
+// Serialises compactly. Text that is not valid UTF-8 is written with U+FFFD
+// in place of the bad bytes rather than failing.
+std::string dump_json(const Json& value);
+
+}  // namespace support

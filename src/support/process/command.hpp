@@ -1,0 +1,36 @@
+#pragma once
+
+// What to start and how to connect it. No shell takes part: the program is
+// run directly with exactly these arguments.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace support::process {
+
+enum class Stdio {
+  piped,    // a pipe whose parent end the Child hands out (take_stdin, ...)
+  null,     // /dev/null
+  inherit,  // the same stream as this program's
+};
+
+struct Command {
+  // Run directly, never looked up in PATH. A relative path is taken from this
+  // program's current directory, not from working_directory.
+  std::filesystem::path program;
+  // Each one argument, passed verbatim (spaces, quotes, empty strings). The
+  // program itself is argument zero and is not repeated here.
+  std::vector<std::string> args;
+  // Added to the inherited environment; a name already there is replaced.
+  std::vector<std::pair<std::string, std::string>> extra_env;
+  // The child's current directory; this program's when absent.
+  std::optional<std::filesystem::path> working_directory;
+  Stdio stdin_mode = Stdio::inherit;
+  Stdio stdout_mode = Stdio::inherit;
+  Stdio stderr_mode = Stdio::inherit;
+};
+
+}  // namespace support::process

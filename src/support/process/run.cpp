@@ -1,0 +1,102 @@
+#include "support/process/run.hpp"
+
+#include <poll.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "support/os_error.hpp"
+#include "support/process/pipe_io.hpp"
+#include "support/process/spawn.hpp"
+
+namespace support::process {
+namespace {
+
+constexpr std::size_t read_chunk_size = 64 * 1024;
+
+struct Capture {
+  ReadPipe pipe;
+  std::string& bytes;
+};
+
+// Reads once from a pipe poll() reported ready; closes it at end of file.
+Status read_ready(Capture& capture, std::vector<char>& buffer) {
+  TRY_ASSIGN(std::size_t count, capture.pipe.read(buffer));
+  if (count == 0) {
+    capture.pipe.close();
+  } else {
+    capture.bytes.append(buffer.data(), count);
+  }
+  return ok();
+}
+
+// Writes what fits into a non-blocking pipe poll() reported ready; closes it
+// when everything is written or the child no longer reads.
+Status write_ready(WritePipe& pipe, std::string_view& remaining) {
+  auto count = write_some(pipe.native_handle(), remaining);
+  if (!count) {
+    if (count.error() == EAGAIN) return ok();
+    if (count.error() == EPIPE) {
+      pipe.close();
+      return ok();
+    }
+    return fail(os_error_text(count.error()));
+  }
+  remaining.remove_prefix(*count);
+  if (remaining.empty()) pipe.close();
+  return ok();
+}
+
+Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Capture, 2> captures) {
+  if (stdin_bytes.empty()) {
+    input.close();
+  } else if (const int error = make_nonblocking(input.native_handle()); error != 0) {
+    return fail(os_error_text(error));
+  }
+  std::vector<char> buffer(read_chunk_size);
+
+  while (input.is_open() || captures[0].pipe.is_open() || captures[1].pipe.is_open()) {
+    // A closed pipe's descriptor is -1, which poll() skips.
+    std::array<pollfd, 3> watched{{
+        {input.native_handle(), POLLOUT, 0},
+        {captures[0].pipe.native_handle(), POLLIN, 0},
+        {captures[1].pipe.native_handle(), POLLIN, 0},
+    }};
+    if (::poll(watched.data(), watched.size(), -1) == -1) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    if (watched[0].revents != 0) TRY(write_ready(input, stdin_bytes));
+    for (std::size_t index = 0; index < captures.size(); ++index) {
+      if (watched[index + 1].revents != 0) TRY(read_ready(captures[index], buffer));
+    }
+  }
+  return ok();
+}
+
+}  // namespace
+
+Result<Output> run_to_completion(Command command, std::string_view stdin_bytes) {
+  command.stdin_mode = Stdio::piped;
+  command.stdout_mode = Stdio::piped;
+  command.stderr_mode = Stdio::piped;
+  TRY_ASSIGN(Child child, spawn(command));
+
+  Output output;
+  const Status exchanged =
+      exchange(std::move(*child.take_stdin()),
+               stdin_bytes,
+               {Capture{std::move(*child.take_stdout()), output.stdout_bytes},
+                Capture{std::move(*child.take_stderr()), output.stderr_bytes}});
+  if (!exchanged) {
+    (void)child.kill();
+    (void)child.wait();
+    return fail(exchanged.error());
+  }
+  TRY_ASSIGN(output.status, child.wait());
+  return output;
+}
+
+}  // namespace support::process

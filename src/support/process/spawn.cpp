@@ -1,0 +1,222 @@
+#include "support/process/spawn.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "support/os_error.hpp"
+#include "support/process/owned_fd.hpp"
+
+namespace support::process {
+namespace {
+
+Status status_of(int error_number) {
+  if (error_number != 0) return fail(os_error_text(error_number));
+  return ok();
+}
+
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// The system cannot pass these on, and cutting them short at the NUL would
+// run something other than what was asked for.
+Status check_passable(const Command& command) {
+  if (has_nul(command.program.native())) return fail("The program path contains a NUL character.");
+  for (const std::string& argument : command.args) {
+    if (has_nul(argument)) return fail("A process argument contains a NUL character.");
+  }
+  for (const auto& [name, value] : command.extra_env) {
+    if (name.empty() || name.find('=') != std::string::npos || has_nul(name)) {
+      return fail("\"" + name + "\" is not a valid environment variable name.");
+    }
+    if (has_nul(value)) return fail("The environment variable " + name + " contains a NUL character.");
+  }
+  if (command.working_directory && has_nul(command.working_directory->native())) {
+    return fail("The working directory path contains a NUL character.");
+  }
+  return ok();
+}
+
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> child_environment(const Command& command) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : command.extra_env) {
+    std::erase_if(entries, [&](const std::string& entry) { return name_of(entry) == name; });
+    entries.push_back(name + "=" + value);
+  }
+  return entries;
+}
+
+// The array of pointers execve wants; valid while strings lives unchanged.
+std::vector<char*> null_terminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// With this program's own standard streams closed, a new pipe could land on
+// 0, 1 or 2, and one dup2 in the child would then overwrite another's source.
+Result<OwnedFd> above_standard_streams(OwnedFd fd) {
+  if (fd.get() > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (moved == -1) return fail(os_error_text(errno));
+  return OwnedFd(moved);
+}
+
+struct PipeEnds {
+  OwnedFd read_end;
+  OwnedFd write_end;
+};
+
+Result<PipeEnds> make_pipe() {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) == -1) return fail(os_error_text(errno));
+  PipeEnds pipe{OwnedFd(ends[0]), OwnedFd(ends[1])};
+  TRY_ASSIGN(pipe.read_end, above_standard_streams(std::move(pipe.read_end)));
+  TRY_ASSIGN(pipe.write_end, above_standard_streams(std::move(pipe.write_end)));
+  return pipe;
+}
+
+class FileActions {
+ public:
+  FileActions() { init_error_ = posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() {
+    if (init_error_ == 0) posix_spawn_file_actions_destroy(&actions_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  int init_error() const { return init_error_; }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  int init_error_ = 0;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { init_error_ = posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() {
+    if (init_error_ == 0) posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  int init_error() const { return init_error_; }
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  int init_error_ = 0;
+};
+
+// A program that ignores SIGPIPE for itself (so that its writes fail with
+// EPIPE) must not pass that on, and the spawning thread's blocked signals are
+// its own business.
+Status reset_signals(SpawnAttributes& attributes) {
+  TRY(status_of(attributes.init_error()));
+  sigset_t none;
+  sigemptyset(&none);
+  TRY(status_of(posix_spawnattr_setsigmask(attributes.get(), &none)));
+  sigset_t to_default;
+  sigemptyset(&to_default);
+  sigaddset(&to_default, SIGPIPE);
+  TRY(status_of(posix_spawnattr_setsigdefault(attributes.get(), &to_default)));
+  return status_of(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
+// Connects one standard stream of the child; for a piped one, returns the
+// parent's end and leaves the child's end in child_ends until the spawn is
+// done.
+Result<std::optional<OwnedFd>> connect_stream(Stdio mode, int stream_fd, FileActions& actions,
+                                              std::vector<OwnedFd>& child_ends) {
+  switch (mode) {
+    case Stdio::inherit:
+      return std::optional<OwnedFd>();
+    case Stdio::null: {
+      const int flags = stream_fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
+      TRY(status_of(posix_spawn_file_actions_addopen(actions.get(), stream_fd, "/dev/null", flags, 0)));
+      return std::optional<OwnedFd>();
+    }
+    case Stdio::piped: {
+      TRY_ASSIGN(PipeEnds pipe, make_pipe());
+      const bool child_reads = stream_fd == STDIN_FILENO;
+      OwnedFd child_end = std::move(child_reads ? pipe.read_end : pipe.write_end);
+      OwnedFd parent_end = std::move(child_reads ? pipe.write_end : pipe.read_end);
+      TRY(status_of(posix_spawn_file_actions_adddup2(actions.get(), child_end.get(), stream_fd)));
+      child_ends.push_back(std::move(child_end));
+      return std::optional<OwnedFd>(std::move(parent_end));
+    }
+  }
+  return fail("Unknown standard stream mode.");
+}
+
+}  // namespace
+
+Result<Child> spawn(const Command& command) {
+  TRY(check_passable(command));
+
+  std::filesystem::path program = command.program;
+  if (program.is_relative() && !program.empty()) {
+    std::error_code error;
+    program = std::filesystem::absolute(program, error);
+    if (error) return fail(error.message());
+  }
+
+  std::vector<std::string> argument_strings;
+  argument_strings.reserve(command.args.size() + 1);
+  argument_strings.push_back(program.native());
+  argument_strings.insert(argument_strings.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv = null_terminated(argument_strings);
+
+  std::vector<std::string> environment_strings = child_environment(command);
+  std::vector<char*> envp = null_terminated(environment_strings);
+
+  FileActions actions;
+  TRY(status_of(actions.init_error()));
+  std::vector<OwnedFd> child_ends;
+  TRY_ASSIGN(auto stdin_end, connect_stream(command.stdin_mode, STDIN_FILENO, actions, child_ends));
+  TRY_ASSIGN(auto stdout_end, connect_stream(command.stdout_mode, STDOUT_FILENO, actions, child_ends));
+  TRY_ASSIGN(auto stderr_end, connect_stream(command.stderr_mode, STDERR_FILENO, actions, child_ends));
+  // Descriptors opened without close-on-exec elsewhere in this program (by
+  // libraries, or by another thread between its open and fcntl) stay out.
+  TRY(status_of(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1)));
+  if (command.working_directory) {
+    TRY(status_of(posix_spawn_file_actions_addchdir_np(actions.get(), command.working_directory->c_str())));
+  }
+
+  SpawnAttributes attributes;
+  TRY(reset_signals(attributes));
+
+  // glibc reports a failed exec (missing program, no permission, bad
+  // working directory) here, as the result of posix_spawn.
+  pid_t pid = -1;
+  const int spawn_error =
+      posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
+  TRY(status_of(spawn_error));
+  child_ends.clear();
+
+  auto write_pipe = [](std::optional<OwnedFd>& fd) {
+    return fd ? std::optional<WritePipe>(WritePipe(std::move(*fd))) : std::nullopt;
+  };
+  auto read_pipe = [](std::optional<OwnedFd>& fd) {
+    return fd ? std::optional<ReadPipe>(ReadPipe(std::move(*fd))) : std::nullopt;
+  };
+  return Child(pid, write_pipe(stdin_end), read_pipe(stdout_end), read_pipe(stderr_end));
+}
+
+}  // namespace support::process

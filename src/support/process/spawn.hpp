@@ -1,0 +1,21 @@
+#pragma once
+
+#include "support/process/child.hpp"
+#include "support/process/command.hpp"
+#include "support/result.hpp"
+
+namespace support::process {
+
+// Starts command.program with posix_spawn. A program that cannot be started
+// (missing, not executable, bad working directory) is an error here, with the
+// system's text for it ("No such file or directory"), not a child that exits.
+//
+// The child gets only its three standard streams: no other descriptor of
+// this program reaches it. Its signal mask is empty and SIGPIPE has its
+// default action in it, even when this program ignores SIGPIPE.
+//
+// The child's environment is built from this program's: do not change that
+// (setenv) on other threads meanwhile.
+Result<Child> spawn(const Command& command);
+
+}  // namespace support::process

@@ -1,0 +1,155 @@
+#include "common/http/raw_loopback_server.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace test_support::http {
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+RawRequest parse_head(std::string_view head) {
+  RawRequest request;
+  bool first = true;
+  while (!head.empty()) {
+    const auto end = head.find("\r\n");
+    const std::string_view line = head.substr(0, end);
+    head.remove_prefix(end == std::string_view::npos ? head.size() : end + 2);
+    if (first) {
+      request.request_line = line;
+      first = false;
+    } else if (!line.empty()) {
+      request.header_lines.emplace_back(line);
+    }
+  }
+  return request;
+}
+
+void send_all(int connection, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;  // the client has gone; nothing to tell it
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RawRequest::header(std::string_view name) const {
+  for (const std::string& line : header_lines) {
+    const auto colon = line.find(':');
+    if (colon != std::string::npos && same_name(std::string_view(line).substr(0, colon), name))
+      return std::string(trim_blanks(std::string_view(line).substr(colon + 1)));
+  }
+  return std::nullopt;
+}
+
+RawLoopbackServer::RawLoopbackServer(Responder responder) : responder_(std::move(responder)) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      ::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+    if (listener_ >= 0) ::close(listener_);
+    throw std::runtime_error("the raw test server could not listen on 127.0.0.1");
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+RawLoopbackServer::~RawLoopbackServer() {
+  const char stop = 's';
+  (void)!::write(stop_pipe_[1], &stop, 1);
+  thread_.join();
+  ::close(listener_);
+  ::close(stop_pipe_[0]);
+  ::close(stop_pipe_[1]);
+}
+
+std::string RawLoopbackServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string RawLoopbackServer::url(std::string_view path) const { return base_url() + std::string(path); }
+
+std::vector<RawRequest> RawLoopbackServer::requests() const {
+  const std::scoped_lock lock(mutex_);
+  return requests_;
+}
+
+bool RawLoopbackServer::wait_readable(int socket) const {
+  pollfd watched[2] = {{socket, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+  while (::poll(watched, 2, -1) < 0) {
+  }
+  return (watched[1].revents & POLLIN) == 0;
+}
+
+void RawLoopbackServer::serve() {
+  while (wait_readable(listener_)) {
+    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    serve_connection(connection);
+    ::shutdown(connection, SHUT_WR);
+    ::close(connection);
+  }
+}
+
+void RawLoopbackServer::serve_connection(int connection) {
+  std::string received;
+  auto read_more = [&] {
+    char buffer[16384];
+    if (!wait_readable(connection)) return false;
+    const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
+    if (count <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(count));
+    return true;
+  };
+  std::size_t head_end;
+  while ((head_end = received.find("\r\n\r\n")) == std::string::npos)
+    if (!read_more()) return;
+  RawRequest request = parse_head(std::string_view(received).substr(0, head_end));
+  std::size_t body_length = 0;
+  if (const auto length = request.header("Content-Length")) std::from_chars(length->data(), length->data() + length->size(), body_length);
+  const std::size_t body_start = head_end + 4;
+  while (received.size() - body_start < body_length)
+    if (!read_more()) return;
+  request.body = received.substr(body_start, body_length);
+
+  const std::string response = responder_(request);
+  {
+    const std::scoped_lock lock(mutex_);
+    requests_.push_back(std::move(request));
+  }
+  send_all(connection, response);
+}
+
+std::string raw_response(int status, const std::vector<std::string>& header_lines, std::string_view body) {
+  std::string response = "HTTP/1.1 " + std::to_string(status) + " Status\r\n";
+  for (const std::string& line : header_lines) response += line + "\r\n";
+  response += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  response += body;
+  return response;
+}
+
+}  // namespace test_support::http

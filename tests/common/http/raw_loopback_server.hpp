@@ -1,0 +1,66 @@
+#pragma once
+
+// A byte-level HTTP/1.1 server on 127.0.0.1 for tests that must see or
+// send exactly what travels on the wire: the request line and header lines
+// in the order received, methods a full server would refuse, and responses
+// written by hand (interim 1xx heads, repeated fields, odd framing).
+//
+// It serves one connection at a time and one request per connection: it
+// reads the head and a Content-Length body, records the request, writes
+// the responder's bytes and closes the connection.
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace test_support::http {
+
+struct RawRequest {
+  std::string request_line;               // "GET /path HTTP/1.1"
+  std::vector<std::string> header_lines;  // "Name: value", as received
+  std::string body;
+
+  // The value of the first header line with this name (ASCII
+  // case-insensitive), without surrounding blanks.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+class RawLoopbackServer {
+ public:
+  // Returns the whole response, status line to last body byte.
+  using Responder = std::function<std::string(const RawRequest&)>;
+
+  explicit RawLoopbackServer(Responder responder);
+  ~RawLoopbackServer();
+  RawLoopbackServer(const RawLoopbackServer&) = delete;
+  RawLoopbackServer& operator=(const RawLoopbackServer&) = delete;
+
+  int port() const { return port_; }
+  std::string base_url() const;  // "http://127.0.0.1:<port>"
+  std::string url(std::string_view path) const;
+
+  // The requests served so far, oldest first.
+  std::vector<RawRequest> requests() const;
+
+ private:
+  void serve();
+  void serve_connection(int connection);
+  bool wait_readable(int socket) const;  // false once the server is stopping
+
+  Responder responder_;
+  int listener_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<RawRequest> requests_;
+  std::thread thread_;
+};
+
+// A complete response with a Content-Length body.
+std::string raw_response(int status, const std::vector<std::string>& header_lines, std::string_view body);
+
+}  // namespace test_support::http

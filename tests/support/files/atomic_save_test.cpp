@@ -1,0 +1,167 @@
+#include "support/files/atomic_save.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/temp_dir.hpp"
+#include "folder_contents.hpp"
+
+namespace support::files {
+namespace {
+
+using test_helpers::entry_names;
+using test_helpers::read_text;
+using test_helpers::write_text;
+using Names = std::set<std::string>;
+
+// Checks what every failed save promises: the temporary file was in the
+// temporary folder and is gone again.
+void expect_temporary_file_removed(const SaveError& error, const std::filesystem::path& temporary_folder) {
+  EXPECT_EQ(error.temporary_path.parent_path(), temporary_folder);
+  EXPECT_TRUE(error.temporary_path.filename().string().starts_with(".tmp")) << error.temporary_path;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(error.temporary_path)));
+}
+
+class AtomicSaveTest : public ::testing::TestWithParam<bool> {
+ protected:
+  SaveOptions options() const { return SaveOptions{.sync = GetParam()}; }
+
+  test_support::TempDir folder_;
+};
+
+TEST_P(AtomicSaveTest, ReplacesTheTargetAndLeavesOnlyTheTarget) {
+  const auto target = folder_ / "fonts.json";
+  write_text(target, "old content that is longer than the new one");
+
+  const auto saved = save_replacing(folder_.path(), target, "new", options());
+
+  ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
+  EXPECT_EQ(read_text(target), "new");
+  EXPECT_EQ(entry_names(folder_.path()), Names{"fonts.json"});
+}
+
+TEST_P(AtomicSaveTest, CreatesAMissingTargetWithEveryByte) {
+  const auto target = folder_ / "data.bin";
+  std::string bytes(3 * 1024 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
+
+  const auto saved = save_replacing(folder_.path(), target, bytes, options());
+
+  ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
+  EXPECT_TRUE(read_text(target) == bytes);
+  EXPECT_EQ(entry_names(folder_.path()), Names{"data.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSync, AtomicSaveTest, ::testing::Bool(),
+                         [](const auto& test_case) { return test_case.param ? "sync" : "no_sync"; });
+
+class SaveReplacingTest : public ::testing::Test {
+ protected:
+  test_support::TempDir folder_;
+};
+
+TEST_F(SaveReplacingTest, FailedRenameLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  // rename(2) cannot replace a folder with a file.
+  const auto target = folder_ / "target";
+  std::filesystem::create_directory(target);
+  write_text(target / "inside", "keep me");
+
+  const auto saved = save_replacing(folder_.path(), target, "new", SaveOptions{.sync = true});
+
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().step, SaveStep::rename);
+  EXPECT_EQ(saved.error().system_text, "Is a directory");
+  expect_temporary_file_removed(saved.error(), folder_.path());
+  EXPECT_EQ(entry_names(folder_.path()), Names{"target"});
+  EXPECT_EQ(entry_names(target), Names{"inside"});
+  EXPECT_EQ(read_text(target / "inside"), "keep me");
+}
+
+TEST_F(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
+  const auto target = folder_ / "target.txt";
+  write_text(target, "old");
+
+  const auto saved = save_replacing(folder_ / "missing", target, "new", SaveOptions{});
+
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().step, SaveStep::create);
+  EXPECT_EQ(saved.error().system_text, "No such file or directory");
+  EXPECT_TRUE(saved.error().temporary_path.empty());
+  EXPECT_EQ(read_text(target), "old");
+}
+
+TEST_F(SaveReplacingTest, FolderWithoutWritePermissionFailsAtCreate) {
+  const auto locked = folder_ / "locked";
+  std::filesystem::create_directory(locked);
+  const auto target = locked / "target.txt";
+  write_text(target, "old");
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  if (std::FILE* probe = std::fopen((locked / "probe").c_str(), "w")) {
+    std::fclose(probe);
+    std::filesystem::remove(locked / "probe");
+    ::chmod(locked.c_str(), 0755);
+    GTEST_SKIP() << "permission bits do not stop this user (root?) from writing in a read-only folder";
+  }
+
+  const auto saved = save_replacing(locked, target, "new", SaveOptions{});
+
+  ::chmod(locked.c_str(), 0755);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().step, SaveStep::create);
+  EXPECT_EQ(saved.error().system_text, "Permission denied");
+  EXPECT_EQ(read_text(target), "old");
+  EXPECT_EQ(entry_names(locked), Names{"target.txt"});
+}
+
+// Saves under a file size limit of 100 bytes, so that the first write(2) is
+// partial and the next one fails with EFBIG. Limits are per process: this
+// runs in a child process and returns its exit status, 0 when the failure
+// was reported and cleaned up as it should be.
+int save_under_file_size_limit(const std::filesystem::path& folder, const std::filesystem::path& target) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{100, 100};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const auto saved = save_replacing(folder, target, std::string(4096, 'x'), SaveOptions{.sync = true});
+  if (saved.has_value()) {
+    std::fputs("the save succeeded\n", stderr);
+    return 1;
+  }
+  const SaveError& error = saved.error();
+  const bool as_promised = error.step == SaveStep::write && error.system_text == "File too large" &&
+                           error.temporary_path.parent_path() == folder &&
+                           !std::filesystem::exists(error.temporary_path) && read_text(target) == "old" &&
+                           entry_names(folder) == Names{"target.txt"};
+  if (!as_promised) std::fprintf(stderr, "unexpected failure: %s\n", error.system_text.c_str());
+  return as_promised ? 0 : 1;
+}
+
+TEST_F(SaveReplacingTest, FailedWriteRemovesTheTemporaryFileAndKeepsTheTarget) {
+  const auto target = folder_ / "target.txt";
+  write_text(target, "old");
+
+  EXPECT_EXIT(std::_Exit(save_under_file_size_limit(folder_.path(), target)), ::testing::ExitedWithCode(0), "");
+}
+
+// A caller may create the temporary file in the canonical form of the
+// target's folder while renaming onto the target by the path the user gave.
+TEST_F(SaveReplacingTest, TemporaryFolderMayNameTheTargetsFolderDifferently) {
+  std::filesystem::create_directory(folder_ / "real");
+  std::filesystem::create_directory_symlink(folder_ / "real", folder_ / "link");
+  write_text(folder_ / "real" / "target.txt", "old");
+
+  const auto saved = save_replacing(folder_ / "real", folder_ / "link" / "target.txt", "new", SaveOptions{});
+
+  ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
+  EXPECT_EQ(read_text(folder_ / "real" / "target.txt"), "new");
+  EXPECT_EQ(entry_names(folder_ / "real"), Names{"target.txt"});
+}
+
+}  // namespace
+}  // namespace support::files

@@ -1,0 +1,113 @@
+// One client shared by many threads, and the connections it keeps.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/http/loopback_server.hpp"
+#include "common/http/self_signed_certificate.hpp"
+#include "support/http/client.hpp"
+
+namespace support::http {
+namespace {
+
+using test_support::http::LoopbackServer;
+using test_support::http::SelfSignedCertificate;
+
+// Serves /echo?text=... and remembers the client port of every request,
+// which tells the connections apart.
+class EchoRoutes {
+ public:
+  void operator()(httplib::Server& routes) {
+    routes.set_keep_alive_max_count(1000);
+    const auto echo = [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        const std::scoped_lock lock(mutex_);
+        client_ports_.push_back(req.remote_port);
+      }
+      res.set_content(req.get_param_value("text") + req.body, "text/plain");
+    };
+    routes.Get("/echo", echo);
+    routes.Post("/echo", echo);
+  }
+
+  std::vector<int> client_ports() const {
+    const std::scoped_lock lock(mutex_);
+    return client_ports_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<int> client_ports_;
+};
+
+std::shared_ptr<Client> make_client(std::optional<std::filesystem::path> trusted = {}) {
+  auto client = Client::create({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = trusted});
+  EXPECT_TRUE(client.has_value()) << client.error();
+  return client.value_or(nullptr);
+}
+
+TEST(ClientSharing, ManyThreadsSendOnOneClient) {
+  EchoRoutes routes;
+  LoopbackServer server([&](httplib::Server& server_routes) { routes(server_routes); });
+  const auto client = make_client();
+  constexpr int thread_count = 6;
+  constexpr int requests_per_thread = 25;
+  std::vector<std::vector<std::string>> failures(thread_count);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < requests_per_thread; ++i) {
+        const std::string text = std::to_string(t) + "-" + std::to_string(i);
+        const bool post = i % 2 == 1;
+        const auto response = client->send({.method = post ? "POST" : "GET",
+                                            .url = server.url("/echo?text=" + text),
+                                            .headers = {},
+                                            .body = post ? "+body" : ""});
+        const std::string expected = text + (post ? "+body" : "");
+        if (!response)
+          failures[t].push_back(response.error());
+        else if (response->body != expected)
+          failures[t].push_back("got \"" + response->body + "\" for \"" + expected + "\"");
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  for (int t = 0; t < thread_count; ++t) EXPECT_THAT(failures[t], ::testing::IsEmpty()) << "thread " << t;
+  EXPECT_EQ(routes.client_ports().size(), static_cast<std::size_t>(thread_count * requests_per_thread));
+}
+
+void expect_one_connection_for_sequential_requests(const LoopbackServer& server, const EchoRoutes& routes,
+                                                   const Client& client) {
+  for (const char* method : {"GET", "POST", "GET", "PUT", "GET"}) {
+    const auto response = client.send({.method = method, .url = server.url("/echo?text=x"), .headers = {}, .body = {}});
+    ASSERT_TRUE(response.has_value()) << response.error();
+  }
+  const auto ports = routes.client_ports();
+  // PUT has no route: its 404 still travels on the same connection.
+  EXPECT_EQ(ports.size(), 4U);
+  EXPECT_EQ(std::set<int>(ports.begin(), ports.end()).size(), 1U);
+}
+
+TEST(ClientSharing, SequentialRequestsReuseOneConnection) {
+  EchoRoutes routes;
+  LoopbackServer server([&](httplib::Server& server_routes) { routes(server_routes); });
+  expect_one_connection_for_sequential_requests(server, routes, *make_client());
+}
+
+TEST(ClientSharing, SequentialTlsRequestsReuseOneConnection) {
+  const SelfSignedCertificate identity;
+  EchoRoutes routes;
+  LoopbackServer server(identity, [&](httplib::Server& server_routes) { routes(server_routes); });
+  expect_one_connection_for_sequential_requests(server, routes, *make_client(identity.certificate_file()));
+}
+
+}  // namespace
+}  // namespace support::http

@@ -1,0 +1,153 @@
+// The program the process tests start. Its first argument chooses what it
+// does; see usage() below.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count <= 0) std::exit(90);
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+void print(std::string_view text) { write_fully(STDOUT_FILENO, text); }
+
+int usage() {
+  write_fully(STDERR_FILENO,
+              "usage: child_helper\n"
+              "  args ARG...        print the arguments as a JSON array\n"
+              "  env NAME...        print {NAME: [every value of NAME in the environment]}\n"
+              "  pwd                print the current directory\n"
+              "  fds                print 'FD TARGET' for each open descriptor\n"
+              "  signals            print the SigBlk and SigIgn lines of /proc/self/status\n"
+              "  echo CODE          copy stdin to stdout until end of file, exit CODE\n"
+              "  exit CODE          exit CODE at once\n"
+              "  flood BYTES        print 'ready', then BYTES of 'o' to stdout and of 'e' to stderr\n"
+              "  sleep              print 'sleeping', read stdin to end of file, sleep 2 minutes\n"
+              "  close-stdin        close stdin, print 'closed', sleep 2 minutes\n");
+  return 2;
+}
+
+int print_arguments(const std::vector<std::string>& arguments) {
+  print(nlohmann::json(arguments).dump() + "\n");
+  return 0;
+}
+
+int print_environment(const std::vector<std::string>& names) {
+  nlohmann::json found = nlohmann::json::object();
+  for (const std::string& name : names) {
+    found[name] = nlohmann::json::array();
+    const std::string prefix = name + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string_view text(*entry);
+      if (text.starts_with(prefix)) found[name].push_back(std::string(text.substr(prefix.size())));
+    }
+  }
+  print(found.dump() + "\n");
+  return 0;
+}
+
+int print_working_directory() {
+  std::vector<char> buffer(4096);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return 1;
+  print(std::string(buffer.data()) + "\n");
+  return 0;
+}
+
+int print_open_descriptors() {
+  DIR* listing = ::opendir("/proc/self/fd");
+  if (listing == nullptr) return 1;
+  std::string lines;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || std::stoi(name) == ::dirfd(listing)) continue;
+    std::vector<char> target(4096);
+    const std::string link = "/proc/self/fd/" + name;
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+    lines += name + " " + std::string(target.data(), length > 0 ? static_cast<std::size_t>(length) : 0) + "\n";
+  }
+  ::closedir(listing);
+  print(lines);
+  return 0;
+}
+
+int print_signal_masks() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::string lines;
+  while (std::getline(status, line)) {
+    if (line.starts_with("SigBlk:") || line.starts_with("SigIgn:")) lines += line + "\n";
+  }
+  print(lines);
+  return 0;
+}
+
+int echo_until_end_of_file(int code) {
+  std::vector<char> buffer(64 * 1024);
+  while (true) {
+    const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (count == 0) return code;
+    if (count < 0) return 91;
+    print(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+  }
+}
+
+int flood(std::size_t bytes) {
+  print("ready\n");
+  const std::string out_chunk(16 * 1024, 'o');
+  const std::string err_chunk(16 * 1024, 'e');
+  for (std::size_t left = bytes; left > 0;) {
+    const std::size_t size = std::min(left, out_chunk.size());
+    write_fully(STDOUT_FILENO, std::string_view(out_chunk).substr(0, size));
+    write_fully(STDERR_FILENO, std::string_view(err_chunk).substr(0, size));
+    left -= size;
+  }
+  return 0;
+}
+
+int sleep_after_end_of_input() {
+  print("sleeping\n");
+  char byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) > 0) {
+  }
+  ::sleep(120);
+  return 0;
+}
+
+int sleep_with_stdin_closed() {
+  ::close(STDIN_FILENO);
+  print("closed\n");
+  ::sleep(120);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view mode = argv[1];
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  if (mode == "args") return print_arguments(rest);
+  if (mode == "env") return print_environment(rest);
+  if (mode == "pwd") return print_working_directory();
+  if (mode == "fds") return print_open_descriptors();
+  if (mode == "signals") return print_signal_masks();
+  if (mode == "echo" && rest.size() == 1) return echo_until_end_of_file(std::stoi(rest[0]));
+  if (mode == "exit" && rest.size() == 1) return std::stoi(rest[0]);
+  if (mode == "flood" && rest.size() == 1) return flood(std::stoul(rest[0]));
+  if (mode == "sleep") return sleep_after_end_of_input();
+  if (mode == "close-stdin") return sleep_with_stdin_closed();
+  return usage();
+}

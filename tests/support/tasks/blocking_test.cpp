@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <semaphore>
+#include <stdexcept>
+#include <vector>
+
+#include "support/tasks/runtime.hpp"
+
+namespace {
+
+using support::Result;
+using support::tasks::JoinHandle;
+using support::tasks::Runtime;
+using support::tasks::Task;
+
+// Each task hands work that blocks until `gate` opens to the blocking pool.
+Task<int> wait_for_gate(Runtime& runtime, std::counting_semaphore<>& gate, std::latch& started, int value) {
+  auto result = co_await runtime.run_blocking([&gate, &started, value] {
+    started.count_down();
+    gate.acquire();
+    return value;
+  });
+  // The continuation runs on a worker again, not on the blocking thread.
+  if (!runtime.workers().owns_current_thread()) co_return -1;
+  co_return result.value_or(-2);
+}
+
+Task<int> quick(int value) { co_return value; }
+
+TEST(BlockingWork, DoesNotHoldAWorkerWhileItWaits) {
+  constexpr int workers = 2;
+  constexpr int blocked = 6;  // more blocking jobs in flight than workers
+  Runtime runtime({.workers = workers});
+  std::counting_semaphore<> gate(0);
+  std::latch started(blocked);
+
+  std::vector<JoinHandle<int>> waiting;
+  for (int i = 0; i < blocked; ++i) waiting.push_back(runtime.spawn(wait_for_gate(runtime, gate, started, i)));
+  started.wait();  // every blocking job is running at once
+
+  // With every blocking job still in flight, the workers serve new tasks.
+  EXPECT_EQ(runtime.spawn(quick(99)).wait(), 99);
+
+  gate.release(blocked);
+  for (int i = 0; i < blocked; ++i) EXPECT_EQ(std::move(waiting[i]).wait(), i);
+}
+
+TEST(BlockingWork, PoolGrowsSoJobsThatWaitForEachOtherAllRun) {
+  Runtime runtime({.workers = 1, .max_blocking_threads = 64});
+  constexpr int jobs = 8;
+  std::latch all_arrived(jobs);
+  std::vector<JoinHandle<void>> handles;
+  for (int i = 0; i < jobs; ++i) handles.push_back(runtime.spawn_blocking([&] { all_arrived.arrive_and_wait(); }));
+  for (auto& handle : handles) EXPECT_TRUE(std::move(handle).wait().has_value());
+}
+
+TEST(BlockingWork, FailureOfTheBlockingFunctionReachesTheTaskAsText) {
+  Runtime runtime({.workers = 1});
+  auto task = [](Runtime& rt) -> Task<std::string> {
+    auto result = co_await rt.run_blocking([]() -> int { throw std::runtime_error("disk gone"); });
+    co_return result.error();
+  };
+  EXPECT_EQ(runtime.spawn(task(runtime)).wait(), "task failed: disk gone");
+
+  auto direct = runtime.spawn_blocking([]() -> int { throw std::runtime_error("dialog crashed"); }).wait();
+  EXPECT_EQ(direct.error(), "task failed: dialog crashed");
+}
+
+}  // namespace
