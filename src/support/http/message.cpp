@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "support/text/ascii.hpp"
+
 namespace support::http {
 
-namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool same_header_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
+bool same_header_name(std::string_view a, std::string_view b) { return text::equals_ignoring_ascii_case(a, b); }
 
 std::optional<std::string_view> Response::first_header(std::string_view name) const {
   const auto found =

@@ -6,7 +6,9 @@ namespace support::tasks {
 
 BlockingPool::BlockingPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) {}
 
-BlockingPool::~BlockingPool() {
+BlockingPool::~BlockingPool() { shut_down(); }
+
+void BlockingPool::shut_down() {
   std::vector<std::thread> threads;
   {
     std::lock_guard lock(mutex_);
@@ -25,10 +27,21 @@ void BlockingPool::post(Job job) {
   queue_.push_back(std::move(job));
   // Each queued job beyond the idle threads gets a thread of its own.
   if (queue_.size() > idle_ && threads_.size() < max_threads_) {
-    threads_.emplace_back([this] { serve(); });
-  } else {
-    wake_.notify_one();
+    try {
+      threads_.emplace_back([this] { serve(); });
+      return;
+    } catch (...) {
+      // A job left queued after throwing would run later although its
+      // poster was told it failed (a task's awaiter is gone by then). With
+      // threads to run it, it waits for one as past the maximum; with none,
+      // it is taken back.
+      if (threads_.empty()) {
+        queue_.pop_back();
+        throw;
+      }
+    }
   }
+  wake_.notify_one();
 }
 
 bool BlockingPool::owns_current_thread() const { return current_executor() == this; }

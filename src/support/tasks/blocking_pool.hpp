@@ -19,15 +19,23 @@ namespace support::tasks {
 class BlockingPool final : public Executor {
  public:
   explicit BlockingPool(std::size_t max_threads);
-  // Runs what is already queued, then joins the threads.
+  // Shuts down (see shut_down) if that has not happened yet.
   ~BlockingPool() override;
 
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
+  // When the system refuses a new thread the job waits for a busy one; only
+  // a pool without any thread throws that std::system_error, and then the
+  // job is not kept.
   void post(Job job) override;
   bool owns_current_thread() const override;
   std::size_t thread_count() const;
+
+  // Runs what is already queued, then joins the threads. Jobs posted from
+  // then on are dropped, but the pool object must stay alive for as long as
+  // anything may still post to it. Not from one of the pool's own threads.
+  void shut_down();
 
  private:
   void serve();

@@ -13,7 +13,9 @@ class Executor {
  public:
   virtual ~Executor() = default;
   // Queues the job. A job that throws is swallowed: one failed job never
-  // takes a thread, or the process, down with it.
+  // takes a thread, or the process, down with it. When post itself throws,
+  // the job must never run: the task that posted it has already gone on
+  // with that exception.
   virtual void post(Job job) = 0;
   // True on one of this executor's own threads.
   virtual bool owns_current_thread() const = 0;

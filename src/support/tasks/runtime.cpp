@@ -17,4 +17,11 @@ Runtime::Runtime() : Runtime(Options{}) {}
 Runtime::Runtime(Options options)
     : workers_(worker_count(options.workers)), blocking_(options.max_blocking_threads) {}
 
+Runtime::~Runtime() {
+  // The blocking pool first, so that the continuations of its last jobs
+  // still run on the workers.
+  blocking_.shut_down();
+  workers_.shut_down();
+}
+
 }  // namespace support::tasks

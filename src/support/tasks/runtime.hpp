@@ -70,6 +70,13 @@ class Runtime {
   Runtime();
   explicit Runtime(Options options);
 
+  // Stops both pools before either is destroyed: tasks still running on
+  // the workers may post to the blocking pool until the workers are joined,
+  // and blocking jobs still finishing hand their continuations to the
+  // workers. Work posted to a stopped pool is dropped (its task never ends).
+  // The UI executor must not resume tasks of this runtime any more.
+  ~Runtime();
+
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -114,8 +121,6 @@ class Runtime {
   }
 
  private:
-  // Declared first so that it is destroyed last: blocking jobs still
-  // finishing hand their continuations to the workers.
   ThreadPool workers_;
   BlockingPool blocking_;
   std::atomic<Executor*> ui_{nullptr};

@@ -17,8 +17,7 @@ namespace support::tasks {
 class ThreadPool final : public Executor {
  public:
   explicit ThreadPool(std::size_t threads);
-  // Runs what is already queued, then joins the threads. Jobs posted after
-  // that are dropped.
+  // Shuts down (see shut_down) if that has not happened yet.
   ~ThreadPool() override;
 
   ThreadPool(const ThreadPool&) = delete;
@@ -27,6 +26,11 @@ class ThreadPool final : public Executor {
   void post(Job job) override;
   bool owns_current_thread() const override;
   std::size_t size() const { return threads_.size(); }
+
+  // Runs what is already queued, then joins the threads. Jobs posted from
+  // then on are dropped, but the pool object must stay alive for as long as
+  // anything may still post to it. Not from one of the pool's own threads.
+  void shut_down();
 
  private:
   void serve();

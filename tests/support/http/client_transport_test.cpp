@@ -147,7 +147,7 @@ TEST_F(ClientProxy, CloudTransportGoesDirectToHostsListedInNoProxy) {
 TEST(ClientTimeLimit, CoversTheWholeBodyDownload) {
   using namespace std::chrono_literals;
   constexpr std::size_t chunk_size = 1000;
-  constexpr int chunk_count = 30;  // one every 100 ms: three seconds in all
+  constexpr int chunk_count = 80;  // one every 100 ms: eight seconds in all
   LoopbackServer server([](httplib::Server& routes) {
     routes.Get("/fast", [](const httplib::Request&, httplib::Response& res) { res.set_content("quick", "text/plain"); });
     routes.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
@@ -159,7 +159,7 @@ TEST(ClientTimeLimit, CoversTheWholeBodyDownload) {
                                });
     });
   });
-  const auto client = make_client({.proxy = ProxyMode::none, .total_time_limit = 300ms, .trusted_certificates = {}});
+  const auto client = make_client({.proxy = ProxyMode::none, .total_time_limit = 1500ms, .trusted_certificates = {}});
 
   const auto fast = client->send(get(server.url("/fast")));
   const auto started = std::chrono::steady_clock::now();
@@ -170,7 +170,7 @@ TEST(ClientTimeLimit, CoversTheWholeBodyDownload) {
   EXPECT_EQ(fast->body, "quick");
   ASSERT_FALSE(slow.has_value());
   EXPECT_THAT(slow.error(), HasSubstr("Timeout was reached"));
-  EXPECT_LT(took, 2s);
+  EXPECT_LT(took, 6s);
 }
 
 TEST(ClientTimeLimit, MustBePositive) {

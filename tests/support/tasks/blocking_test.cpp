@@ -1,6 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cstddef>
 #include <latch>
+#include <optional>
 #include <semaphore>
 #include <stdexcept>
 #include <vector>
@@ -65,6 +69,68 @@ TEST(BlockingWork, FailureOfTheBlockingFunctionReachesTheTaskAsText) {
 
   auto direct = runtime.spawn_blocking([]() -> int { throw std::runtime_error("dialog crashed"); }).wait();
   EXPECT_EQ(direct.error(), "task failed: dialog crashed");
+}
+
+// While it exists, no new thread can start: the default stack it sets is
+// larger than any address space, so pthread_create fails with EAGAIN.
+class ThreadsCannotStart {
+ public:
+  ThreadsCannotStart() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 45);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~ThreadsCannotStart() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  ThreadsCannotStart(const ThreadsCannotStart&) = delete;
+  ThreadsCannotStart& operator=(const ThreadsCannotStart&) = delete;
+
+ private:
+  pthread_attr_t saved_{};
+};
+
+TEST(BlockingWork, WhenNoFurtherThreadCanStartAJobWaitsForABusyOne) {
+  Runtime runtime({.workers = 1, .max_blocking_threads = 4});
+  std::binary_semaphore busy_started(0), release_busy(0);
+  auto busy = runtime.spawn_blocking([&] {
+    busy_started.release();
+    release_busy.acquire();
+  });
+  busy_started.acquire();
+
+  std::optional<JoinHandle<int>> waiting;
+  {
+    const ThreadsCannotStart no_new_threads;
+    EXPECT_NO_THROW(waiting.emplace(runtime.spawn_blocking([] { return 42; })));
+  }
+  release_busy.release();
+  EXPECT_TRUE(std::move(busy).wait().has_value());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(std::move(*waiting).wait(), 42);
+}
+
+TEST(BlockingWork, WhenThePoolHasNoThreadAndNoneCanStartTheTaskFailsAndTheWorkNeverRuns) {
+  Runtime runtime({.workers = 1});
+  bool ran = false;
+  auto task = [](Runtime& rt, bool& flag) -> Task<void> {
+    co_await rt.run_blocking([&flag] { flag = true; });
+  };
+  Result<void> refused;
+  {
+    const ThreadsCannotStart no_new_threads;
+    refused = runtime.spawn(task(runtime, ran)).wait();
+  }
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_THAT(refused.error(), ::testing::StartsWith("task failed: "));
+
+  // Once threads start again the pool works, and the refused work stays refused.
+  EXPECT_EQ(runtime.spawn_blocking([] { return 5; }).wait(), 5);
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

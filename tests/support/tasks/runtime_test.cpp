@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -132,6 +135,47 @@ TEST(Runtime, RunOnUiRunsOnTheUiExecutorAndContinuesOnAWorker) {
   EXPECT_TRUE(seen->fn_on_ui);
   EXPECT_TRUE(seen->continued_on_worker);
   EXPECT_EQ(seen->failure, "task failed: ui failed");
+}
+
+// Releases `exited` when the thread that set it ends: the blocking pool's
+// threads end only when the pool shuts down.
+struct SignalOnThreadExit {
+  std::binary_semaphore* exited = nullptr;
+  ~SignalOnThreadExit() {
+    if (exited != nullptr) exited->release();
+  }
+};
+thread_local SignalOnThreadExit signal_on_thread_exit;
+
+// A task still running while the runtime goes away may hand work to the
+// blocking pool after that pool has stopped. The work is dropped, and the
+// pool object is still alive to drop it: the runtime joins the workers
+// before destroying either pool. (A plain build crashes with "pure virtual
+// method called" when it is not; ThreadSanitizer reports the race on the
+// pool's vtable pointer.)
+TEST(Runtime, WorkHandedToTheStoppedBlockingPoolDuringShutdownIsDropped) {
+  using namespace std::chrono_literals;
+  auto runtime = std::make_unique<Runtime>(Runtime::Options{.workers = 1, .max_blocking_threads = 1});
+  std::binary_semaphore blocking_thread_exited(0);
+  ASSERT_TRUE(runtime->spawn_blocking([&] { signal_on_thread_exit.exited = &blocking_thread_exited; }).wait());
+
+  bool late_job_ran = false;
+  bool handed_over = false;
+  auto late = [](Runtime& rt, std::binary_semaphore& exited, bool& ran, bool& done) -> Task<void> {
+    exited.acquire();
+    // Lets the runtime's destructor get past the blocking pool.
+    std::this_thread::sleep_for(100ms);
+    // Through the executor interface, as resume_on and RunOnAwaiter post.
+    support::tasks::Executor& blocking = rt.blocking();
+    blocking.post([&ran] { ran = true; });
+    done = true;
+    co_return;
+  };
+  (void)runtime->spawn(late(*runtime, blocking_thread_exited, late_job_ran, handed_over));
+  runtime.reset();
+
+  EXPECT_TRUE(handed_over);
+  EXPECT_FALSE(late_job_ran);
 }
 
 }  // namespace
