@@ -1,0 +1,50 @@
+#pragma once
+
+// Custom URL schemes answered asynchronously: the handler returns at once and
+// answers later, from any thread, through a one-shot responder.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/labels.hpp"
+#include "framework/one_shot.hpp"
+#include "support/http/message.hpp"
+
+namespace framework {
+
+struct SchemeRequest {
+  std::string method;
+  std::string uri;
+  std::vector<support::http::Header> headers;
+  std::string body;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::vector<support::http::Header> headers;
+  std::string body;
+};
+
+// Answers one request exactly once. Copies share the one answer; the first
+// respond() wins and later ones are ignored. When the last copy goes away
+// unanswered, the request is answered with an empty 500, so no page waits
+// forever.
+class SchemeResponder {
+ public:
+  using Sink = OneShot<SchemeResponse>::Sink;
+
+  explicit SchemeResponder(Sink sink) : answer_(std::move(sink), SchemeResponse{.status = 500, .headers = {}, .body = {}}) {}
+  void respond(SchemeResponse response) const { answer_.answer(std::move(response)); }
+  bool answered() const { return answer_.answered(); }
+
+ private:
+  OneShot<SchemeResponse> answer_;
+};
+
+// Called for each request, on the UI thread, with the label of the web view
+// that made it.
+using SchemeHandler = std::function<void(const Label& webview, SchemeRequest request, SchemeResponder responder)>;
+
+}  // namespace framework

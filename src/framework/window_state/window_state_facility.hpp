@@ -1,0 +1,41 @@
+#pragma once
+
+// Remembers each window's size, position and maximized state by label in
+// ".window-state.json" in the per-user configuration folder: written when
+// the program exits (a failed write is ignored), applied when a window with
+// a saved label is created.
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "framework/facility.hpp"
+#include "framework/geometry.hpp"
+
+namespace framework {
+
+inline constexpr const char* window_state_file_name = ".window-state.json";
+
+class WindowStateFacility final : public Facility {
+ public:
+  std::string name() const override { return "window-state"; }
+  Status setup(App& app) override;
+  void on_event(App& app, RunEvent& event) override;
+  void on_window_creating(App& app, WindowSpec& spec) override;
+
+ private:
+  void remember(App& app, const Label& window);
+  void save(App& app);
+
+  std::mutex mutex_;
+  std::optional<std::filesystem::path> file_;
+  std::map<Label, WindowGeometry> states_;
+};
+
+// The file's content: one member per window label.
+std::string window_states_to_json(const std::map<Label, WindowGeometry>& states);
+// Entries that do not read as a window state are skipped; a broken file reads as empty.
+std::map<Label, WindowGeometry> window_states_from_json(const std::string& text);
+
+}  // namespace framework

@@ -1,0 +1,35 @@
+#include "common/headless/page_calls.hpp"
+
+#include <future>
+#include <utility>
+
+namespace test_support {
+
+namespace {
+
+template <class T>
+framework::Result<T> wait_for(framework::Result<std::future<T>> pending) {
+  if (!pending) return support::fail(pending.error());
+  if (pending->wait_for(page_call_timeout) != std::future_status::ready) {
+    return support::fail("no answer in time");
+  }
+  return pending->get();
+}
+
+}  // namespace
+
+framework::Result<framework::InvokeAnswer> invoke_and_wait(platform::headless::HeadlessPlatform& platform,
+                                                           const framework::Label& webview, const std::string& name,
+                                                           framework::Payload payload,
+                                                           std::optional<std::string> page_url) {
+  return wait_for(platform.invoke(webview, name, std::move(payload), std::move(page_url)));
+}
+
+framework::Result<framework::SchemeResponse> request_and_wait(platform::headless::HeadlessPlatform& platform,
+                                                              const framework::Label& webview,
+                                                              const std::string& scheme, const std::string& uri) {
+  framework::SchemeRequest request{.method = "GET", .uri = uri, .headers = {}, .body = {}};
+  return wait_for(platform.request(webview, scheme, std::move(request)));
+}
+
+}  // namespace test_support

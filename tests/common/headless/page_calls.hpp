@@ -1,0 +1,27 @@
+#pragma once
+
+// A page's calls made through the headless platform, waited for: the answer,
+// or an error when the call could not be made or no answer came in time.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "framework/invocation.hpp"
+#include "framework/scheme.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace test_support {
+
+inline constexpr std::chrono::seconds page_call_timeout{30};
+
+framework::Result<framework::InvokeAnswer> invoke_and_wait(platform::headless::HeadlessPlatform& platform,
+                                                           const framework::Label& webview, const std::string& name,
+                                                           framework::Payload payload = support::Json::object(),
+                                                           std::optional<std::string> page_url = std::nullopt);
+
+framework::Result<framework::SchemeResponse> request_and_wait(platform::headless::HeadlessPlatform& platform,
+                                                              const framework::Label& webview,
+                                                              const std::string& scheme, const std::string& uri);
+
+}  // namespace test_support
