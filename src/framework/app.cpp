@@ -57,6 +57,12 @@ Status App::manage_erased(std::type_index type, std::string type_name, std::shar
 
 std::shared_ptr<void> App::state_erased(std::type_index type) const { return core_->state(type); }
 
+std::vector<Facility*> App::facilities() const {
+  std::vector<Facility*> facilities;
+  for (const auto& facility : core_->facilities()) facilities.push_back(facility.get());
+  return facilities;
+}
+
 std::optional<Window> App::window(const Label& label) const {
   if (!core_->registry().has_window(label)) return std::nullopt;
   return Window(*this, label);

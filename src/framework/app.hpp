@@ -27,6 +27,7 @@
 namespace framework {
 
 class AppCore;
+class Facility;
 class Platform;
 class Window;
 class Webview;
@@ -67,6 +68,16 @@ class App {
   std::shared_ptr<T> state() const {
     return std::static_pointer_cast<T>(state_erased(typeid(T)));
   }
+
+  // The facility of that type added at build time, or null.
+  template <class T>
+  T* facility() const {
+    for (Facility* candidate : facilities()) {
+      if (auto* found = dynamic_cast<T*>(candidate)) return found;
+    }
+    return nullptr;
+  }
+  std::vector<Facility*> facilities() const;
 
   std::optional<Window> window(const Label& label) const;
   std::optional<Webview> webview(const Label& label) const;

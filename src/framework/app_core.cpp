@@ -100,9 +100,11 @@ Status AppCore::close_webview(const Label& webview) {
 
 Status AppCore::set_window_menu(const Label& window, std::shared_ptr<menu::BarModel> bar) {
   if (!registry_.has_window(window)) return support::fail("window not found: " + window);
-  registry_.set_window_menu(window, bar);
   auto shown = bar ? bar : app_menu();
-  return platform_->show_menu_bar(window, shown.get());
+  // Recorded only once shown, so a refused bar is tried again next time.
+  TRY(platform_->show_menu_bar(window, shown.get()));
+  registry_.set_window_menu(window, std::move(bar));
+  return support::ok();
 }
 
 Status AppCore::set_app_menu(std::shared_ptr<menu::BarModel> bar) {

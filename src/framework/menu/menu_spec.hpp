@@ -15,6 +15,14 @@
 
 namespace framework::menu {
 
+// An item's text is shown as given. A shortcut that the page handles itself
+// is written into the text ("Show Metrics    Shift+M") and registers nothing.
+//
+// An accelerator is a key binding the toolkit registers: modifiers, each
+// followed by "+", then one key. Modifiers are "CmdOrCtrl" (Ctrl outside
+// macOS), "Alt" and "Shift"; the key is a capital letter, a digit, "=", "-"
+// or ",". Examples: "CmdOrCtrl+Shift+E", "Alt+Shift+G", "CmdOrCtrl+,". A
+// text the toolkit cannot parse leaves the item without an accelerator.
 struct Item {
   std::string id;
   std::string text;
@@ -24,7 +32,10 @@ struct Item {
 };
 
 struct Separator {};
-struct Paste {};  // the toolkit's predefined Paste item
+// The toolkit's predefined Paste item: its own text ("Paste", with P as the
+// access key) and its own action, an ordinary paste into the focused page.
+// It has no id and never reaches the menu-event listener.
+struct Paste {};
 
 struct Submenu;
 struct Entry {

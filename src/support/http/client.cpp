@@ -17,6 +17,8 @@ constexpr std::size_t max_idle_transfers = 16;
 
 }  // namespace
 
+Status install_default_tls_provider() { return ensure_curl_initialized(); }
+
 struct Client::State {
   State(ClientSettings client_settings, std::unique_ptr<CurlSharedCaches> shared_caches)
       : settings(std::move(client_settings)),

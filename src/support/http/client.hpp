@@ -42,6 +42,11 @@ struct Progress {
   std::function<void(std::size_t chunk_bytes, std::optional<std::uint64_t> content_length)> on_chunk;
 };
 
+// Readies the process-wide TLS and HTTP library state (OpenSSL through
+// libcurl) before any client exists. Calling it again, or after a client was
+// built, keeps what is already in place.
+Status install_default_tls_provider();
+
 class Client {
  public:
   static Result<std::shared_ptr<Client>> create(ClientSettings settings);

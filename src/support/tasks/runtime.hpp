@@ -109,6 +109,9 @@ class Runtime {
 
   // co_await runtime.run_blocking(fn) inside a task: fn runs on the
   // blocking pool and the task goes on with its Result on a worker.
+  // With g++ 12, name a function that captures anything with a destructor
+  // before the co_await and move it in: a lambda built inside the co_await
+  // expression is copied from storage the compiler never filled, then freed twice.
   template <class F>
   RunOnAwaiter<std::decay_t<F>> run_blocking(F&& fn) {
     return RunOnAwaiter<std::decay_t<F>>(&blocking_, std::forward<F>(fn), {});

@@ -16,8 +16,16 @@ HeadlessApp::~HeadlessApp() {
 
 framework::Status HeadlessApp::start(framework::Builder builder, framework::Context context,
                                      framework::RunEventHandler handler) {
+  return start_with(
+      [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
+        return builder.build(std::move(context), std::move(platform));
+      },
+      std::move(handler));
+}
+
+framework::Status HeadlessApp::start_with(const BuildApp& build, framework::RunEventHandler handler) {
   if (!unstarted_platform_) return support::fail("the harness has started already");
-  auto built = builder.build(std::move(context), std::move(unstarted_platform_));
+  auto built = build(std::move(unstarted_platform_));
   if (!built) {
     platform_ = nullptr;
     return support::fail(built.error());

@@ -44,6 +44,12 @@ class HeadlessApp {
   framework::Status start(framework::Builder builder, framework::Context context,
                           framework::RunEventHandler handler = {});
 
+  // The same for an application that `build` makes on the harness's platform
+  // (for code that assembles its own application, such as the shell's start-up).
+  using BuildApp =
+      std::function<framework::Result<framework::App>(std::unique_ptr<platform::headless::HeadlessPlatform>)>;
+  framework::Status start_with(const BuildApp& build, framework::RunEventHandler handler = {});
+
   // Valid after a successful start().
   const framework::App& app() const { return *app_; }
   platform::headless::HeadlessPlatform& platform() const { return *platform_; }

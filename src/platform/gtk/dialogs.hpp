@@ -1,0 +1,26 @@
+#pragma once
+
+// Native dialogs, shown without a nested loop: each is a GTK dialog whose
+// "response" signal delivers the answer. With a parent (a window's label, or
+// the label of a web view in it) the dialog is modal to that window and goes
+// away with it; a dialog destroyed without an answer counts as dismissed.
+
+#include <functional>
+
+#include "framework/dialogs/dialog_spec.hpp"
+
+namespace platform::gtk {
+
+struct Core;
+
+// The answer is the pressed button's text; none when the dialog is dismissed.
+void show_message_dialog(Core& core, const framework::dialogs::MessageDialogSpec& spec,
+                         std::function<void(framework::dialogs::MessageAnswer)> done);
+
+// Open, folder and save dialogs. The answer is the chosen path, or the
+// chosen address when it names no local file; none when cancelled. Saving
+// asks before it overwrites.
+void show_file_dialog(Core& core, const framework::dialogs::FileDialogSpec& spec,
+                      std::function<void(framework::dialogs::FileAnswer)> done);
+
+}  // namespace platform::gtk

@@ -1,0 +1,83 @@
+#include "platform/gtk/scheme_requests.hpp"
+
+#include "platform/gtk/core.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/request_body.hpp"
+#include "platform/gtk/webview_label.hpp"
+
+namespace platform::gtk {
+
+namespace {
+
+std::vector<support::http::Header> headers_of(WebKitURISchemeRequest* request) {
+  std::vector<support::http::Header> headers;
+  SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (soup_headers == nullptr) return headers;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, soup_headers);
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) headers.push_back({name, value});
+  return headers;
+}
+
+framework::SchemeResponse plain_text(int status, std::string text) {
+  return {.status = status, .headers = {{"Content-Type", "text/plain; charset=utf-8"}}, .body = std::move(text)};
+}
+
+bool is_content_type(const std::string& name) {
+  return g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0;
+}
+
+void release_request(WebKitURISchemeRequest* request) { g_object_unref(request); }
+
+}  // namespace
+
+void route_scheme_request(Core& core, WebKitURISchemeRequest* request) {
+  auto body = read_request_body(request);
+  if (!body) {
+    finish_scheme_request(request, plain_text(400, body.error()));
+    return;
+  }
+  if (core.events == nullptr) {
+    finish_scheme_request(request, plain_text(503, "the event loop is not running"));
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  framework::SchemeRequest scheme_request{method != nullptr ? method : "GET", webkit_uri_scheme_request_get_uri(request),
+                                          headers_of(request), std::move(*body)};
+  core.events->on_scheme_request(webkit_uri_scheme_request_get_scheme(request),
+                                 webview_label(webkit_uri_scheme_request_get_web_view(request)),
+                                 std::move(scheme_request), responder_for(request));
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, const framework::SchemeResponse& response) {
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
+  // The page reads headers from this map; the content type given on its own
+  // is what WebKit itself uses to handle the body.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& header : response.headers) {
+    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+    if (is_content_type(header.name)) {
+      const std::string mime = header.value.substr(0, header.value.find(';'));
+      webkit_uri_scheme_response_set_content_type(answer.get(), mime.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+framework::SchemeResponder responder_for(WebKitURISchemeRequest* request) {
+  g_object_ref(request);
+  auto owned = main_thread_owned(request, release_request);
+  return framework::SchemeResponder([owned](framework::SchemeResponse response) {
+    run_on_main([owned, response = std::move(response)] { finish_scheme_request(owned.get(), response); });
+  });
+}
+
+}  // namespace platform::gtk

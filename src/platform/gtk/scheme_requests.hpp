@@ -1,0 +1,26 @@
+#pragma once
+
+// Custom scheme requests between WebKit and the framework: the request as
+// the framework sees it, and a responder whose answer, from any thread,
+// finishes the request on the UI thread. Finishing a request whose web view
+// has gone is harmless: WebKit drops the answer.
+
+#include <webkit2/webkit2.h>
+
+#include "framework/scheme.hpp"
+
+namespace platform::gtk {
+
+struct Core;
+
+// Hands the request to the framework; answers a body that cannot be read
+// (see request_body.hpp) with a 400 of its own, and anything that arrives
+// while the loop is not running with a 503.
+void route_scheme_request(Core& core, WebKitURISchemeRequest* request);
+
+// UI thread.
+void finish_scheme_request(WebKitURISchemeRequest* request, const framework::SchemeResponse& response);
+
+framework::SchemeResponder responder_for(WebKitURISchemeRequest* request);
+
+}  // namespace platform::gtk

@@ -1,0 +1,75 @@
+#include "platform/gtk/script_bridge.hpp"
+
+#include <optional>
+#include <string>
+
+#include "framework/app.hpp"
+#include "platform/gtk/core.hpp"
+#include "platform/gtk/ipc_message.hpp"
+#include "platform/gtk/main_thread.hpp"
+
+namespace platform::gtk {
+
+namespace {
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  auto value = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  GText text(jsc_value_to_string(value.get()));
+  return std::string(text.get() != nullptr ? text.get() : "");
+}
+
+IpcMessage read_message(JSCValue* value) {
+  if (!jsc_value_is_object(value)) return {};
+  return {string_property(value, "key"), string_property(value, "name"), string_property(value, "args"),
+          string_property(value, "bytes")};
+}
+
+void release_reply(WebKitScriptMessageReply* reply) { webkit_script_message_reply_unref(reply); }
+void release_context(JSCContext* context) { g_object_unref(context); }
+
+// UI thread.
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_from_json(context, json.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+framework::InvokeResponder responder_for(const std::string& name, WebKitScriptMessageReply* reply, JSCValue* message) {
+  auto owned_reply = main_thread_owned(webkit_script_message_reply_ref(reply), release_reply);
+  auto context = main_thread_owned(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), release_context);
+  return framework::InvokeResponder(name, [owned_reply, context](framework::InvokeAnswer answer) {
+    run_on_main([owned_reply, context, json = ipc_reply_json(answer)] {
+      send_reply(owned_reply.get(), context.get(), json);
+    });
+  });
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto& host = *static_cast<WebviewHost*>(data);
+  auto decoded = decode_ipc_message(read_message(value), host.ipc_key);
+  if (!decoded && decoded.error() == refused_message_text) {
+    webkit_script_message_reply_return_error_message(reply, refused_message_text);
+    return TRUE;
+  }
+  if (!decoded || host.core.events == nullptr) {
+    const std::string error = decoded ? std::string(framework::loop_ended_text) : decoded.error();
+    send_reply(reply, jsc_value_get_context(value), ipc_reply_json({false, error}));
+    return TRUE;
+  }
+  const char* uri = webkit_web_view_get_uri(host.view.get());
+  auto responder = responder_for(decoded->name, reply, value);
+  host.core.events->on_invoke(host.label, uri != nullptr ? uri : "", std::move(decoded->name),
+                              std::move(decoded->payload), std::move(responder));
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_script_bridge(WebviewHost& host) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(host.content.get(), ipc_handler_name,
+                                                                         nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + ipc_handler_name;
+  g_signal_connect(host.content.get(), signal.c_str(), G_CALLBACK(on_message), &host);
+}
+
+}  // namespace platform::gtk

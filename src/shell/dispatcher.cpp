@@ -1,0 +1,163 @@
+#include "shell/dispatcher.hpp"
+
+#include <exception>
+#include <functional>
+
+#include "project_menu/project_menu.hpp"
+#include "project_sessions/local_session.hpp"
+#include "shell/command_arguments.hpp"
+#include "shell/command_names.hpp"
+#include "shell/update_commands.hpp"
+#include "support/json.hpp"
+#include "support/tasks/failure_text.hpp"
+#include "support/tasks/task.hpp"
+
+namespace shell {
+
+namespace {
+
+using framework::App;
+using framework::Invocation;
+using framework::Webview;
+using support::Json;
+using support::Result;
+using support::tasks::Task;
+
+void answer(const framework::InvokeResponder& responder, Result<Json> result) {
+  if (result) {
+    responder.resolve(std::move(*result));
+  } else {
+    responder.reject(result.error());
+  }
+}
+
+template <class Body>
+void run_now(Invocation& invocation, Body body) {
+  Result<Json> result = support::fail("");
+  try {
+    result = body();
+  } catch (...) {
+    result = support::fail(support::tasks::failure_text(std::current_exception()));
+  }
+  answer(invocation.responder, std::move(result));
+}
+
+using TaskBody = std::function<Task<Result<Json>>(App, Invocation)>;
+
+Task<void> run_command_task(App app, Invocation invocation, TaskBody body) {
+  Result<Json> result = support::fail("");
+  try {
+    result = co_await body(app, invocation);
+  } catch (...) {
+    // The failure has unwound through the body, poisoning any lock it held.
+    result = support::fail(support::tasks::failure_text(std::current_exception()));
+  }
+  answer(invocation.responder, std::move(result));
+}
+
+void run_task(const App& app, Invocation& invocation, TaskBody body) {
+  (void)app.runtime().spawn(run_command_task(app, std::move(invocation), std::move(body)));
+}
+
+Result<Json> not_available(const Invocation& invocation) {
+  return support::fail(invocation.name + " is not available yet");
+}
+
+Webview caller_of(const App& app, const Invocation& invocation) { return Webview(app, invocation.webview); }
+
+// Task commands whose arguments are texts and whose bodies are still to come.
+Task<Result<Json>> texts_then_unavailable(App, Invocation invocation, std::vector<std::string> required,
+                                          std::vector<std::string> optional) {
+  for (const auto& key : required) CO_TRY(text_argument(invocation, key));
+  for (const auto& key : optional) CO_TRY(optional_text_argument(invocation, key));
+  co_return not_available(invocation);
+}
+
+TaskBody unavailable_with(std::vector<std::string> required, std::vector<std::string> optional = {}) {
+  return [required, optional](App app, Invocation invocation) {
+    return texts_then_unavailable(std::move(app), std::move(invocation), required, optional);
+  };
+}
+
+Result<Json> update_menu_now(const App& app, const Invocation& invocation) {
+  TRY_ASSIGN(auto enabled, text_list_argument(invocation, "enabled"));
+  TRY_ASSIGN(auto checked, text_list_argument(invocation, "checked"));
+  TRY(project_menu::update_menu(caller_of(app, invocation), app, std::move(enabled), std::move(checked)));
+  return Json(nullptr);
+}
+
+Task<Result<Json>> install_update_task(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto version, text_argument(invocation, "version"));
+  co_return co_await install_update(caller_of(app, invocation), app, std::move(version));
+}
+
+Task<Result<Json>> check_updates_task(App app, Invocation invocation) {
+  Webview caller = caller_of(app, invocation);
+  return check_updates(std::move(caller), std::move(app));
+}
+
+Result<Json> project_destination_now(const App&, const Invocation& invocation) {
+  TRY(text_argument(invocation, "project"));
+  return not_available(invocation);
+}
+
+}  // namespace
+
+bool dispatch_command(const App& app, Invocation& invocation) {
+  auto command = find_command(invocation.name);
+  if (!command) return false;
+  switch (*command) {
+    case Command::update_menu:
+      run_now(invocation, [&] { return update_menu_now(app, invocation); });
+      break;
+    case Command::remember_family:
+    case Command::project_charsets:
+      run_now(invocation, [&] { return not_available(invocation); });
+      break;
+    case Command::project_destination:
+      run_now(invocation, [&] { return project_destination_now(app, invocation); });
+      break;
+    case Command::open_project:
+      run_task(app, invocation, unavailable_with({"project"}, {"charset", "source", "destination"}));
+      break;
+    case Command::close_project:
+      run_task(app, invocation, unavailable_with({}, {"next"}));
+      break;
+    case Command::duplicate_project:
+      run_task(app, invocation, unavailable_with({"revision"}));
+      break;
+    case Command::import_kind:
+      run_task(app, invocation, unavailable_with({"source"}));
+      break;
+    case Command::save_project_draft:
+      run_task(app, invocation, unavailable_with({"snapshot"}));
+      break;
+    case Command::save_export:
+      run_task(app, invocation, unavailable_with({"token", "format", "name"}));
+      break;
+    case Command::new_project_window:
+      run_task(app, invocation, unavailable_with({}, {"action"}));
+      break;
+    case Command::open_cloud_project:
+      run_task(app, invocation, unavailable_with({"uid"}));
+      break;
+    case Command::save_cloud_export:
+      run_task(app, invocation, unavailable_with({"ticket", "format", "name"}));
+      break;
+    case Command::install_update:
+      run_task(app, invocation, install_update_task);
+      break;
+    case Command::check_updates:
+      run_task(app, invocation, check_updates_task);
+      break;
+    case Command::open_original:
+    case Command::choose_family_folder:
+    case Command::pick_project:
+    case Command::cloud_projects:
+      run_task(app, invocation, unavailable_with({}));
+      break;
+  }
+  return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,94 @@
+#include "shell/run_events.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "framework/ui_lock.hpp"
+#include "project_menu/project_menu.hpp"
+#include "project_sessions/local_session.hpp"
+#include "project_sessions/stop_local_session.hpp"
+#include "project_windows/labels.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* default_product_name = "vanto.app";
+
+bool is_project_webview(const std::string& label) {
+  return project_windows::is_editor_label(label) || project_windows::is_cloud_label(label);
+}
+
+// Takes every session out of the map, stopping each, with the lock held
+// throughout. A poisoned lock stops nothing.
+void stop_every_session(const framework::App& app) {
+  auto map = app.state<project_sessions::LocalSessionMap>();
+  if (!map) return;
+  auto sessions = framework::lock_serving_ui(app, *map);
+  if (!sessions) return;
+  auto& open = **sessions;
+  while (!open.empty()) {
+    auto entry = open.extract(open.begin());
+    project_sessions::stop_local_session(entry.mapped());
+  }
+}
+
+// The first project web view in the window's list, whose order is not defined.
+std::optional<framework::Webview> project_webview_of(const framework::App& app, const framework::Label& window_label) {
+  auto window = app.window(window_label);
+  if (!window) return std::nullopt;
+  for (auto& webview : window->webviews()) {
+    if (is_project_webview(webview.label())) return webview;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string launcher_title(const std::optional<std::string>& product_name) {
+  std::string name = product_name.value_or(default_product_name);
+  return name == "vanto" ? std::string(default_product_name) : name;
+}
+
+support::Status prepare_launcher(const framework::App& app) {
+  TRY(project_menu::install_menus(app));
+  const std::string title = launcher_title(app.config().product_name);
+  auto launcher = app.window("launcher");
+  if (!launcher) return support::fail("Missing launcher window");
+  TRY_ASSIGN(auto config_dir, app.config_dir());
+  std::error_code error;
+  const auto state_file = config_dir / ".window-state.json";
+  if (!std::filesystem::is_regular_file(state_file, error)) TRY(launcher->maximize());
+  TRY(launcher->set_title(title));
+  return support::ok();
+}
+
+void handle_run_event(const framework::App& app, framework::RunEvent& event) {
+  using Kind = framework::RunEvent::Kind;
+  using WindowKind = framework::WindowEventKind;
+  if (event.kind() == Kind::exit) {
+    stop_every_session(app);
+    return;
+  }
+  if (event.kind() != Kind::window_event) return;
+  const auto& label = event.label();
+  switch (event.window_kind()) {
+    case WindowKind::close_requested:
+      if (auto project = project_webview_of(app, label)) {
+        event.prevent_close();
+        (void)project->eval(project_close_script);  // an error leaves the close refused
+      }
+      break;
+    case WindowKind::destroyed:
+      project_menu::forget_window_menu(app, label);
+      (void)app.runtime().spawn_blocking([app, label] { project_sessions::session_shutdown_task(app, label); });
+      break;
+    case WindowKind::focused:
+      if (event.gained_focus()) project_menu::apply_window_menu(app, label);
+      break;
+    case WindowKind::other:
+      break;
+  }
+}
+
+}  // namespace shell

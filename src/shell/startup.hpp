@@ -1,0 +1,42 @@
+#pragma once
+
+// Bringing the shell up, in a fixed order. Every failure here is fatal: its
+// text is the message `main` writes before it ends with exit code 101.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app.hpp"
+#include "framework/builder.hpp"
+#include "framework/platform.hpp"
+#include "framework/updater/updater_facility.hpp"
+#include "support/tasks/runtime.hpp"
+
+namespace shell {
+
+inline constexpr int fatal_exit_code = 101;
+
+struct StartupOptions {
+  // Makes the platform once the context is known (its folders come from it).
+  std::function<support::Result<std::unique_ptr<framework::Platform>>(const framework::Context&)> make_platform;
+  framework::updater::UpdaterOptions updater;
+  support::tasks::Runtime::Options runtime;
+};
+
+// Builds the application context from the build-time configuration on a
+// thread with an 8 MiB stack.
+support::Result<framework::Context> build_configuration();
+
+// The steps after the configuration: the TLS provider, both transports and
+// their schemes, the setup hook, the facilities, the shared state, the
+// dispatcher, and the application itself.
+support::Result<framework::App> start_application(framework::Context context, StartupOptions options);
+
+// main's whole course: start-up, the event loop, a restart when one was
+// asked for. Returns the process's exit code; writes a fatal message to
+// standard error first.
+int run_shell(const std::vector<std::string>& arguments, StartupOptions options);
+
+}  // namespace shell

@@ -1,0 +1,163 @@
+#include "control_channel.hpp"
+
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "output_lines.hpp"
+
+namespace e2e_app {
+
+using framework::App;
+using support::Json;
+
+namespace {
+
+framework::Result<Json> as_json(framework::Status status) {
+  if (!status) return support::fail(status.error());
+  return Json(nullptr);
+}
+
+framework::Result<Json> as_json(framework::Result<Json> result) { return result; }
+
+template <class T>
+framework::Result<Json> as_json(framework::Result<T> result) {
+  if (!result) return support::fail(result.error());
+  return Json(*result);
+}
+
+framework::Result<framework::Window> window(const App& app, const Json& label) {
+  auto found = app.window(label.get<std::string>());
+  if (!found) return support::fail("no window " + label.get<std::string>());
+  return *found;
+}
+
+framework::Result<framework::Webview> webview(const App& app, const Json& label) {
+  auto found = app.webview(label.get<std::string>());
+  if (!found) return support::fail("no web view " + label.get<std::string>());
+  return *found;
+}
+
+template <class F>
+framework::Result<Json> on_window(const App& app, const Json& label, F operation) {
+  TRY_ASSIGN(auto found, window(app, label));
+  return as_json(operation(found));
+}
+
+template <class F>
+framework::Result<Json> on_webview(const App& app, const Json& label, F operation) {
+  TRY_ASSIGN(auto found, webview(app, label));
+  return as_json(operation(found));
+}
+
+framework::Result<Json> add_child(const App& app, const Json& spec) {
+  TRY_ASSIGN(auto parent, window(app, spec.at("window")));
+  framework::WebviewConfig config;
+  config.label = spec.at("label").get<std::string>();
+  config.url = spec.at("url").get<std::string>();
+  config.auto_resize = spec.value("auto_resize", false);
+  if (auto refuse = spec.value("refuse", std::string()); !refuse.empty()) {
+    config.navigation_filter = [refuse](const support::url::Url& url) {
+      return url.href().find(refuse) == std::string::npos;
+    };
+  }
+  framework::PhysicalPosition position{spec.value("x", 0), spec.value("y", 0)};
+  framework::PhysicalSize size{spec.value("width", 100u), spec.value("height", 100u)};
+  TRY(parent.add_child(std::move(config), position, size));
+  return Json(nullptr);
+}
+
+}  // namespace
+
+void ControlChannel::attach(const App& app, std::shared_ptr<framework::menu::BarModel> menu) {
+  std::lock_guard lock(mutex_);
+  app_ = app;
+  menu_ = std::move(menu);
+}
+
+void ControlChannel::detach() {
+  std::lock_guard lock(mutex_);
+  app_.reset();
+  menu_.reset();
+}
+
+std::optional<App> ControlChannel::app() {
+  std::lock_guard lock(mutex_);
+  return app_;
+}
+
+void ControlChannel::start_reading() {
+  std::thread([this] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty()) continue;
+      auto command = support::parse_json(line);
+      if (!command || !command->is_object()) {
+        print_json({{"ok", false}, {"error", "not a command: " + line}});
+        continue;
+      }
+      Json reply = run(*command);
+      reply["id"] = command->value("id", Json(nullptr));
+      print_json(reply);
+    }
+  }).detach();
+}
+
+Json ControlChannel::run(const Json& command) {
+  auto current = app();
+  if (!current) return {{"ok", false}, {"error", "the application is not running"}};
+  const App& app = *current;
+  framework::Result<Json> result = support::fail("unknown command");
+  try {
+    using framework::Webview;
+    using framework::Window;
+    if (command.contains("eval")) {
+      const std::string script = command.at("eval").get<std::string>();
+      result = on_webview(app, command.at("webview"), [&](const Webview& view) { return view.eval(script); });
+    } else if (command.contains("url")) {
+      result = on_webview(app, command.at("url"), [](const Webview& view) { return view.url(); });
+    } else if (command.contains("title")) {
+      result = on_window(app, command.at("title"), [](const Window& found) { return found.title(); });
+    } else if (command.contains("inner_size")) {
+      result = on_window(app, command.at("inner_size"), [](const Window& found) -> framework::Result<Json> {
+        TRY_ASSIGN(auto size, found.inner_size());
+        return Json{{"width", size.width}, {"height", size.height}};
+      });
+    } else if (command.contains("is_focused")) {
+      result = on_window(app, command.at("is_focused"), [](const Window& found) { return found.is_focused(); });
+    } else if (command.contains("close")) {
+      result = on_window(app, command.at("close"), [](const Window& found) { return found.close(); });
+    } else if (command.contains("hide")) {
+      result = on_webview(app, command.at("hide"), [](const Webview& view) { return view.hide(); });
+    } else if (command.contains("show")) {
+      result = on_webview(app, command.at("show"), [](const Webview& view) { return view.show(); });
+    } else if (command.contains("focus")) {
+      result = on_webview(app, command.at("focus"), [](const Webview& view) { return view.set_focus(); });
+    } else if (command.contains("close_webview")) {
+      result = on_webview(app, command.at("close_webview"), [](const Webview& view) { return view.close(); });
+    } else if (command.contains("add_child")) {
+      result = add_child(app, command.at("add_child"));
+    } else if (command.contains("set_checked") || command.contains("set_enabled")) {
+      std::shared_ptr<framework::menu::BarModel> menu;
+      {
+        std::lock_guard lock(mutex_);
+        menu = menu_;
+      }
+      if (!menu) return {{"ok", false}, {"error", "no test menu (start with --menu)"}};
+      const bool checked = command.contains("set_checked");
+      const Json& change = command.at(checked ? "set_checked" : "set_enabled");
+      const std::string item = change.at("item").get<std::string>();
+      result = as_json(checked ? app.set_menu_item_checked(*menu, item, change.at("checked").get<bool>())
+                               : app.set_menu_item_enabled(*menu, item, change.at("enabled").get<bool>()));
+    } else if (command.contains("exit")) {
+      app.exit(command.at("exit").get<int>());
+      result = Json(nullptr);
+    }
+  } catch (const Json::exception& error) {
+    result = support::fail(std::string("malformed command: ") + error.what());
+  }
+  if (!result) return {{"ok", false}, {"error", result.error()}};
+  return {{"ok", true}, {"value", *result}};
+}
+
+}  // namespace e2e_app

@@ -1,0 +1,17 @@
+#pragma once
+
+// Application commands only the e2e program has:
+//   e2e_report  prints {"report": <args>, "webview": <label>}; answers null
+//   e2e_echo    answers its arguments; raw bytes as {"bytes": <count>, "hex": <hex>}
+//   e2e_fail    rejects with its arguments as the error value
+//   e2e_later   answers {"later": <args>} from a blocking-pool thread, later
+
+#include "framework/builder.hpp"
+
+namespace e2e_app {
+
+class ReadyGate;
+
+framework::CommandHandler test_commands(ReadyGate& ready);
+
+}  // namespace e2e_app

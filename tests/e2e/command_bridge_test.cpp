@@ -1,0 +1,132 @@
+// Pages invoking commands through window.__vantoIpc on the GTK platform.
+
+#include <gmock/gmock.h>
+
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+using support::Json;
+
+class CommandBridgeTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_ = start_app();
+    ASSERT_TRUE(app_);
+  }
+
+  // What the launcher page's invoke(name, <args_js>) settles to.
+  Json invoke(const std::string& name, const std::string& args_js) {
+    auto report = app_->run_in_page(
+        "launcher", "return await window.__vantoIpc.invoke(" + support::dump_json(name) + ", " + args_js + ");");
+    EXPECT_TRUE(report) << report.error();
+    return report ? *report : Json();
+  }
+
+  AppProcess* app_ = nullptr;
+};
+
+TEST_F(CommandBridgeTest, ArgumentsAndAnswersKeepTheirJsonValue) {
+  struct Case {
+    const char* args_js;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"{ a: [1, 'x'], b: null, c: { d: true } }", Json{{"a", {1, "x"}}, {"b", nullptr}, {"c", {{"d", true}}}}},
+      {"'text with \\u2713 and \"quotes\"'", Json("text with \u2713 and \"quotes\"")},
+      {"42.5", Json(42.5)},
+      {"[true, false, []]", Json::array({true, false, Json::array()})},
+      {"undefined", Json::object()},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(unordered(invoke("e2e_echo", test.args_js)["value"]), unordered(test.expected)) << test.args_js;
+  }
+}
+
+TEST_F(CommandBridgeTest, RawBytesArriveAsBytes) {
+  struct Case {
+    const char* args_js;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"new Uint8Array([0, 1, 255])", "0001ff"},
+      {"new Uint8Array([9, 8, 7, 6]).subarray(1, 3)", "0807"},
+      {"new Uint16Array([0x0102]).buffer", "0201"},
+      {"new Blob(['hi'])", "6869"},
+      {"new Uint8Array(0)", ""},
+  };
+  for (const auto& test : cases) {
+    const std::string hex = test.hex;
+    EXPECT_EQ(unordered(invoke("e2e_echo", test.args_js)["value"]),
+              unordered(Json{{"bytes", hex.size() / 2}, {"hex", hex}}))
+        << test.args_js;
+  }
+}
+
+TEST_F(CommandBridgeTest, ErrorsRejectWithTheirOwnValue) {
+  EXPECT_EQ(invoke("e2e_fail", "'bad thing'")["error"], Json("bad thing"));
+  EXPECT_EQ(invoke("e2e_fail", "{ code: 7 }")["error"], (Json{{"code", 7}}));
+  EXPECT_EQ(invoke("nope", "{}")["error"], Json("Command nope not found"));
+}
+
+TEST_F(CommandBridgeTest, AnswersGivenOnAnotherThreadReachThePage) {
+  EXPECT_EQ(invoke("e2e_later", "{ n: 1 }")["value"], (Json{{"later", {{"n", 1}}}}));
+}
+
+TEST_F(CommandBridgeTest, ManyCallsInFlightEachGetTheirOwnAnswer) {
+  auto report = app_->run_in_page("launcher", R"js(
+    const calls = [];
+    for (let i = 0; i < 40; i++) {
+      calls.push(window.__vantoIpc.invoke(i % 2 ? 'e2e_later' : 'e2e_echo', { i }));
+    }
+    const answers = await Promise.all(calls);
+    return answers.every((answer, i) => (i % 2 ? answer.later.i : answer.i) === i);
+  )js");
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ((*report)["value"], Json(true));
+}
+
+TEST_F(CommandBridgeTest, GlobalScriptObjectGivesNameAndVersion) {
+  auto report = app_->run_in_page(
+      "launcher", "return [await window.__VANTO__.app.getName(), await window.__VANTO__.app.getVersion()];");
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ((*report)["value"], Json::array({"vanto.app", "0.1.38"}));
+}
+
+TEST_F(CommandBridgeTest, MessagesFromAnIframeAreRefused) {
+  // The iframe reaches the message handler but has no key.
+  auto report = app_->run_in_page("launcher", R"js(
+    const frame = document.createElement('iframe');
+    frame.srcdoc = `<script>
+      window.webkit.messageHandlers.vanto
+        .postMessage({ name: 'e2e_report', args: JSON.stringify({ test: 'from-iframe' }) })
+        .then((answer) => parent.postMessage({ answer }, '*'),
+              (error) => parent.postMessage({ error: String(error.message || error) }, '*'));
+    </script>`;
+    const outcome = new Promise((resolve) => window.addEventListener('message', (event) => resolve(event.data)));
+    document.body.appendChild(frame);
+    return await outcome;
+  )js");
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ((*report)["value"], (Json{{"error", "invoke refused: the message did not come from the main frame"}}));
+  for (const auto& line : app_->json_lines()) {
+    EXPECT_FALSE(line.contains("report") && line["report"].value("test", "") == "from-iframe") << line;
+  }
+}
+
+TEST_F(CommandBridgeTest, TransportCannotBeReplacedByThePage) {
+  auto report = app_->run_in_page("launcher", R"js(
+    const before = window.__vantoIpc;
+    try { window.__vantoIpc = { invoke: () => 'fake' }; } catch (error) {}
+    try { window.__vantoIpc.invoke = () => 'fake'; } catch (error) {}
+    return window.__vantoIpc === before && await window.__vantoIpc.invoke('e2e_echo', 'real') === 'real';
+  )js");
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ((*report)["value"], Json(true));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,90 @@
+// Native message dialogs on the GTK platform, answered by keyboard.
+
+#include <gmock/gmock.h>
+
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+using support::Json;
+
+class DialogTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_ = start_app();
+    ASSERT_TRUE(app_);
+  }
+
+  // Asks the question from the launcher page; the answer is reported later.
+  void ask(const std::string& title) {
+    auto sent = app_->command(
+        {{"eval", "window.__vantoIpc.invoke('plugin:dialog|message', { title: " + support::dump_json(title) +
+                      ", message: 'Go on?', buttons: ['Keep_This', 'Discard'] })"
+                      ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', value }),"
+                      "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', error }));"},
+         {"webview", "launcher"}});
+    ASSERT_TRUE(sent) << sent.error();
+  }
+
+  std::optional<Json> answer() {
+    auto report = app_->wait_for_json(
+        [](const Json& line) { return line.contains("report") && line["report"].value("test", "") == "dialog"; });
+    if (!report) return std::nullopt;
+    return (*report)["report"];
+  }
+
+  AppProcess* app_ = nullptr;
+};
+
+TEST_F(DialogTest, DismissedDialogAnswersNone) {
+  ASSERT_NO_FATAL_FAILURE(ask("E2E Question"));
+  const std::string id = wait_for_window("^E2E Question$");
+  ASSERT_FALSE(id.empty()) << "no dialog window";
+  ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
+  ASSERT_TRUE(x().run_tool("xdotool", {"key", "Escape"}));
+  auto outcome = answer();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ((*outcome)["value"], Json(nullptr));
+  EXPECT_TRUE(windows_named("^E2E Question$").empty());
+}
+
+TEST_F(DialogTest, PressedButtonAnswersWithItsTextAsWritten) {
+  ASSERT_NO_FATAL_FAILURE(ask("E2E Choice"));
+  const std::string id = wait_for_window("^E2E Choice$");
+  ASSERT_FALSE(id.empty()) << "no dialog window";
+  ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
+  screenshot("message-dialog");
+  // The first button has the focus; the underscore is text, not a mnemonic.
+  ASSERT_TRUE(x().run_tool("xdotool", {"key", "space"}));
+  auto outcome = answer();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ((*outcome)["value"], Json("Keep_This"));
+}
+
+TEST_F(DialogTest, SaveDialogAnswersTheChosenPath) {
+  const auto folder = temp_ / "home" / "fonts";
+  std::filesystem::create_directories(folder);
+  const std::string wanted = (folder / "Sample.ufo").string();
+  auto sent = app_->command(
+      {{"eval", "window.__vantoIpc.invoke('plugin:dialog|save', { title: 'E2E Save', defaultPath: " +
+                    support::dump_json(wanted) + ", filters: [{ name: 'Fonts', extensions: ['ufo'] }] })"
+                    ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', value }),"
+                    "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', error }));"},
+       {"webview", "launcher"}});
+  ASSERT_TRUE(sent) << sent.error();
+  const std::string id = wait_for_window("^E2E Save$");
+  ASSERT_FALSE(id.empty()) << "no save dialog";
+  ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
+  screenshot("save-dialog");
+  // The suggested name in the suggested folder, accepted as it is.
+  ASSERT_TRUE(x().run_tool("xdotool", {"key", "Return"}));
+  auto outcome = answer();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ((*outcome)["value"], Json(wanted));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,114 @@
+#include "e2e_fixture.hpp"
+
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+// One session for the whole test program: starting X takes a while.
+struct Session {
+  std::unique_ptr<test_support::TempDir> folder;
+  std::unique_ptr<XSession> x;
+  std::string error;
+};
+
+Session& session() {
+  static Session shared;
+  return shared;
+}
+
+}  // namespace
+
+void E2eTest::SetUpTestSuite() {
+  Session& shared = session();
+  if (shared.x || !shared.error.empty()) return;
+  shared.folder = std::make_unique<test_support::TempDir>();
+  auto started = XSession::start(shared.folder->path());
+  if (started) {
+    shared.x = std::move(*started);
+  } else {
+    shared.error = "the e2e X session could not start: " + started.error();
+  }
+}
+
+void E2eTest::TearDownTestSuite() {
+  Session& shared = session();
+  shared.x.reset();
+  shared.folder.reset();
+  shared.error.clear();
+}
+
+void E2eTest::SetUp() { ASSERT_TRUE(session().x) << session().error; }
+
+void E2eTest::TearDown() {
+  if (HasFailure()) {
+    for (const auto& app : apps_) std::cerr << app->transcript() << '\n';
+  }
+  apps_.clear();
+}
+
+XSession& E2eTest::x() { return *session().x; }
+
+AppProcess* E2eTest::start_app(std::vector<std::string> args, const std::string& home,
+                               const std::filesystem::path& program, bool wait_ready) {
+  auto started = AppProcess::start({program, std::move(args), x().display(), temp_ / home});
+  if (!started) {
+    ADD_FAILURE() << "could not start " << program << ": " << started.error();
+    return nullptr;
+  }
+  apps_.push_back(std::move(*started));
+  AppProcess* app = apps_.back().get();
+  if (wait_ready && !app->wait_ready()) {
+    ADD_FAILURE() << program.filename() << " did not get ready";
+    return nullptr;
+  }
+  return app;
+}
+
+std::vector<std::string> E2eTest::windows_named(const std::string& pattern) {
+  std::vector<std::string> ids;
+  auto found = x().run_tool("xdotool", {"search", "--onlyvisible", "--name", pattern});
+  if (!found) return ids;  // xdotool fails when nothing matches
+  std::istringstream lines(*found);
+  for (std::string id; std::getline(lines, id);) {
+    if (!id.empty()) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::string E2eTest::wait_for_window(const std::string& pattern, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto ids = windows_named(pattern);
+    if (!ids.empty()) return ids.front();
+    if (std::chrono::steady_clock::now() >= deadline) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool E2eTest::wait_for_painted_window(const std::string& id, int colours, std::chrono::milliseconds timeout) {
+  const auto picture = temp_ / ("window-" + id + ".png");
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (x().run_tool("import", {"-window", id, picture.string()})) {
+      auto counted = x().run_tool("identify", {"-format", "%k", picture.string()});
+      if (counted && std::stoi(*counted) > colours) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+std::filesystem::path E2eTest::screenshot(const std::string& name) {
+  const std::filesystem::path folder = VANTO_E2E_SCREENSHOTS;
+  std::filesystem::create_directories(folder);
+  const auto file = folder / (name + ".png");
+  auto taken = x().run_tool("import", {"-window", "root", file.string()});
+  EXPECT_TRUE(taken) << taken.error();
+  return file;
+}
+
+}  // namespace e2e

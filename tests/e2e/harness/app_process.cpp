@@ -1,0 +1,102 @@
+#include "app_process.hpp"
+
+#include "environment.hpp"
+#include "support/files/read_file.hpp"
+
+namespace e2e {
+
+using support::Json;
+
+namespace {
+
+std::optional<Json> as_object(const std::string& line) {
+  auto parsed = support::parse_json(line);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return *parsed;
+}
+
+}  // namespace
+
+support::Result<std::unique_ptr<AppProcess>> AppProcess::start(const AppLaunch& launch) {
+  std::filesystem::create_directories(launch.home);
+  const auto stderr_file = launch.home / "stderr.log";
+  Launch spawn{launch.program, launch.args, clean_environment(launch.display, launch.home), true, true, stderr_file, {}};
+  TRY_ASSIGN(auto group, ProcessGroup::start(spawn));
+  return std::unique_ptr<AppProcess>(new AppProcess(std::move(group), stderr_file));
+}
+
+AppProcess::AppProcess(ProcessGroup group, std::filesystem::path stderr_file)
+    : group_(std::move(group)), reader_(std::make_unique<LineReader>(group_.stdout_fd())), stderr_file_(std::move(stderr_file)) {}
+
+AppProcess::~AppProcess() {
+  group_.close_stdin();
+  group_.stop();
+  // Only now is the output closed by every process that held it.
+  reader_.reset();
+}
+
+bool AppProcess::wait_ready(std::chrono::milliseconds timeout) {
+  return reader_->wait_for([](const std::string& line) { return line == "READY"; }, timeout).has_value();
+}
+
+support::Result<Json> AppProcess::command(Json command, std::chrono::milliseconds timeout) {
+  const int id = next_id_++;
+  command["id"] = id;
+  const std::size_t from = line_count();
+  TRY(group_.write(support::dump_json(command) + "\n"));
+  auto reply = wait_for_json([id](const Json& line) { return line.value("id", Json(nullptr)) == Json(id); }, timeout,
+                             from);
+  if (!reply) return support::fail("no answer to " + support::dump_json(command));
+  if (!reply->value("ok", false)) return support::fail(reply->value("error", std::string("failed")));
+  return reply->value("value", Json(nullptr));
+}
+
+support::Result<Json> AppProcess::run_in_page(const std::string& webview, const std::string& body,
+                                              std::chrono::milliseconds timeout) {
+  const std::string test = "page-" + std::to_string(next_id_);
+  const std::string script = "(async () => {\n  const report = (outcome) => window.__vantoIpc.invoke('e2e_report', "
+                             "Object.assign({ test: " + support::dump_json(test) + " }, outcome));\n"
+                             "  try {\n    const value = await (async () => {\n" + body + "\n    })();\n"
+                             "    await report({ value: value === undefined ? null : value });\n"
+                             "  } catch (error) {\n"
+                             "    await report({ error: error instanceof Error ? String(error) : error });\n"
+                             "  }\n})();";
+  const std::size_t from = line_count();
+  TRY(command({{"eval", script}, {"webview", webview}}, timeout));
+  auto report = wait_for_json(
+      [&test](const Json& line) { return line.contains("report") && line["report"].value("test", "") == test; },
+      timeout, from);
+  if (!report) return support::fail("the page did not report " + test);
+  return (*report)["report"];
+}
+
+std::optional<Json> AppProcess::wait_for_json(const std::function<bool(const Json&)>& matches,
+                                               std::chrono::milliseconds timeout, std::size_t from) {
+  auto found = reader_->wait_for(
+      [&matches](const std::string& line) {
+        auto object = as_object(line);
+        return object && matches(*object);
+      },
+      timeout, from);
+  if (!found) return std::nullopt;
+  return as_object(found->second);
+}
+
+std::vector<Json> AppProcess::json_lines() const {
+  std::vector<Json> objects;
+  for (const auto& line : reader_->lines()) {
+    if (auto object = as_object(line)) objects.push_back(std::move(*object));
+  }
+  return objects;
+}
+
+std::optional<int> AppProcess::wait_exit(std::chrono::milliseconds timeout) { return group_.wait_for_exit(timeout); }
+
+std::string AppProcess::transcript() const {
+  std::string text = "--- standard output\n";
+  for (const auto& line : reader_->lines()) text += line + "\n";
+  text += "--- standard error\n" + support::files::read_file(stderr_file_).value_or("(none)");
+  return text;
+}
+
+}  // namespace e2e

@@ -1,0 +1,78 @@
+#pragma once
+
+// A run of vanto_e2e_app (or vanto_local_desktop) under a test's X session,
+// with a home of its own. Its standard output is read as lines; its standard
+// error goes to a file in the home, shown with the lines when a test fails.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "line_reader.hpp"
+#include "process_group.hpp"
+#include "support/json.hpp"
+#include "support/result.hpp"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+inline constexpr auto ready_limit = 60s;
+inline constexpr auto answer_limit = 30s;
+
+struct AppLaunch {
+  std::filesystem::path program;
+  std::vector<std::string> args;
+  std::string display;
+  std::filesystem::path home;  // created when missing; the same home twice is the same user
+};
+
+class AppProcess {
+ public:
+  static support::Result<std::unique_ptr<AppProcess>> start(const AppLaunch& launch);
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+  // Ends the program and everything it started.
+  ~AppProcess();
+
+  // Until "READY" (the launcher page has loaded).
+  bool wait_ready(std::chrono::milliseconds timeout = ready_limit);
+
+  // A control command (see control_channel.hpp): its value, or its error.
+  support::Result<support::Json> command(support::Json command, std::chrono::milliseconds timeout = answer_limit);
+
+  // Runs `body` (the body of an async function) in the web view's page and
+  // waits for its outcome, which the page reports through e2e_report:
+  // {"test", "value"} or {"test", "error"} (an Error as its text, any other
+  // thrown value as it is).
+  support::Result<support::Json> run_in_page(const std::string& webview, const std::string& body,
+                                             std::chrono::milliseconds timeout = answer_limit);
+
+  // The first output line from `from` on that is a JSON object for which
+  // `matches` holds.
+  std::optional<support::Json> wait_for_json(const std::function<bool(const support::Json&)>& matches,
+                                             std::chrono::milliseconds timeout = answer_limit, std::size_t from = 0);
+  std::vector<support::Json> json_lines() const;
+  std::size_t line_count() const { return reader_->lines().size(); }
+
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = answer_limit);
+  // The program's process id, which is also its process group's.
+  int pid() const { return group_.pid(); }
+
+  // Everything it wrote, for failure messages.
+  std::string transcript() const;
+
+ private:
+  AppProcess(ProcessGroup group, std::filesystem::path stderr_file);
+
+  ProcessGroup group_;
+  std::unique_ptr<LineReader> reader_;
+  std::filesystem::path stderr_file_;
+  int next_id_ = 1;
+};
+
+}  // namespace e2e

@@ -1,0 +1,37 @@
+#include "environment.hpp"
+
+#include <cstdlib>
+
+namespace e2e {
+
+std::vector<std::string> clean_environment(const std::string& display, const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  const fs::path runtime = home / "runtime";
+  for (const char* folder : {"config", "data", "cache", "runtime"}) fs::create_directories(home / folder);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> environment{
+      "PATH=" + std::string(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"),
+      "DISPLAY=" + display,
+      "HOME=" + home.string(),
+      "XDG_CONFIG_HOME=" + (home / "config").string(),
+      "XDG_DATA_HOME=" + (home / "data").string(),
+      "XDG_CACHE_HOME=" + (home / "cache").string(),
+      "XDG_RUNTIME_DIR=" + runtime.string(),
+      "GDK_BACKEND=x11",
+      "NO_AT_BRIDGE=1",
+      "LANG=C.UTF-8",
+  };
+  for (const char* passed : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(passed)) environment.push_back(std::string(passed) + "=" + value);
+  }
+#ifdef VANTO_E2E_LSAN_SUPPRESSIONS
+  if (std::getenv("LSAN_OPTIONS") == nullptr) {
+    environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VANTO_E2E_LSAN_SUPPRESSIONS);
+  }
+#endif
+  return environment;
+}
+
+}  // namespace e2e

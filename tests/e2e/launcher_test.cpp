@@ -1,0 +1,73 @@
+// The launcher window as the program shows it.
+
+#include <gmock/gmock.h>
+
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+using support::Json;
+using ::testing::Eq;
+
+class LauncherTest : public E2eTest {};
+
+TEST_F(LauncherTest, WindowAppearsWithTheDeclaredTitle) {
+  AppProcess* app = start_app();
+  ASSERT_TRUE(app);
+  const std::string id = wait_for_window("^vanto\\.app$");
+  ASSERT_FALSE(id.empty()) << "no window named vanto.app";
+  auto name = x().run_tool("xdotool", {"getwindowname", id});
+  ASSERT_TRUE(name) << name.error();
+  EXPECT_EQ(*name, "vanto.app\n");
+  EXPECT_THAT(app->command({{"title", "launcher"}}), Eq(Json("vanto.app")));
+}
+
+TEST_F(LauncherTest, PageShowsNameAndVersionFromTheCommandBridge) {
+  AppProcess* app = start_app();
+  ASSERT_TRUE(app);
+  // The page asks for the version after it has loaded.
+  auto shown = app->run_in_page("launcher", R"js(
+    const version = document.getElementById('version');
+    while (version.textContent.trim() === '') await new Promise((resolve) => setTimeout(resolve, 50));
+    return [document.getElementById('product').textContent, version.textContent];
+  )js");
+  ASSERT_TRUE(shown) << shown.error();
+  EXPECT_EQ((*shown)["value"], Json::array({"vanto.app", "Version 0.1.38"}));
+}
+
+TEST_F(LauncherTest, PageIsPaintedOnScreen) {
+  AppProcess* app = start_app();
+  ASSERT_TRUE(app);
+  const std::string id = wait_for_window("^vanto\\.app$");
+  ASSERT_FALSE(id.empty());
+  // A blank window has one or two colours; anti-aliased text has many.
+  EXPECT_TRUE(wait_for_painted_window(id, 16)) << "the launcher window stayed blank";
+  // For a person to look at: the page as rendered.
+  EXPECT_TRUE(std::filesystem::exists(screenshot("launcher")));
+}
+
+TEST_F(LauncherTest, WindowHasTheDeclaredInnerSize) {
+  AppProcess* app = start_app();
+  ASSERT_TRUE(app);
+  auto size = app->command({{"inner_size", "launcher"}});
+  ASSERT_TRUE(size) << size.error();
+  EXPECT_EQ(*size, (Json{{"width", 1100}, {"height", 760}}));
+  auto page = app->run_in_page("launcher", "return [window.innerWidth, window.innerHeight];");
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ((*page)["value"], Json::array({1100, 760}));
+}
+
+TEST_F(LauncherTest, ShippedProgramShowsTheLauncherAndExitsWhenItIsClosed) {
+  AppProcess* app = start_app({}, "home", VANTO_DESKTOP_APP, false);
+  ASSERT_TRUE(app);
+  const std::string id = wait_for_window("^vanto\\.app$", ready_limit);
+  ASSERT_FALSE(id.empty()) << "vanto_local_desktop showed no window named vanto.app";
+  // The window manager's own close binding: a real close request.
+  ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
+  ASSERT_TRUE(x().run_tool("xdotool", {"key", "alt+F4"}));
+  EXPECT_EQ(app->wait_exit(), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace e2e

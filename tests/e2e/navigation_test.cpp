@@ -1,0 +1,92 @@
+// Navigation filters and new windows on the GTK platform.
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+using support::Json;
+
+constexpr const char* page = "e2e-scheme://localhost/page.html";
+
+class NavigationTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_ = start_app();
+    ASSERT_TRUE(app_);
+  }
+
+  // A child web view whose filter refuses addresses containing "forbidden".
+  void add_filtered_child(const std::string& label, const std::string& url) {
+    auto added = app_->command({{"add_child",
+                                 {{"window", "launcher"}, {"label", label}, {"url", url}, {"refuse", "forbidden"},
+                                  {"width", 500}, {"height", 400}}}});
+    ASSERT_TRUE(added) << added.error();
+  }
+
+  std::optional<Json> loaded(const std::string& webview, const std::string& url, std::size_t from = 0) {
+    return app_->wait_for_json(
+        [&](const Json& line) {
+          return line.value("webview", "") == webview && line.contains("report") &&
+                 line["report"].value("event", "") == "loaded" && line["report"].value("url", "") == url;
+        },
+        answer_limit, from);
+  }
+
+  bool requested(const std::string& fragment) const {
+    for (const Json& line : app_->json_lines()) {
+      if (line.contains("scheme") && line["scheme"].value("uri", "").find(fragment) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  AppProcess* app_ = nullptr;
+};
+
+TEST_F(NavigationTest, RefusedNavigationLeavesThePageWhereItWas) {
+  ASSERT_NO_FATAL_FAILURE(add_filtered_child("filtered", page));
+  ASSERT_TRUE(loaded("filtered", page));
+  const std::size_t from = app_->line_count();
+  auto sent = app_->command({{"eval",
+                              "location.href = 'e2e-scheme://localhost/page.html?forbidden';"
+                              "setTimeout(() => { location.href = 'e2e-scheme://localhost/page.html?allowed'; }, 500);"},
+                             {"webview", "filtered"}});
+  ASSERT_TRUE(sent) << sent.error();
+  // The allowed navigation that follows loads; the refused one never did.
+  ASSERT_TRUE(loaded("filtered", std::string(page) + "?allowed", from));
+  EXPECT_FALSE(requested("forbidden"));
+  for (const Json& line : app_->json_lines()) {
+    EXPECT_FALSE(line.contains("report") && line["report"].value("url", "").find("forbidden") != std::string::npos);
+  }
+}
+
+TEST_F(NavigationTest, FirstLoadIsPutToTheFilterToo) {
+  ASSERT_NO_FATAL_FAILURE(add_filtered_child("refused-first", std::string(page) + "?forbidden"));
+  ASSERT_NO_FATAL_FAILURE(add_filtered_child("allowed-first", std::string(page) + "?fine"));
+  ASSERT_TRUE(loaded("allowed-first", std::string(page) + "?fine"));
+  EXPECT_FALSE(requested("forbidden"));
+  auto url = app_->command({{"url", "refused-first"}});
+  ASSERT_TRUE(url) << url.error();
+  EXPECT_EQ(url->get<std::string>().find("forbidden"), std::string::npos) << *url;
+}
+
+TEST_F(NavigationTest, PagesCannotOpenWindows) {
+  auto opened = app_->run_in_page("launcher", R"js(
+    const popup = window.open('e2e-scheme://localhost/page.html?popup', '_blank');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return popup === null;
+  )js");
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ((*opened)["value"], Json(true));
+  EXPECT_FALSE(requested("popup"));
+  EXPECT_TRUE(windows_named("^e2e page$").empty());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,117 @@
+#include "shell/dispatcher.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/headless/headless_app.hpp"
+#include "common/headless/minimal_context.hpp"
+#include "common/headless/page_calls.hpp"
+#include "project_menu/project_menu.hpp"
+
+namespace {
+
+using framework::Payload;
+using framework::RawBytes;
+using support::Json;
+using test_support::HeadlessApp;
+using test_support::invoke_and_wait;
+
+class Dispatcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    framework::Builder builder;
+    builder.setup([](const framework::App& app) { return project_menu::install_menus(app); });
+    builder.invoke_handler(shell::dispatch_command);
+    ASSERT_TRUE(harness_.start(std::move(builder), test_support::minimal_context({"launcher", "tool"})));
+  }
+
+  framework::InvokeAnswer call(const std::string& name, Payload payload) {
+    auto answer = invoke_and_wait(harness_.platform(), "launcher", name, std::move(payload));
+    EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error());
+    return answer ? *answer : framework::InvokeAnswer{false, "no answer"};
+  }
+
+  HeadlessApp harness_;
+};
+
+struct Case {
+  const char* what;
+  const char* command;
+  Payload payload;
+  bool ok;
+  std::string answer;  // the whole answer, or a part the error must contain
+};
+
+TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
+  const Json no_args = Json::object();
+  const std::vector<Case> cases = {
+      // Names are matched whole, with case.
+      {"capitalised name", "Update_menu", no_args, false, "Command Update_menu not found"},
+      {"trailing blank", "open_project ", no_args, false, "Command open_project  not found"},
+      {"first word only", "open", no_args, false, "Command open not found"},
+      {"too long", "choose_family_folders", no_args, false, "Command choose_family_folders not found"},
+      // Required and optional arguments, first failure wins.
+      {"missing enabled", "update_menu", Json{{"checked", 5}}, false,
+       "invalid args `enabled` for command `update_menu`: command update_menu missing required key enabled"},
+      {"number in enabled", "update_menu", Json{{"enabled", {"A", 1}}, {"checked", Json::array()}}, false,
+       "invalid args `enabled` for command `update_menu`: invalid type: integer `1`, expected a string"},
+      {"two empty lists reach the body", "update_menu", Json{{"enabled", Json::array()}, {"checked", Json::array()}},
+       true, "null"},
+      {"missing project despite valid optionals", "open_project",
+       Json{{"charset", "latin"}, {"source", "/a.otf"}, {"destination", "new"}}, false,
+       "invalid args `project` for command `open_project`: command open_project missing required key project"},
+      {"null charset is none", "open_project", Json{{"project", "/p/A.ufo"}, {"charset", nullptr}}, false,
+       "open_project is not available yet"},
+      {"number charset", "open_project", Json{{"project", "/p/A.ufo"}, {"charset", 3}}, false,
+       "invalid args `charset` for command `open_project`: invalid type: integer `3`, expected a string or null"},
+      {"empty object for close", "close_project", no_args, false, "close_project is not available yet"},
+      {"extra keys ignored", "project_destination", Json{{"project", "/p/A.ufo"}, {"more", true}}, false,
+       "project_destination is not available yet"},
+      {"array instead of object: missing key", "open_cloud_project", Json::array({"abc"}), false,
+       "invalid args `uid` for command `open_cloud_project`: command open_cloud_project missing required key uid"},
+      {"array instead of object: no keys needed", "cloud_projects", Json::array({"abc"}), false,
+       "cloud_projects is not available yet"},
+      {"byte body for a keyed command", "open_project", RawBytes{"\x01\x02"}, false,
+       "invalid args `project` for command `open_project`: a byte body was sent"},
+      {"byte body for a command without keys", "cloud_projects", RawBytes{"x"}, false,
+       "cloud_projects is not available yet"},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.command, c.payload);
+    EXPECT_EQ(answer.ok, c.ok) << c.what << ": " << answer.value.dump();
+    const std::string text = answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
+    if (c.ok || std::string(c.answer).find("is not available") != std::string::npos ||
+        std::string(c.answer).starts_with("Command ")) {
+      EXPECT_EQ(text, c.answer) << c.what;
+    } else {
+      EXPECT_THAT(text, ::testing::StartsWith(c.answer)) << c.what;
+    }
+  }
+}
+
+TEST_F(Dispatcher, ABodysErrorTextReachesThePageUnchanged) {
+  // A web view that is neither a launcher nor a project page is no menu source.
+  auto answer = invoke_and_wait(harness_.platform(), "tool", "update_menu",
+                                Json{{"enabled", Json::array()}, {"checked", Json::array()}});
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->value, Json("Unknown menu source"));
+}
+
+TEST_F(Dispatcher, TaskCommandsRunIndependentlyAndEachIsAnsweredOnce) {
+  std::vector<std::future<framework::InvokeAnswer>> pending;
+  for (int i = 0; i < 2; ++i) {
+    auto future = harness_.platform().invoke("launcher", "save_export",
+                                             Json{{"token", "t"}, {"format", "otf"}, {"name", "A"}});
+    ASSERT_TRUE(future.has_value());
+    pending.push_back(std::move(*future));
+  }
+  for (auto& future : pending) {
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto answer = future.get();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, Json("save_export is not available yet"));
+  }
+}
+
+}  // namespace

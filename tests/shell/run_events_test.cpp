@@ -1,0 +1,250 @@
+#include "shell/run_events.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "common/headless/headless_app.hpp"
+#include "common/headless/minimal_context.hpp"
+#include "common/temp_dir.hpp"
+#include "framework/window_state/window_state_facility.hpp"
+#include "project_sessions/local_session.hpp"
+#include "support/process/spawn.hpp"
+
+namespace {
+
+using project_sessions::LocalSession;
+using project_sessions::LocalSessionMap;
+using project_sessions::WorkspaceFolder;
+using test_support::HeadlessApp;
+
+// Points the per-user configuration folder at a fresh folder.
+class ConfigHome {
+ public:
+  ConfigHome() { setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1); }
+  ~ConfigHome() { unsetenv("XDG_CONFIG_HOME"); }
+  std::filesystem::path state_file() const {
+    return folder_.path() / test_support::test_identifier / ".window-state.json";
+  }
+
+ private:
+  test_support::TempDir folder_;
+};
+
+framework::Context shell_context(std::vector<framework::Label> windows, std::optional<std::string> product) {
+  auto context = test_support::minimal_context(std::move(windows));
+  context.config.product_name = std::move(product);
+  return context;
+}
+
+struct Shell {
+  std::shared_ptr<LocalSessionMap> sessions = std::make_shared<LocalSessionMap>();
+
+  framework::Builder builder() const {
+    framework::Builder builder;
+    builder.facility(std::make_unique<framework::WindowStateFacility>());
+    builder.setup(shell::prepare_launcher);
+    EXPECT_TRUE(builder.manage(sessions));
+    return builder;
+  }
+};
+
+// A session around a real child that ends when its standard input closes.
+LocalSession cat_session(const std::string& editor_label) {
+  support::process::Command command;
+  command.program = "/bin/cat";
+  command.stdin_mode = support::process::Stdio::piped;
+  command.stdout_mode = support::process::Stdio::null;
+  auto child = support::process::spawn(command);
+  EXPECT_TRUE(child.has_value());
+  auto workspace = WorkspaceFolder::create();
+  EXPECT_TRUE(workspace.has_value());
+  return LocalSession(std::move(*child), editor_label, "/p/A.ufo",
+                      *support::url::Url::parse("http://127.0.0.1:5000/"), std::move(*workspace));
+}
+
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+TEST(LauncherTitle, OnlyTheExactNameVantoBecomesVantoApp) {
+  EXPECT_EQ(shell::launcher_title("vanto"), "vanto.app");
+  EXPECT_EQ(shell::launcher_title("Vanto"), "Vanto");
+  EXPECT_EQ(shell::launcher_title("vanto "), "vanto ");
+  EXPECT_EQ(shell::launcher_title(""), "");
+  EXPECT_EQ(shell::launcher_title(std::nullopt), "vanto.app");
+  EXPECT_EQ(shell::launcher_title("vanto.app"), "vanto.app");
+}
+
+TEST(SetupHook, FirstStartMaximizesThenTheSavedStateIsRestoredInstead) {
+  ConfigHome home;
+  Shell shell;
+  {
+    HeadlessApp first;
+    ASSERT_TRUE(first.start(shell.builder(), shell_context({"launcher"}, "vanto"), shell::handle_run_event));
+    auto launcher = first.platform().window("launcher");
+    ASSERT_TRUE(launcher.has_value());
+    EXPECT_TRUE(launcher->maximized);
+    EXPECT_EQ(launcher->title, "vanto.app");
+    ASSERT_TRUE(first.finish().has_value());
+  }
+  ASSERT_TRUE(std::filesystem::is_regular_file(home.state_file()));
+
+  HeadlessApp second;
+  ASSERT_TRUE(second.start(shell.builder(), shell_context({"launcher"}, "vanto.app"), shell::handle_run_event));
+  auto launcher = second.platform().window("launcher");
+  ASSERT_TRUE(launcher.has_value());
+  EXPECT_TRUE(launcher->restored_from.has_value());
+  EXPECT_EQ(launcher->title, "vanto.app");
+}
+
+TEST(SetupHook, AFolderInPlaceOfTheStateFileMaximizesEveryStart) {
+  ConfigHome home;
+  std::filesystem::create_directories(home.state_file());
+  Shell shell;
+  for (int run = 0; run < 2; ++run) {
+    HeadlessApp app;
+    ASSERT_TRUE(app.start(shell.builder(), shell_context({"launcher"}, "vanto.app"), shell::handle_run_event));
+    EXPECT_TRUE(app.platform().window("launcher")->maximized) << "run " << run;
+    ASSERT_TRUE(app.finish().has_value());
+  }
+}
+
+TEST(SetupHook, WithoutALauncherWindowTheRunEndsWithItsFatalMessage) {
+  ConfigHome home;
+  Shell shell;
+  HeadlessApp app;
+  (void)app.start(shell.builder(), shell_context({"main"}, "vanto.app"), shell::handle_run_event);
+  auto outcome = app.wait_for_end();
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->exit_code, 101);
+  EXPECT_EQ(outcome->fatal_message, "Failed to setup app: error encountered during setup hook: Missing launcher window");
+}
+
+class RunEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app_.start(shell_.builder(), shell_context({"launcher", "launcher-1"}, "vanto.app"),
+                           shell::handle_run_event));
+  }
+
+  framework::Status add_child(const framework::Label& window, const framework::Label& label) {
+    framework::WebviewConfig config;
+    config.label = label;
+    config.url = "vanto-editor://localhost";
+    auto added = app_.app().window(window)->add_child(config, {0, 0}, {100, 100});
+    if (!added) return support::fail(added.error());
+    return support::ok();
+  }
+
+  ConfigHome home_;
+  Shell shell_;
+  HeadlessApp app_;
+};
+
+TEST_F(RunEvents, CloseRequestOfAWindowWithoutAProjectClosesIt) {
+  auto kept = app_.platform().request_close("launcher-1");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_FALSE(*kept);
+  EXPECT_FALSE(app_.platform().window("launcher-1").has_value());
+}
+
+TEST_F(RunEvents, CloseRequestOfAWindowShowingAProjectAsksThePageEveryTime) {
+  for (const char* project : {"editor-", "cloud-abc"}) {
+    SCOPED_TRACE(project);
+    ASSERT_TRUE(add_child("launcher-1", project));
+    for (int request = 0; request < 2; ++request) {
+      auto kept = app_.platform().request_close("launcher-1");
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_TRUE(*kept);
+    }
+    EXPECT_THAT(*app_.platform().evaluated_scripts(project),
+                ::testing::ElementsAre(shell::project_close_script, shell::project_close_script));
+    ASSERT_TRUE(app_.app().webview(project)->close());
+  }
+}
+
+TEST_F(RunEvents, LabelsThatOnlyLookLikeProjectsDoNotHoldTheWindow) {
+  ASSERT_TRUE(add_child("launcher-1", "Editor-1"));
+  ASSERT_TRUE(add_child("launcher-1", "editor"));
+  auto kept = app_.platform().request_close("launcher-1");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_FALSE(*kept);
+}
+
+TEST_F(RunEvents, AFailingCloseScriptLeavesTheCloseRefused) {
+  ASSERT_TRUE(add_child("launcher-1", "editor-2"));
+  app_.platform().fail("evaluate_script", "editor-2", "script failed");
+  auto kept = app_.platform().request_close("launcher-1");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(*kept);
+}
+
+TEST_F(RunEvents, DestroyedWindowStopsItsSessionOffTheUiThread) {
+  auto workspace_of = [&]() {
+    auto sessions = shell_.sessions->lock();
+    return (*sessions)->at("launcher-1").workspace.path();
+  };
+  {
+    auto sessions = shell_.sessions->lock();
+    ASSERT_TRUE(sessions.has_value());
+    (*sessions)->emplace("launcher-1", cat_session("editor-1"));
+  }
+  const auto workspace = workspace_of();
+  ASSERT_TRUE(std::filesystem::exists(workspace));
+
+  ASSERT_TRUE(app_.platform().destroy("launcher-1"));
+  EXPECT_TRUE(eventually([&] {
+    auto sessions = shell_.sessions->lock();
+    return (*sessions)->empty() && !std::filesystem::exists(workspace);
+  }));
+  // A window without a session: nothing to find, nothing breaks.
+  ASSERT_TRUE(app_.app().create_window([] {
+    framework::WindowConfig config;
+    config.label = "launcher-2";
+    return config;
+  }()));
+  ASSERT_TRUE(app_.platform().destroy("launcher-2"));
+}
+
+TEST_F(RunEvents, ExitStopsEverySessionAndEmptiesTheMap) {
+  std::vector<std::filesystem::path> workspaces;
+  {
+    auto sessions = shell_.sessions->lock();
+    (*sessions)->emplace("launcher", cat_session("editor-1"));
+    (*sessions)->emplace("launcher-1", cat_session("editor-2"));
+    for (const auto& [label, session] : **sessions) workspaces.push_back(session.workspace.path());
+  }
+  ASSERT_TRUE(app_.finish().has_value());
+  auto sessions = shell_.sessions->lock();
+  EXPECT_TRUE((*sessions)->empty());
+  for (const auto& workspace : workspaces) EXPECT_FALSE(std::filesystem::exists(workspace)) << workspace;
+}
+
+TEST_F(RunEvents, ExitWithAPoisonedMapStopsNothing) {
+  std::filesystem::path workspace;
+  {
+    auto sessions = shell_.sessions->lock();
+    (*sessions)->emplace("launcher", cat_session("editor-1"));
+    workspace = (*sessions)->at("launcher").workspace.path();
+  }
+  std::thread([&] {
+    try {
+      auto held = shell_.sessions->lock();
+      throw std::runtime_error("failed while holding the map");
+    } catch (const std::runtime_error&) {
+    }
+  }).join();
+  ASSERT_TRUE(shell_.sessions->is_poisoned());
+  ASSERT_TRUE(app_.finish().has_value());
+  EXPECT_TRUE(std::filesystem::exists(workspace));
+}
+
+}  // namespace
