@@ -1,16 +1,18 @@
 // The baseline of the start-up benchmark: the least a WebKitGTK program does
-// to show the launcher page. One window, one web view, the page's files from
-// an "app" scheme, web view data in the same per-user folder layout. Prints
-// "READY" when the page has finished loading.
+// to show the launcher page. One window, one web view, the page files
+// compiled into the shell (ui/) from an "app" scheme, web view data in the
+// same per-user folder layout. Prints "READY" when the page has finished
+// loading. The page finds no shell here and says so; it loads all the same.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "app/placeholder_context.hpp"
+#include "configuration/embedded_assets.hpp"
 #include "framework/asset_protocol.hpp"
 
 namespace {
@@ -36,7 +38,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  const auto assets = app::placeholder_assets();
+  const std::shared_ptr<const framework::Assets> assets =
+      std::make_shared<const configuration::EmbeddedAssets>(configuration::EmbeddedAssets::compiled());
   const char* data_home = std::getenv("XDG_DATA_HOME");
   const std::string data = std::string(data_home != nullptr ? data_home : "/tmp") + "/plain_webkit";
   const std::string cache = data + "/cache";

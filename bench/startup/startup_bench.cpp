@@ -1,6 +1,6 @@
-// Start-up benchmark: vanto_e2e_app against plain_webkit, a plain WebKitGTK
-// program loading the same launcher page, in one private X session, runs
-// interleaved. For each run: the time from starting the process to its
+// Start-up benchmark: vanto_e2e_app (the shell's real start-up) against
+// plain_webkit, a plain WebKitGTK program loading the same launcher page, in
+// one private X session, runs interleaved. For each run: the time from starting the process to its
 // READY line (the page has loaded), the peak resident memory of its whole
 // process group (UI, web and network processes; sampled every 5 ms until
 // shortly after READY) and the peak of the UI process alone (VmHWM). Each

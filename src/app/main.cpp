@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/folders.hpp"
-#include "platform/gtk/make_platform.hpp"
+#include "app/platform_for.hpp"
 #include "shell/startup.hpp"
 
 int main(int argc, char** argv) {
@@ -13,10 +12,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   shell::StartupOptions options;
-  options.make_platform = [](const framework::Context& context) {
-    std::optional<std::filesystem::path> data_dir;
-    if (auto folder = framework::user_data_dir(context.config.identifier)) data_dir = *folder;
-    return platform::gtk::make_platform(data_dir, context.default_window_icon_png);
-  };
+  options.make_platform = app::gtk_platform_for;
   return shell::run_shell(std::vector<std::string>(argv + 1, argv + argc), std::move(options));
 }

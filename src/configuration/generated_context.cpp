@@ -4,7 +4,7 @@
 
 #include "configuration/access_grant.hpp"
 #include "configuration/compiled_data.hpp"
-#include "configuration/semantic_version.hpp"
+#include "framework/semantic_version.hpp"
 
 namespace configuration {
 
@@ -49,7 +49,7 @@ framework::Result<framework::Context> context_from(const Settings& settings, Emb
   context.default_window_icon_png.assign(settings.default_window_icon_png.begin(),
                                          settings.default_window_icon_png.end());
 
-  TRY_ASSIGN(auto version, parse_semantic_version(settings.version));
+  TRY_ASSIGN(auto version, framework::parse_semantic_version(settings.version));
   context.package = {
       .name = std::string(settings.product_name),
       .version = std::move(version),

@@ -77,7 +77,20 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
   TRY(builder.manage(std::make_shared<SharedUpdateState>()));
   TRY(builder.manage(std::make_shared<project_sessions::LocalSessionMap>()));
 
-  builder.invoke_handler(dispatch_command);
+  for (auto& [scheme, handler] : options.extra_schemes) {
+    if (scheme == editor_protocol::scheme || scheme == cloud::scheme) {
+      return support::fail("vanto.app could not start: the scheme " + scheme + " is the shell's own");
+    }
+    builder.register_scheme(scheme, std::move(handler));
+  }
+  if (options.extra_commands) {
+    builder.invoke_handler([extra = std::move(options.extra_commands)](const framework::App& app,
+                                                                       framework::Invocation& invocation) {
+      return dispatch_command(app, invocation) || extra(app, invocation);
+    });
+  } else {
+    builder.invoke_handler(dispatch_command);
+  }
 
   auto platform = options.make_platform(context);
   if (!platform) return support::fail("vanto.app could not start: " + platform.error());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/app.hpp"
@@ -23,6 +24,15 @@ struct StartupOptions {
   std::function<support::Result<std::unique_ptr<framework::Platform>>(const framework::Context&)> make_platform;
   framework::updater::UpdaterOptions updater;
   support::tasks::Runtime::Options runtime;
+
+  // The test seam, for the e2e test program only: vanto_local_desktop leaves
+  // both empty. `extra_commands` is asked only for names the dispatcher does
+  // not know, under the same local-page rule and access check as the shell's
+  // commands. `extra_schemes` are registered after the shell's own schemes,
+  // under names of their own (a shell scheme's name is a start-up failure);
+  // their pages count as local.
+  framework::CommandHandler extra_commands;
+  std::vector<std::pair<std::string, framework::AppSchemeHandler>> extra_schemes;
 };
 
 // Builds the application context from the build-time configuration on a

@@ -165,7 +165,7 @@ TEST(GeneratedContextVersion, AVersionThatDoesNotParseFailsTheContext) {
   settings.version = "0.1";
   auto built = configuration::context_from(settings, EmbeddedAssets::compiled());
   ASSERT_FALSE(built);
-  EXPECT_EQ(built.error(), "unexpected end of input while parsing patch version number");
+  EXPECT_NE(built.error().find("is not a semantic version"), std::string::npos) << built.error();
 
   settings.version = "0.1.38-beta.2";
   built = configuration::context_from(settings, EmbeddedAssets::compiled());

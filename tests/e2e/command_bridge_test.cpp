@@ -9,15 +9,8 @@ namespace {
 
 using support::Json;
 
-class CommandBridgeTest : public E2eTest {
+class CommandBridgeTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
   // What the launcher page's invoke(name, <args_js>) settles to.
   Json invoke(const std::string& name, const std::string& args_js) {
     auto report = app_->run_in_page(
@@ -26,7 +19,6 @@ class CommandBridgeTest : public E2eTest {
     return report ? *report : Json();
   }
 
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(CommandBridgeTest, ArgumentsAndAnswersKeepTheirJsonValue) {

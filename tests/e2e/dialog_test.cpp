@@ -1,4 +1,6 @@
-// Native message dialogs on the GTK platform, answered by keyboard.
+// Native dialogs on the GTK platform, answered by keyboard: message boxes
+// (through the test command e2e_message, as the shell shows its own) and the
+// save dialog the launcher page is granted.
 
 #include <gmock/gmock.h>
 
@@ -9,19 +11,12 @@ namespace {
 
 using support::Json;
 
-class DialogTest : public E2eTest {
+class DialogTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
   // Asks the question from the launcher page; the answer is reported later.
   void ask(const std::string& title) {
     auto sent = app_->command(
-        {{"eval", "window.__vantoIpc.invoke('plugin:dialog|message', { title: " + support::dump_json(title) +
+        {{"eval", "window.__vantoIpc.invoke('e2e_message', { title: " + support::dump_json(title) +
                       ", message: 'Go on?', buttons: ['Keep_This', 'Discard'] })"
                       ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', value }),"
                       "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', error }));"},
@@ -36,7 +31,6 @@ class DialogTest : public E2eTest {
     return (*report)["report"];
   }
 
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(DialogTest, DismissedDialogAnswersNone) {

@@ -1,5 +1,6 @@
 #include "e2e_fixture.hpp"
 
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -7,6 +8,8 @@
 namespace e2e {
 
 namespace {
+
+constexpr const char* identifier = "app.vanto.local.prototype";
 
 // One session for the whole test program: starting X takes a while.
 struct Session {
@@ -68,6 +71,29 @@ AppProcess* E2eTest::start_app(std::vector<std::string> args, const std::string&
   return app;
 }
 
+std::filesystem::path E2eTest::window_state_file(const std::string& home) const {
+  return temp_ / home / "config" / identifier / ".window-state.json";
+}
+
+void E2eTest::seed_empty_window_state(const std::string& home) {
+  const auto file = window_state_file(home);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "{}";
+  ASSERT_TRUE(std::filesystem::is_regular_file(file));
+}
+
+support::Result<XWindowFacts> E2eTest::x_facts(const std::string& id) { return x_window_facts(x().display(), id); }
+
+bool E2eTest::wait_for_maximized(const std::string& id, bool maximized, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto facts = x_facts(id);
+    if (facts && facts->maximized == maximized) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 std::vector<std::string> E2eTest::windows_named(const std::string& pattern) {
   std::vector<std::string> ids;
   auto found = x().run_tool("xdotool", {"search", "--onlyvisible", "--name", pattern});
@@ -109,6 +135,17 @@ std::filesystem::path E2eTest::screenshot(const std::string& name) {
   auto taken = x().run_tool("import", {"-window", "root", file.string()});
   EXPECT_TRUE(taken) << taken.error();
   return file;
+}
+
+void E2eTest::add_page_child(AppProcess& app, const std::string& label, int width, int height, bool auto_resize) {
+  const std::size_t from = app.line_count();
+  auto added = app.command({{"add_child",
+                             {{"window", "launcher"}, {"label", label}, {"url", "e2e-scheme://localhost/page.html"},
+                              {"width", width}, {"height", height}, {"auto_resize", auto_resize}}}});
+  ASSERT_TRUE(added) << added.error();
+  ASSERT_TRUE(app.wait_for_json(
+      [&](const support::Json& line) { return line.value("webview", "") == label && line.contains("report"); },
+      answer_limit, from));
 }
 
 }  // namespace e2e

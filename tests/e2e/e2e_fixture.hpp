@@ -15,6 +15,7 @@
 #include "common/temp_dir.hpp"
 #include "harness/app_process.hpp"
 #include "harness/x_session.hpp"
+#include "harness/x_windows.hpp"
 
 namespace e2e {
 
@@ -30,9 +31,26 @@ class E2eTest : public ::testing::Test {
   // Starts the program (vanto_e2e_app by default) with a home under this
   // test's temporary folder ("home" unless named) and waits for READY (for
   // a program that prints none, wait_ready = false). Null, with the test
-  // failed, when it does not start or get ready.
+  // failed, when it does not start or get ready. A new home is a first start:
+  // the launcher window comes up maximized.
   AppProcess* start_app(std::vector<std::string> args = {}, const std::string& home = "home",
                         const std::filesystem::path& program = VANTO_E2E_APP, bool wait_ready = true);
+
+  // Adds a child web view showing the e2e test page to the launcher window,
+  // at the top left, and waits for the page to report that it has loaded.
+  static void add_page_child(AppProcess& app, const std::string& label, int width, int height,
+                             bool auto_resize = false);
+
+  // The window-state file in that home ($XDG_CONFIG_HOME/<identifier>/.window-state.json).
+  std::filesystem::path window_state_file(const std::string& home = "home") const;
+  // Makes the next start in that home not a first one: a state file that
+  // keeps no window, so the launcher opens unmaximized at its declared 1100x760.
+  void seed_empty_window_state(const std::string& home = "home");
+
+  // What the window manager says about a window (see x_windows.hpp).
+  support::Result<XWindowFacts> x_facts(const std::string& id);
+  // Polls until the window's maximized state is `maximized`.
+  bool wait_for_maximized(const std::string& id, bool maximized, std::chrono::milliseconds timeout = answer_limit);
 
   // X windows whose name matches the regular expression (xdotool search --name).
   std::vector<std::string> windows_named(const std::string& pattern);
@@ -47,6 +65,19 @@ class E2eTest : public ::testing::Test {
 
  private:
   std::vector<std::unique_ptr<AppProcess>> apps_;
+};
+
+// For tests that all drive one vanto_e2e_app, started before each test.
+class RunningAppTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_ = start_app();
+    ASSERT_TRUE(app_);
+  }
+
+  AppProcess* app_ = nullptr;
 };
 
 // JSON to compare without regard to the order of object members, which

@@ -30,7 +30,7 @@ TEST_F(LauncherTest, PageShowsNameAndVersionFromTheCommandBridge) {
   auto shown = app->run_in_page("launcher", R"js(
     const version = document.getElementById('version');
     while (version.textContent.trim() === '') await new Promise((resolve) => setTimeout(resolve, 50));
-    return [document.getElementById('product').textContent, version.textContent];
+    return [document.getElementById('product-name').textContent, version.textContent];
   )js");
   ASSERT_TRUE(shown) << shown.error();
   EXPECT_EQ((*shown)["value"], Json::array({"vanto.app", "Version 0.1.38"}));
@@ -45,17 +45,6 @@ TEST_F(LauncherTest, PageIsPaintedOnScreen) {
   EXPECT_TRUE(wait_for_painted_window(id, 16)) << "the launcher window stayed blank";
   // For a person to look at: the page as rendered.
   EXPECT_TRUE(std::filesystem::exists(screenshot("launcher")));
-}
-
-TEST_F(LauncherTest, WindowHasTheDeclaredInnerSize) {
-  AppProcess* app = start_app();
-  ASSERT_TRUE(app);
-  auto size = app->command({{"inner_size", "launcher"}});
-  ASSERT_TRUE(size) << size.error();
-  EXPECT_EQ(*size, (Json{{"width", 1100}, {"height", 760}}));
-  auto page = app->run_in_page("launcher", "return [window.innerWidth, window.innerHeight];");
-  ASSERT_TRUE(page) << page.error();
-  EXPECT_EQ((*page)["value"], Json::array({1100, 760}));
 }
 
 TEST_F(LauncherTest, ShippedProgramShowsTheLauncherAndExitsWhenItIsClosed) {

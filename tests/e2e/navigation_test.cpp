@@ -13,15 +13,8 @@ using support::Json;
 
 constexpr const char* page = "e2e-scheme://localhost/page.html";
 
-class NavigationTest : public E2eTest {
+class NavigationTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
   // A child web view whose filter refuses addresses containing "forbidden".
   void add_filtered_child(const std::string& label, const std::string& url) {
     auto added = app_->command({{"add_child",
@@ -46,7 +39,6 @@ class NavigationTest : public E2eTest {
     return false;
   }
 
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(NavigationTest, RefusedNavigationLeavesThePageWhereItWas) {
@@ -71,9 +63,18 @@ TEST_F(NavigationTest, FirstLoadIsPutToTheFilterToo) {
   ASSERT_NO_FATAL_FAILURE(add_filtered_child("allowed-first", std::string(page) + "?fine"));
   ASSERT_TRUE(loaded("allowed-first", std::string(page) + "?fine"));
   EXPECT_FALSE(requested("forbidden"));
-  auto url = app_->command({{"url", "refused-first"}});
-  ASSERT_TRUE(url) << url.error();
+  // WebKit shows the address asked for until the refusal has gone through;
+  // after that the view must not claim it.
+  const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+  support::Result<Json> url;
+  do {
+    url = app_->command({{"url", "refused-first"}});
+    ASSERT_TRUE(url) << url.error();
+    if (url->get<std::string>().find("forbidden") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(url->get<std::string>().find("forbidden"), std::string::npos) << *url;
+  EXPECT_FALSE(requested("forbidden"));
 }
 
 TEST_F(NavigationTest, PagesCannotOpenWindows) {

@@ -16,15 +16,8 @@ using ::testing::StartsWith;
 constexpr const char* blob_refused_text =
     "the request body holds Blob or File parts, which cannot be read here: send the body as bytes";
 
-class SchemeTest : public E2eTest {
+class SchemeTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
   // The value the page's async body returned; the test fails on a thrown error.
   Json in_page(const std::string& webview, const std::string& body) {
     auto report = app_->run_in_page(webview, body);
@@ -47,7 +40,6 @@ class SchemeTest : public E2eTest {
         answer_limit, from));
   }
 
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(SchemeTest, StatusHeadersAndBodyReachThePage) {

@@ -1,4 +1,5 @@
-// Windows, child web views and what persists between runs, on the GTK platform.
+// Windows, child web views and what persists between runs, on the GTK platform
+// (the window's geometry: shell_test.cpp).
 
 #include <gmock/gmock.h>
 
@@ -30,16 +31,6 @@ class WindowTest : public E2eTest {
     return false;
   }
 
-  static void add_child(AppProcess& app, const std::string& label, int width, int height) {
-    const std::size_t from = app.line_count();
-    auto added = app.command({{"add_child",
-                               {{"window", "launcher"}, {"label", label}, {"url", "e2e-scheme://localhost/page.html"},
-                                {"width", width}, {"height", height}, {"auto_resize", true}}}});
-    ASSERT_TRUE(added) << added.error();
-    ASSERT_TRUE(app.wait_for_json(
-        [&](const Json& line) { return line.value("webview", "") == label && line.contains("report"); }, answer_limit,
-        from));
-  }
 };
 
 TEST_F(WindowTest, ClosingTheLastWindowEndsTheProgramWithCodeZero) {
@@ -50,32 +41,52 @@ TEST_F(WindowTest, ClosingTheLastWindowEndsTheProgramWithCodeZero) {
 }
 
 TEST_F(WindowTest, AutoResizingChildrenKeepTheirShareOfTheWindow) {
+  // Not a first start: the window opens at 1100x760, unmaximized, so it can be resized.
+  ASSERT_NO_FATAL_FAILURE(seed_empty_window_state());
   AppProcess* app = start_app();
   ASSERT_TRUE(app);
-  ASSERT_NO_FATAL_FAILURE(add_child(*app, "cover", 1100, 760));
-  ASSERT_NO_FATAL_FAILURE(add_child(*app, "half", 550, 380));
-  EXPECT_EQ(page_size(*app, "cover"), Json::array({1100, 760}));
+  ASSERT_EQ(app->command({{"inner_size", "launcher"}}), (Json{{"width", 1100}, {"height", 760}}));
+  // A child given the whole window covers the page area below the menu bar.
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app, "cover", 1100, 760, true));
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app, "half", 550, 380, true));
+  const Json area = page_size(*app, "launcher");
+  ASSERT_EQ(area[0], Json(1100));
+  EXPECT_EQ(page_size(*app, "cover"), area);
   EXPECT_EQ(page_size(*app, "half"), Json::array({550, 380}));
 
   const std::string id = wait_for_window("^vanto\\.app$");
   ASSERT_FALSE(id.empty());
   ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", id, "800", "600"}));
-  EXPECT_TRUE(wait_for_page_size(*app, "cover", Json::array({800, 600}))) << page_size(*app, "cover");
   EXPECT_TRUE(wait_for_page_size(*app, "half", Json::array({400, 300}))) << page_size(*app, "half");
+  EXPECT_TRUE(wait_for_page_size(*app, "launcher", Json::array({800, area[1].get<int>() - 160})))
+      << page_size(*app, "launcher");
+  EXPECT_EQ(page_size(*app, "cover"), page_size(*app, "launcher"));
   EXPECT_EQ(app->command({{"inner_size", "launcher"}}), (Json{{"width", 800}, {"height", 600}}));
 }
 
 TEST_F(WindowTest, HidingTheFocusedChildGivesTheFocusBackToTheWindowsPage) {
   AppProcess* app = start_app();
   ASSERT_TRUE(app);
-  ASSERT_NO_FATAL_FAILURE(add_child(*app, "child", 500, 400));
+  // A page has the focus only in the active window; on a busy machine the
+  // window manager may not have activated the new window yet.
+  const std::string id = wait_for_window("^vanto\\.app$");
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app, "child", 500, 400));
   ASSERT_TRUE(app->command({{"focus", "child"}}));
   auto child_focus = app->run_in_page("child", "return document.hasFocus();");
   ASSERT_TRUE(child_focus) << child_focus.error();
   ASSERT_EQ((*child_focus)["value"], Json(true));
 
   ASSERT_TRUE(app->command({{"hide", "child"}}));
-  auto focus = app->run_in_page("launcher", "return document.hasFocus();");
+  // WebKit tells a page of a focus change a little later, not in order with
+  // scripts: give it a few seconds.
+  auto focus = app->run_in_page("launcher", R"js(
+    for (let waited = 0; !document.hasFocus() && waited < 5000; waited += 50) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return document.hasFocus();
+  )js");
   ASSERT_TRUE(focus) << focus.error();
   EXPECT_EQ((*focus)["value"], Json(true));
 }
@@ -93,21 +104,6 @@ TEST_F(WindowTest, LocalStorageOfTheLauncherPersistsAcrossRuns) {
   auto kept = second->run_in_page("launcher", "return localStorage.getItem('kept');");
   ASSERT_TRUE(kept) << kept.error();
   EXPECT_EQ((*kept)["value"], Json("across runs"));
-}
-
-TEST_F(WindowTest, WindowSizeIsRestoredInTheNextRun) {
-  AppProcess* first = start_app({}, "user");
-  ASSERT_TRUE(first);
-  const std::string id = wait_for_window("^vanto\\.app$");
-  ASSERT_FALSE(id.empty());
-  ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", id, "900", "640"}));
-  ASSERT_TRUE(wait_for_page_size(*first, "launcher", Json::array({900, 640})));
-  ASSERT_TRUE(first->command({{"close", "launcher"}}));
-  ASSERT_EQ(first->wait_exit(), std::optional<int>(0));
-
-  AppProcess* second = start_app({}, "user");
-  ASSERT_TRUE(second);
-  EXPECT_EQ(second->command({{"inner_size", "launcher"}}), (Json{{"width", 900}, {"height", 640}}));
 }
 
 }  // namespace

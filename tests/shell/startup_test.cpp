@@ -4,6 +4,10 @@
 #include <pthread.h>
 #include <stdlib.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "cloud/session.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/headless/page_calls.hpp"
@@ -115,6 +119,113 @@ TEST_F(StartedShell, TheLauncherPageReachesTheGrantedAppQueries) {
   auto name = test_support::invoke_and_wait(harness_.platform(), "launcher", "plugin:app|name");
   ASSERT_TRUE(name.has_value());
   EXPECT_EQ(name->value, support::Json("vanto.app"));
+}
+
+// The test seam of StartupOptions, which only the e2e test program sets.
+class ShellWithTestSeam : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_CONFIG_HOME", config_home_.path().c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+  framework::Status start(shell::StartupOptions options) {
+    auto context = shell::build_configuration();
+    if (!context) return support::fail(context.error());
+    return harness_.start_with(
+        [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
+          options.make_platform =
+              [&platform](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
+            return std::unique_ptr<framework::Platform>(std::move(platform));
+          };
+          return shell::start_application(std::move(*context), std::move(options));
+        },
+        shell::handle_run_event);
+  }
+
+  // Answers "extra_known" and records every name it is asked about.
+  framework::CommandHandler recording_extra_commands() {
+    return [this](const framework::App&, framework::Invocation& invocation) {
+      {
+        std::lock_guard lock(mutex_);
+        asked_.push_back(invocation.name);
+      }
+      if (invocation.name != "extra_known") return false;
+      invocation.responder.resolve("extra answer");
+      return true;
+    };
+  }
+
+  std::vector<std::string> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+  framework::InvokeAnswer invoke(const std::string& name, std::optional<std::string> page_url = std::nullopt) {
+    auto answer = test_support::invoke_and_wait(harness_.platform(), "launcher", name, support::Json::object(),
+                                                std::move(page_url));
+    EXPECT_TRUE(answer.has_value()) << answer.error();
+    return answer.value_or(framework::InvokeAnswer{});
+  }
+
+  test_support::TempDir config_home_;
+  HeadlessApp harness_;
+  std::mutex mutex_;
+  std::vector<std::string> asked_;
+};
+
+TEST_F(ShellWithTestSeam, ExtraCommandsAreAskedOnlyForNamesTheShellDoesNotKnow) {
+  shell::StartupOptions options;
+  options.extra_commands = recording_extra_commands();
+  ASSERT_TRUE(start(std::move(options)));
+
+  auto shells = invoke("remember_family");
+  EXPECT_FALSE(shells.ok);
+  EXPECT_EQ(shells.value, support::Json("remember_family is not available yet"));
+  auto extra = invoke("extra_known");
+  EXPECT_TRUE(extra.ok);
+  EXPECT_EQ(extra.value, support::Json("extra answer"));
+  auto nobodys = invoke("nobody_knows");
+  EXPECT_FALSE(nobodys.ok);
+  EXPECT_EQ(nobodys.value, support::Json("Command nobody_knows not found"));
+  EXPECT_EQ(asked(), (std::vector<std::string>{"extra_known", "nobody_knows"}));
+}
+
+TEST_F(ShellWithTestSeam, ExtraCommandsAreApplicationCommandsUnderTheLocalPageRule) {
+  shell::StartupOptions options;
+  options.extra_commands = recording_extra_commands();
+  options.extra_schemes.emplace_back("seam-test", [](const framework::App&, const framework::Label&,
+                                                     framework::SchemeRequest, framework::SchemeResponder responder) {
+    responder.respond({.status = 200, .headers = {}, .body = "from the test scheme"});
+  });
+  ASSERT_TRUE(start(std::move(options)));
+
+  auto served = test_support::request_and_wait(harness_.platform(), "launcher", "seam-test", "seam-test://localhost/x");
+  ASSERT_TRUE(served.has_value()) << served.error();
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, "from the test scheme");
+
+  // A page of the extra scheme is local; a remote page is held to the access
+  // list, which names no application command.
+  EXPECT_TRUE(invoke("extra_known", "seam-test://localhost/page.html").ok);
+  auto remote = invoke("extra_known", "https://example.com/");
+  EXPECT_FALSE(remote.ok);
+  EXPECT_EQ(remote.value, support::Json("Command extra_known not allowed by ACL"));
+  EXPECT_EQ(asked(), std::vector<std::string>{"extra_known"});
+}
+
+TEST_F(ShellWithTestSeam, ExtraSchemeCannotTakeTheNameOfAShellScheme) {
+  for (const char* taken : {"vanto-editor", "vanto-cloud"}) {
+    auto context = shell::build_configuration();
+    ASSERT_TRUE(context.has_value()) << context.error();
+    shell::StartupOptions options;
+    options.make_platform = [](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
+      return std::unique_ptr<framework::Platform>(std::make_unique<platform::headless::HeadlessPlatform>());
+    };
+    options.extra_schemes.emplace_back(taken, [](const framework::App&, const framework::Label&,
+                                                 framework::SchemeRequest, framework::SchemeResponder) {});
+    auto app = shell::start_application(std::move(*context), std::move(options));
+    ASSERT_FALSE(app.has_value()) << taken;
+    EXPECT_EQ(app.error(), std::string("vanto.app could not start: the scheme ") + taken + " is the shell's own");
+  }
 }
 
 }  // namespace

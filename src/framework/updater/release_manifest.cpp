@@ -1,6 +1,6 @@
 #include "framework/updater/release_manifest.hpp"
 
-#include "framework/updater/semantic_version.hpp"
+#include "framework/semantic_version.hpp"
 
 namespace framework::updater {
 

@@ -7,7 +7,7 @@
 #include "framework/updater/installer_launch.hpp"
 #include "framework/updater/minisign.hpp"
 #include "framework/updater/release_manifest.hpp"
-#include "framework/updater/semantic_version.hpp"
+#include "framework/semantic_version.hpp"
 #include "framework/updater/signed_version.hpp"
 #include "support/http/client.hpp"
 #include "support/url/url.hpp"

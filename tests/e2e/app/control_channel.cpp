@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "output_lines.hpp"
+#include "project_menu/window_menu.hpp"
 
 namespace e2e_app {
 
@@ -69,16 +70,14 @@ framework::Result<Json> add_child(const App& app, const Json& spec) {
 
 }  // namespace
 
-void ControlChannel::attach(const App& app, std::shared_ptr<framework::menu::BarModel> menu) {
+void ControlChannel::attach(const App& app) {
   std::lock_guard lock(mutex_);
   app_ = app;
-  menu_ = std::move(menu);
 }
 
 void ControlChannel::detach() {
   std::lock_guard lock(mutex_);
   app_.reset();
-  menu_.reset();
 }
 
 std::optional<App> ControlChannel::app() {
@@ -137,18 +136,13 @@ Json ControlChannel::run(const Json& command) {
       result = on_webview(app, command.at("close_webview"), [](const Webview& view) { return view.close(); });
     } else if (command.contains("add_child")) {
       result = add_child(app, command.at("add_child"));
-    } else if (command.contains("set_checked") || command.contains("set_enabled")) {
-      std::shared_ptr<framework::menu::BarModel> menu;
-      {
-        std::lock_guard lock(mutex_);
-        menu = menu_;
-      }
-      if (!menu) return {{"ok", false}, {"error", "no test menu (start with --menu)"}};
-      const bool checked = command.contains("set_checked");
-      const Json& change = command.at(checked ? "set_checked" : "set_enabled");
-      const std::string item = change.at("item").get<std::string>();
-      result = as_json(checked ? app.set_menu_item_checked(*menu, item, change.at("checked").get<bool>())
-                               : app.set_menu_item_enabled(*menu, item, change.at("enabled").get<bool>()));
+    } else if (command.contains("is_maximized")) {
+      result = on_window(app, command.at("is_maximized"), [](const Window& found) { return found.is_maximized(); });
+    } else if (command.contains("menu_source")) {
+      const Json& source = command.at("menu_source");
+      project_menu::set_menu_source(app, source.at("window").get<std::string>(),
+                                    source.at("webview").get<std::string>());
+      result = Json(nullptr);
     } else if (command.contains("exit")) {
       app.exit(command.at("exit").get<int>());
       result = Json(nullptr);

@@ -4,19 +4,19 @@
 // each with an "id" and one command member:
 //   {"eval": <script>, "webview": <label>}     evaluates the script in that web view
 //   {"url": <label>}                           the web view's address
-//   {"title": <window>}, {"inner_size": <window>}, {"is_focused": <window>}
+//   {"title": <window>}, {"inner_size": <window>}, {"is_focused": <window>},
+//   {"is_maximized": <window>}
 //   {"close": <window>}                        as if the user asked
 //   {"hide": <label>}, {"show": <label>}, {"focus": <label>}, {"close_webview": <label>}
 //   {"add_child": {"window", "label", "url", "x", "y", "width", "height",
 //                  "auto_resize", "refuse"}}   a child web view whose navigation
 //                                              filter refuses addresses containing "refuse"
-//   {"set_checked": {"item", "checked"}}, {"set_enabled": {"item", "enabled"}}
-//                                              the test menu's items (--menu)
+//   {"menu_source": {"window", "webview"}}     makes the web view drive the
+//                                              window's menu (project_menu::set_menu_source)
 //   {"exit": <code>}
 // Each is answered on standard output: {"id", "ok": true, "value"} or
 // {"id", "ok": false, "error"}.
 
-#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -27,8 +27,9 @@ namespace e2e_app {
 
 class ControlChannel {
  public:
-  // From the setup hook: commands work from now on.
-  void attach(const framework::App& app, std::shared_ptr<framework::menu::BarModel> menu);
+  // Once the application is built: commands work from now on (those that
+  // need the UI thread wait for the loop).
+  void attach(const framework::App& app);
   // After the loop has ended: later commands fail.
   void detach();
   // Reads standard input on a thread of its own until it ends.
@@ -40,7 +41,6 @@ class ControlChannel {
 
   std::mutex mutex_;
   std::optional<framework::App> app_;
-  std::shared_ptr<framework::menu::BarModel> menu_;
 };
 
 }  // namespace e2e_app

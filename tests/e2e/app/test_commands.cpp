@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/placeholder_context.hpp"
 #include "framework/app.hpp"
+#include "framework/dialogs/dialogs.hpp"
 #include "output_lines.hpp"
 #include "ready_gate.hpp"
 
@@ -31,8 +31,39 @@ Json payload_json(const framework::Payload& payload) {
   return std::get<Json>(payload);
 }
 
+constexpr const char* launcher_label = "launcher";
+
 bool is_launcher_loaded(const Json& args, const framework::Label& webview) {
-  return webview == app::launcher_label && args.is_object() && args.value("event", "") == "loaded";
+  return webview == launcher_label && args.is_object() && args.value("event", "") == "loaded";
+}
+
+framework::dialogs::MessageDialogSpec message_box(const Json& args, const framework::Label& webview) {
+  framework::dialogs::MessageDialogSpec box;
+  box.title = args.value("title", "");
+  box.text = args.value("message", "");
+  box.buttons = args.value("buttons", std::vector<std::string>{});
+  box.parent = webview;
+  return box;
+}
+
+// Shown from the blocking pool: the box waits for its answer.
+void show_message(const framework::App& app, const framework::Invocation& invocation) {
+  Json args = payload_json(invocation.payload);
+  if (!args.is_object()) {
+    invocation.responder.reject("e2e_message takes {title, message, buttons}");
+    return;
+  }
+  (void)app.runtime().spawn_blocking(
+      [app, responder = invocation.responder, box = message_box(args, invocation.webview)] {
+        auto answer = app.dialogs().message(box);
+        if (!answer) {
+          responder.reject(answer.error());
+        } else if (*answer) {
+          responder.resolve(**answer);
+        } else {
+          responder.resolve(nullptr);
+        }
+      });
 }
 
 }  // namespace
@@ -55,6 +86,8 @@ framework::CommandHandler test_commands(ReadyGate& ready) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             responder.resolve(Json{{"later", args}});
           });
+    } else if (name == "e2e_message") {
+      show_message(app, invocation);
     } else {
       return false;
     }

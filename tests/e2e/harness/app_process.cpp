@@ -92,10 +92,13 @@ std::vector<Json> AppProcess::json_lines() const {
 
 std::optional<int> AppProcess::wait_exit(std::chrono::milliseconds timeout) { return group_.wait_for_exit(timeout); }
 
+std::string AppProcess::error_output() const { return support::files::read_file(stderr_file_).value_or(""); }
+
 std::string AppProcess::transcript() const {
   std::string text = "--- standard output\n";
   for (const auto& line : reader_->lines()) text += line + "\n";
-  text += "--- standard error\n" + support::files::read_file(stderr_file_).value_or("(none)");
+  const std::string errors = error_output();
+  text += "--- standard error\n" + (errors.empty() ? std::string("(none)") : errors);
   return text;
 }
 

@@ -27,7 +27,7 @@ inline constexpr auto answer_limit = 30s;
 struct AppLaunch {
   std::filesystem::path program;
   std::vector<std::string> args;
-  std::string display;
+  std::string display;  // empty: DISPLAY unset
   std::filesystem::path home;  // created when missing; the same home twice is the same user
 };
 
@@ -63,6 +63,8 @@ class AppProcess {
   // The program's process id, which is also its process group's.
   int pid() const { return group_.pid(); }
 
+  // What it wrote to standard error so far.
+  std::string error_output() const;
   // Everything it wrote, for failure messages.
   std::string transcript() const;
 

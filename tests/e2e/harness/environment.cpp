@@ -13,7 +13,6 @@ std::vector<std::string> clean_environment(const std::string& display, const std
   const char* path = std::getenv("PATH");
   std::vector<std::string> environment{
       "PATH=" + std::string(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"),
-      "DISPLAY=" + display,
       "HOME=" + home.string(),
       "XDG_CONFIG_HOME=" + (home / "config").string(),
       "XDG_DATA_HOME=" + (home / "data").string(),
@@ -23,6 +22,8 @@ std::vector<std::string> clean_environment(const std::string& display, const std
       "NO_AT_BRIDGE=1",
       "LANG=C.UTF-8",
   };
+  // Without one, DISPLAY stays unset: the program finds no display at all.
+  if (!display.empty()) environment.push_back("DISPLAY=" + display);
   for (const char* passed : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* value = std::getenv(passed)) environment.push_back(std::string(passed) + "=" + value);
   }

@@ -10,7 +10,7 @@
 
 namespace e2e {
 
-// Creates the folders. Sanitizer options of this process are passed on; in
+// Creates the folders. An empty display leaves DISPLAY unset. Sanitizer options of this process are passed on; in
 // an AddressSanitizer build the programs get lsan.supp unless LSAN_OPTIONS is set.
 std::vector<std::string> clean_environment(const std::string& display, const std::filesystem::path& home);
 

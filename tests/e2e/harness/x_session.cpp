@@ -60,17 +60,32 @@ support::Result<std::unique_ptr<XSession>> XSession::start(const std::filesystem
   session->home_ = home;
   Launch manager{openbox, {"--sm-disable"}, clean_environment(session->display_, home), false, false,
                  home / "openbox.log", {}};
-  TRY_ASSIGN(auto window_manager, ProcessGroup::start(manager));
-  session->window_manager_.emplace(std::move(window_manager));
 
-  // openbox manages the display once it answers for the current desktop.
+  // openbox manages the display once it answers for the current desktop. On a
+  // loaded machine it now and then exits at start with nothing in its log;
+  // another start then succeeds.
+  constexpr int window_manager_attempts = 3;
   const auto deadline = std::chrono::steady_clock::now() + window_manager_start_limit;
-  while (!session->run_tool("xdotool", {"get_desktop"})) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return support::fail("openbox did not start managing the display: " +
+  for (int attempt = 1;; ++attempt) {
+    TRY_ASSIGN(auto window_manager, ProcessGroup::start(manager));
+    session->window_manager_.emplace(std::move(window_manager));
+    std::optional<int> exited;
+    while (!session->run_tool("xdotool", {"get_desktop"})) {
+      exited = session->window_manager_->wait_for_exit(std::chrono::milliseconds(0));
+      if (exited) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return support::fail("openbox did not start managing the display: " +
+                             support::files::read_file(home / "openbox.log").value_or("(no log)"));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!exited) break;
+    if (attempt == window_manager_attempts) {
+      return support::fail("openbox exited with status " + std::to_string(*exited) + " " +
+                           std::to_string(attempt) + " times: " +
                            support::files::read_file(home / "openbox.log").value_or("(no log)"));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return session;
 }

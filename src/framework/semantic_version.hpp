@@ -10,7 +10,7 @@
 #include "framework/config.hpp"
 #include "support/result.hpp"
 
-namespace framework::updater {
+namespace framework {
 
 // The whole text must be one version: no leading "v", no surrounding blanks,
 // no leading zeros in numbers. The error says what is wrong with it.
@@ -23,4 +23,4 @@ support::Result<SemanticVersion> parse_semantic_version(std::string_view text);
 // Build metadata is ignored, so "1.0.0+a" and "1.0.0+b" are equivalent.
 std::weak_ordering compare_precedence(const SemanticVersion& a, const SemanticVersion& b);
 
-}  // namespace framework::updater
+}  // namespace framework

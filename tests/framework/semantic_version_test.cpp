@@ -1,4 +1,4 @@
-#include "framework/updater/semantic_version.hpp"
+#include "framework/semantic_version.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 namespace {
 
 using framework::SemanticVersion;
-using framework::updater::compare_precedence;
-using framework::updater::parse_semantic_version;
+using framework::compare_precedence;
+using framework::parse_semantic_version;
 
 SemanticVersion parsed(const std::string& text) {
   auto version = parse_semantic_version(text);

@@ -1,11 +1,11 @@
-#include "framework/updater/semantic_version.hpp"
+#include "framework/semantic_version.hpp"
 
 #include <charconv>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace framework::updater {
+namespace framework {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::weak_ordering compare_precedence(const SemanticVersion& a, const SemanticVe
   return compare_pre_releases(a.pre_release, b.pre_release);
 }
 
-}  // namespace framework::updater
+}  // namespace framework

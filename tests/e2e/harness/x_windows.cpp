@@ -1,0 +1,107 @@
+#include "x_windows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// Xlib's macro would turn support::Status into support::int.
+#undef Status
+
+#include <charconv>
+#include <memory>
+
+namespace e2e {
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+support::Result<DisplayHandle> open_display(const std::string& name) {
+  DisplayHandle display(XOpenDisplay(name.c_str()));
+  if (!display) return support::fail("cannot open display " + name);
+  return display;
+}
+
+support::Result<::Window> parse_window_id(const std::string& text) {
+  unsigned long id = 0;
+  const char* end = text.data() + text.size();
+  auto [rest, error] = std::from_chars(text.data(), end, id);
+  if (error != std::errc() || rest != end || id == 0) return support::fail("not a window id: " + text);
+  return static_cast<::Window>(id);
+}
+
+bool has_maximized_state(Display* display, ::Window window) {
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data) !=
+      Success) {
+    return false;
+  }
+  bool seen_vertical = false;
+  bool seen_horizontal = false;
+  if (data != nullptr && type == XA_ATOM && format == 32) {
+    // Format-32 properties arrive as an array of long, whatever the width of Atom.
+    const auto* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      seen_vertical = seen_vertical || static_cast<Atom>(atoms[i]) == vertical;
+      seen_horizontal = seen_horizontal || static_cast<Atom>(atoms[i]) == horizontal;
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return seen_vertical && seen_horizontal;
+}
+
+}  // namespace
+
+support::Result<XWindowFacts> x_window_facts(const std::string& display_name, const std::string& window_id) {
+  TRY_ASSIGN(auto display, open_display(display_name));
+  TRY_ASSIGN(::Window window, parse_window_id(window_id));
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display.get(), window, &attributes) == 0) {
+    return support::fail("no window " + window_id);
+  }
+  int root_x = 0;
+  int root_y = 0;
+  ::Window child = None;
+  XTranslateCoordinates(display.get(), window, attributes.root, 0, 0, &root_x, &root_y, &child);
+  const int screen = XDefaultScreen(display.get());
+  return XWindowFacts{.x = root_x,
+                      .y = root_y,
+                      .width = attributes.width,
+                      .height = attributes.height,
+                      .maximized = has_maximized_state(display.get(), window),
+                      .screen_width = XDisplayWidth(display.get(), screen),
+                      .screen_height = XDisplayHeight(display.get(), screen)};
+}
+
+support::Status request_maximized(const std::string& display_name, const std::string& window_id, bool maximized) {
+  TRY_ASSIGN(auto display, open_display(display_name));
+  TRY_ASSIGN(::Window window, parse_window_id(window_id));
+  constexpr long remove = 0;
+  constexpr long add = 1;
+  constexpr long from_a_pager = 2;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximized ? add : remove;
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display.get(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display.get(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = from_a_pager;
+  const ::Window root = XDefaultRootWindow(display.get());
+  if (XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) == 0) {
+    return support::fail("the maximize request could not be sent");
+  }
+  XFlush(display.get());
+  return support::ok();
+}
+
+}  // namespace e2e

@@ -1,0 +1,188 @@
+// The shell's native menus on the GTK platform: the launcher bar, item states
+// the page reports through update_menu, choices reaching the page as
+// `desktop-menu` events, the editor bar of a project web view, and the
+// keyboard-shortcut list of the Help menu.
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+using support::Json;
+using Choices = std::vector<std::string>;
+
+class ShellMenuTest : public RunningAppTest {
+ protected:
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    window_ = wait_for_window("^vanto\\.app$");
+    ASSERT_FALSE(window_.empty());
+    ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", window_}));
+    ASSERT_NO_FATAL_FAILURE(wait_until_focused());
+    ASSERT_NO_FATAL_FAILURE(listen_for_choices("launcher"));
+  }
+
+  // The window manager has activated the window before GTK hears of it; a bar
+  // follows the window the application believes focused.
+  void wait_until_focused() {
+    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+    for (;;) {
+      auto focused = app_->command({{"is_focused", "launcher"}});
+      if (focused && *focused == Json(true)) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the launcher window never became focused";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  // The page reports each `desktop-menu` event it gets: {"menu": <detail>}.
+  void listen_for_choices(const std::string& webview) {
+    auto listening = app_->run_in_page(webview, R"js(
+      window.addEventListener('desktop-menu',
+                              (event) => window.__vantoIpc.invoke('e2e_report', { menu: event.detail }));
+    )js");
+    ASSERT_TRUE(listening) << listening.error();
+  }
+
+  // The page tells the shell which items it wants enabled and checked.
+  void report_items(const std::string& webview, const Choices& enabled, const Choices& checked = {}) {
+    const Json items{{"enabled", enabled}, {"checked", checked}};
+    auto answer = app_->run_in_page(
+        webview, "return await window.__vantoIpc.invoke('update_menu', " + support::dump_json(items) + ");");
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_EQ(answer->value("value", Json("no value")), Json(nullptr)) << *answer;
+  }
+
+  void press(const std::string& keys) { ASSERT_TRUE(x().run_tool("xdotool", {"key", "--clearmodifiers", keys})); }
+
+  // The choices `webview` was told of, in order, once the one of `until` has
+  // come (none if it never does).
+  Choices choices_until(const std::string& webview, const std::string& until) {
+    auto last = app_->wait_for_json([&](const Json& line) { return is_choice(line, webview, until); });
+    if (!last) return {};
+    Choices seen;
+    for (const Json& line : app_->json_lines()) {
+      if (line.value("webview", "") == webview && line.contains("report") && line["report"].contains("menu")) {
+        seen.push_back(line["report"]["menu"].get<std::string>());
+      }
+    }
+    return seen;
+  }
+
+  static bool is_choice(const Json& line, const std::string& webview, const std::string& label) {
+    return line.value("webview", "") == webview && line.contains("report") &&
+           line["report"].value("menu", "") == label;
+  }
+
+  std::string window_;
+};
+
+const std::string open_project = "Open Project\u2026";
+
+TEST_F(ShellMenuTest, LauncherBarIsShownAboveThePage) {
+  auto size = app_->command({{"inner_size", "launcher"}});
+  ASSERT_TRUE(size) << size.error();
+  auto page = app_->run_in_page("launcher", "return [window.innerWidth, window.innerHeight];");
+  ASSERT_TRUE(page) << page.error();
+  const Json& inner = (*page)["value"];
+  EXPECT_EQ(inner[0], (*size)["width"]);
+  const int bar_height = (*size)["height"].get<int>() - inner[1].get<int>();
+  EXPECT_GT(bar_height, 10);
+  EXPECT_LT(bar_height, 60);
+  EXPECT_TRUE(wait_for_painted_window(window_, 16));
+  // For a person to look at: File, Edit, View, ... Help above the page.
+  screenshot("launcher-menu-bar");
+}
+
+TEST_F(ShellMenuTest, ItemsWaitForThePageToEnableThem) {
+  // Nothing reported yet: every item is disabled, so Ctrl+N chooses nothing.
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {open_project}));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));
+  EXPECT_EQ(choices_until("launcher", open_project), Choices{open_project});
+
+  // Each report replaces the last: Open Project is disabled again.
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"New Window"}));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  EXPECT_EQ(choices_until("launcher", "New Window"), (Choices{open_project, "New Window"}));
+}
+
+TEST_F(ShellMenuTest, CheckedStatesTheShellSetsAreNotChoices) {
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"Glyphs", "New Window"}, {"Glyphs"}));
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"Glyphs", "New Window"}, {}));
+  ASSERT_NO_FATAL_FAILURE(press("alt+g"));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  EXPECT_EQ(choices_until("launcher", "New Window"), (Choices{"Glyphs", "New Window"}));
+}
+
+TEST_F(ShellMenuTest, MenuOpensByMouseAndChoosesByKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"New Window"}, {}));
+  // The bar sits at the top of the window, "File" at its left.
+  ASSERT_TRUE(x().run_tool("xdotool", {"mousemove", "--window", window_, "20", "10", "click", "1"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  screenshot("launcher-menu-open");
+  ASSERT_NO_FATAL_FAILURE(press("Down"));
+  ASSERT_NO_FATAL_FAILURE(press("Return"));
+  EXPECT_EQ(choices_until("launcher", "New Window"), Choices{"New Window"});
+}
+
+TEST_F(ShellMenuTest, KeyboardShortcutsShowsTheShortcutList) {
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"Keyboard Shortcuts"}));
+  // F10 opens the first menu; Left goes round to the last, Help, whose first
+  // item is the list.
+  ASSERT_NO_FATAL_FAILURE(press("F10"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NO_FATAL_FAILURE(press("Left"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screenshot("help-menu-open");
+  ASSERT_NO_FATAL_FAILURE(press("Down"));
+  ASSERT_NO_FATAL_FAILURE(press("Return"));
+  const std::string box = wait_for_window("^Keyboard Shortcuts$");
+  ASSERT_FALSE(box.empty()) << "no message box titled Keyboard Shortcuts";
+  EXPECT_TRUE(wait_for_painted_window(box, 16)) << "the message box stayed blank";
+  screenshot("keyboard-shortcuts");
+  // Its one button, OK, closes it.
+  ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", box}));
+  ASSERT_NO_FATAL_FAILURE(press("Return"));
+  const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+  while (!windows_named("^Keyboard Shortcuts$").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(windows_named("^Keyboard Shortcuts$").empty());
+  // The shell answers this item itself: the page is not told.
+  for (const Json& line : app_->json_lines()) {
+    EXPECT_FALSE(line.contains("report") && line["report"].contains("menu")) << line;
+  }
+}
+
+TEST_F(ShellMenuTest, ProjectWebViewDrivingTheWindowGivesItTheEditorBar) {
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "editor-1", 600, 400));
+  ASSERT_NO_FATAL_FAILURE(listen_for_choices("editor-1"));
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"New Window"}));
+  ASSERT_NO_FATAL_FAILURE(report_items("editor-1", {"Undo", "New Window"}));
+
+  // The launcher bar has no Undo: Ctrl+Z chooses nothing.
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  EXPECT_EQ(choices_until("launcher", "New Window"), Choices{"New Window"});
+
+  ASSERT_NO_FATAL_FAILURE(wait_until_focused());
+  ASSERT_TRUE(app_->command({{"menu_source", {{"window", "launcher"}, {"webview", "editor-1"}}}}));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  EXPECT_EQ(choices_until("editor-1", "New Window"), (Choices{"Undo", "New Window"}));
+  EXPECT_EQ(choices_until("launcher", "New Window"), Choices{"New Window"});
+  // For a person to look at: the editor bar's Edit menu, with Undo enabled.
+  ASSERT_TRUE(x().run_tool("xdotool", {"mousemove", "--window", window_, "59", "10", "click", "1"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  screenshot("editor-edit-menu");
+  ASSERT_NO_FATAL_FAILURE(press("Escape"));
+}
+
+}  // namespace
+}  // namespace e2e
