@@ -13,6 +13,7 @@ namespace e2e {
 namespace {
 
 using support::Json;
+using ::testing::UnorderedElementsAre;
 using Choices = std::vector<std::string>;
 
 class ShellMenuTest : public RunningAppTest {
@@ -59,11 +60,13 @@ class ShellMenuTest : public RunningAppTest {
 
   void press(const std::string& keys) { ASSERT_TRUE(x().run_tool("xdotool", {"key", "--clearmodifiers", keys})); }
 
-  // The choices `webview` was told of, in order, once the one of `until` has
-  // come (none if it never does).
-  Choices choices_until(const std::string& webview, const std::string& until) {
-    auto last = app_->wait_for_json([&](const Json& line) { return is_choice(line, webview, until); });
-    if (!last) return {};
+  // The choices `webview` was told of, once each of `awaited` has come (or
+  // the limit has passed). The page reports each choice with a command of its
+  // own, and commands may be answered in any order: compare them unordered.
+  Choices choices_once(const std::string& webview, const Choices& awaited) {
+    for (const std::string& label : awaited) {
+      (void)app_->wait_for_json([&](const Json& line) { return is_choice(line, webview, label); });
+    }
     Choices seen;
     for (const Json& line : app_->json_lines()) {
       if (line.value("webview", "") == webview && line.contains("report") && line["report"].contains("menu")) {
@@ -103,13 +106,13 @@ TEST_F(ShellMenuTest, ItemsWaitForThePageToEnableThem) {
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {open_project}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));
-  EXPECT_EQ(choices_until("launcher", open_project), Choices{open_project});
+  EXPECT_THAT(choices_once("launcher", {open_project}), UnorderedElementsAre(open_project));
 
   // Each report replaces the last: Open Project is disabled again.
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"New Window"}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
-  EXPECT_EQ(choices_until("launcher", "New Window"), (Choices{open_project, "New Window"}));
+  EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre(open_project, "New Window"));
 }
 
 TEST_F(ShellMenuTest, CheckedStatesTheShellSetsAreNotChoices) {
@@ -117,7 +120,7 @@ TEST_F(ShellMenuTest, CheckedStatesTheShellSetsAreNotChoices) {
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"Glyphs", "New Window"}, {}));
   ASSERT_NO_FATAL_FAILURE(press("alt+g"));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
-  EXPECT_EQ(choices_until("launcher", "New Window"), (Choices{"Glyphs", "New Window"}));
+  EXPECT_THAT(choices_once("launcher", {"Glyphs", "New Window"}), UnorderedElementsAre("Glyphs", "New Window"));
 }
 
 TEST_F(ShellMenuTest, MenuOpensByMouseAndChoosesByKeyboard) {
@@ -128,7 +131,7 @@ TEST_F(ShellMenuTest, MenuOpensByMouseAndChoosesByKeyboard) {
   screenshot("launcher-menu-open");
   ASSERT_NO_FATAL_FAILURE(press("Down"));
   ASSERT_NO_FATAL_FAILURE(press("Return"));
-  EXPECT_EQ(choices_until("launcher", "New Window"), Choices{"New Window"});
+  EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre("New Window"));
 }
 
 TEST_F(ShellMenuTest, KeyboardShortcutsShowsTheShortcutList) {
@@ -169,14 +172,14 @@ TEST_F(ShellMenuTest, ProjectWebViewDrivingTheWindowGivesItTheEditorBar) {
   // The launcher bar has no Undo: Ctrl+Z chooses nothing.
   ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
-  EXPECT_EQ(choices_until("launcher", "New Window"), Choices{"New Window"});
+  EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre("New Window"));
 
   ASSERT_NO_FATAL_FAILURE(wait_until_focused());
   ASSERT_TRUE(app_->command({{"menu_source", {{"window", "launcher"}, {"webview", "editor-1"}}}}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
-  EXPECT_EQ(choices_until("editor-1", "New Window"), (Choices{"Undo", "New Window"}));
-  EXPECT_EQ(choices_until("launcher", "New Window"), Choices{"New Window"});
+  EXPECT_THAT(choices_once("editor-1", {"Undo", "New Window"}), UnorderedElementsAre("Undo", "New Window"));
+  EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre("New Window"));
   // For a person to look at: the editor bar's Edit menu, with Undo enabled.
   ASSERT_TRUE(x().run_tool("xdotool", {"mousemove", "--window", window_, "59", "10", "click", "1"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
