@@ -315,6 +315,8 @@ TEST_F(UpdateCommands, EachCheckReplacesTheStoredOfferWhole) {
     ASSERT_TRUE((*state)->pending_update.has_value());
     EXPECT_EQ((*state)->pending_update->version, "0.1.40");
     EXPECT_EQ((*state)->pending_update->notes, std::nullopt);
+    // The install that follows is held to the same 30 seconds as the check.
+    EXPECT_EQ((*state)->pending_update->time_limit, std::chrono::seconds(30));
   }
 
   publish("0.1.38");

@@ -120,6 +120,12 @@ support::Status verify_minisign(std::string_view data, const MinisignSignature& 
     crypto_generichash(hash.data(), hash.size(), bytes_of(data), data.size(), nullptr, 0);
     content_outcome = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data());
   } else {
+    // The form's two bytes are not signed: a prehashed signature relabelled
+    // as legacy verifies over content that is the BLAKE2b-512 hash of the
+    // signed file. No installer is 64 bytes long, so such content is refused.
+    if (data.size() == crypto_generichash_BYTES_MAX) {
+      return support::fail("The signature does not match the signed content.");
+    }
     content_outcome =
         crypto_sign_verify_detached(signature.signature.data(), bytes_of(data), data.size(), key.key.data());
   }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -106,6 +109,16 @@ TEST_F(Minisign, TellsTheFormFromTheAlgorithmBytesNotFromAGuess) {
   ASSERT_TRUE(signature.has_value()) << signature.error();
   EXPECT_EQ(signature->algorithm, MinisignAlgorithm::legacy);
   EXPECT_FALSE(verify_minisign(data, *signature, public_key()).has_value());
+
+  // Nor may the relabelled signature pass off the signed file's hash, which
+  // is exactly what its signature covers, as content of its own.
+  std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
+  crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                     nullptr, 0);
+  const std::string hash_as_content(reinterpret_cast<const char*>(hash.data()), hash.size());
+  auto hash_verified = verify_minisign(hash_as_content, *signature, public_key());
+  ASSERT_FALSE(hash_verified.has_value());
+  EXPECT_EQ(hash_verified.error(), "The signature does not match the signed content.");
 }
 
 TEST_F(Minisign, RefusesATrustedCommentChangedAfterSigning) {
