@@ -44,10 +44,9 @@ bool is_local_page(const std::string& page_url, const std::vector<std::string>& 
   auto url = support::url::Url::parse(page_url);
   if (!url) return false;
   const auto host = url->host();
-  if (!host) return false;
+  if (!host || *host != "localhost") return false;
   for (const auto& scheme : registered_schemes) {
-    if (url->scheme() == scheme && *host == "localhost") return true;
-    if (*host == scheme + ".localhost") return true;
+    if (url->scheme() == scheme) return true;
   }
   return false;
 }

@@ -14,10 +14,12 @@ namespace framework {
 class AppCore;
 class App;
 
-// A page is local when its address is the framework's own asset address
-// ("app://localhost", or the "http://app.localhost" form) or belongs to one of
-// the registered schemes ("<scheme>://localhost", or any address whose host
-// is "<scheme>.localhost").
+// A page is local when the program serves it itself: its address is
+// "<scheme>://localhost/..." for the framework's asset scheme ("app") or one of
+// the registered schemes. Addresses in the "http://<scheme>.localhost" form are
+// not: the platform never serves them, while the web engine sends any
+// "*.localhost" host to the loopback address, where any local program could
+// answer.
 bool is_local_page(const std::string& page_url, const std::vector<std::string>& registered_schemes);
 
 void dispatch_invocation(AppCore& core, Invocation& invocation);

@@ -13,11 +13,13 @@ using support::Json;
 
 class DialogTest : public RunningAppTest {
  protected:
-  // Asks the question from the launcher page; the answer is reported later.
-  void ask(const std::string& title) {
+  // Asks the question from the launcher page, in a dialog over `parent`
+  // (the launcher's window unless named); the answer is reported later.
+  void ask(const std::string& title, const std::string& parent = "launcher") {
     auto sent = app_->command(
         {{"eval", "window.__vantoIpc.invoke('e2e_message', { title: " + support::dump_json(title) +
-                      ", message: 'Go on?', buttons: ['Keep_This', 'Discard'] })"
+                      ", message: 'Go on?', buttons: ['Keep_This', 'Discard'], parent: " +
+                      support::dump_json(parent) + " })"
                       ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', value }),"
                       "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', error }));"},
          {"webview", "launcher"}});
@@ -30,7 +32,6 @@ class DialogTest : public RunningAppTest {
     if (!report) return std::nullopt;
     return (*report)["report"];
   }
-
 };
 
 TEST_F(DialogTest, DismissedDialogAnswersNone) {
@@ -43,6 +44,14 @@ TEST_F(DialogTest, DismissedDialogAnswersNone) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ((*outcome)["value"], Json(nullptr));
   EXPECT_TRUE(windows_named("^E2E Question$").empty());
+}
+
+TEST_F(DialogTest, DialogWhoseParentHasGoneIsDismissedUnshown) {
+  ASSERT_NO_FATAL_FAILURE(ask("E2E Orphan", "closed-view"));
+  auto outcome = answer();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ((*outcome)["value"], Json(nullptr));
+  EXPECT_TRUE(windows_named("^E2E Orphan$").empty());
 }
 
 TEST_F(DialogTest, PressedButtonAnswersWithItsTextAsWritten) {

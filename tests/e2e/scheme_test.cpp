@@ -15,6 +15,16 @@ using ::testing::StartsWith;
 
 constexpr const char* blob_refused_text =
     "the request body holds Blob or File parts, which cannot be read here: send the body as bytes";
+constexpr const char* bodies_no_longer_read_text =
+    "an earlier request body of this page could not be read: its request bodies are no longer accepted";
+
+// What a page gets for a PUT of three bytes and for a GET: [status, body] each.
+constexpr const char* put_and_get = R"js(
+  const put = await fetch('e2e-scheme://localhost/echo', { method: 'PUT', body: new Uint8Array([1, 2, 3]) });
+  const get = await fetch('e2e-scheme://localhost/status/200');
+  return [[put.status, put.status === 200 ? (await put.json()).length : await put.text()],
+          [get.status, await get.text()]];
+)js";
 
 class SchemeTest : public RunningAppTest {
  protected:
@@ -26,20 +36,6 @@ class SchemeTest : public RunningAppTest {
     EXPECT_FALSE(report->contains("error")) << *report;
     return report->value("value", Json());
   }
-
-  // A child web view showing e2e-scheme://localhost/page.html, for requests
-  // of the scheme's own origin.
-  void open_scheme_page() {
-    const std::size_t from = app_->line_count();
-    auto added = app_->command({{"add_child",
-                                 {{"window", "launcher"}, {"label", "scheme-page"},
-                                  {"url", "e2e-scheme://localhost/page.html"}, {"width", 400}, {"height", 300}}}});
-    ASSERT_TRUE(added) << added.error();
-    ASSERT_TRUE(app_->wait_for_json(
-        [](const Json& line) { return line.value("webview", "") == "scheme-page" && line.contains("report"); },
-        answer_limit, from));
-  }
-
 };
 
 TEST_F(SchemeTest, StatusHeadersAndBodyReachThePage) {
@@ -108,7 +104,7 @@ TEST_F(SchemeTest, XmlHttpRequestBlobBodyArrivesAsBytes) {
 TEST_F(SchemeTest, BlobBodyTheScriptCannotReachIsRefusedWithoutEndingTheProgram) {
   // A worker's fetch bypasses the page script that turns Blobs into bytes;
   // WebKitGTK cannot hand such a body over, and the platform answers 400.
-  ASSERT_NO_FATAL_FAILURE(open_scheme_page());
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "scheme-page", 400, 300));
   Json outcome = in_page("scheme-page", R"js(
     return await new Promise((resolve) => {
       const worker = new Worker('/worker.js');
@@ -123,11 +119,19 @@ TEST_F(SchemeTest, BlobBodyTheScriptCannotReachIsRefusedWithoutEndingTheProgram)
   }
   // Still running and answering.
   EXPECT_EQ(in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'alive');"), Json("alive"));
+
+  // Each refused read leaves memory behind, so that page may send no more
+  // bodies, though it may still load; other pages are not affected.
+  EXPECT_EQ(in_page("scheme-page", put_and_get),
+            Json::array({Json::array({400, bodies_no_longer_read_text}), Json::array({200, "status 200"})}));
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "other-page", 400, 300));
+  EXPECT_EQ(in_page("other-page", put_and_get),
+            Json::array({Json::array({200, 3}), Json::array({200, "status 200"})}));
 }
 
 TEST_F(SchemeTest, FormSubmissionWithAScriptMadeFileIsRefusedWithoutEndingTheProgram) {
   // A form submission is a navigation: no page script sees its body.
-  ASSERT_NO_FATAL_FAILURE(open_scheme_page());
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "scheme-page", 400, 300));
   auto submitted = app_->command({{"eval", R"js(
     const form = document.createElement('form');
     form.method = 'post';
@@ -167,7 +171,7 @@ TEST_F(SchemeTest, AnswersGivenOnAnotherThreadReachThePage) {
 }
 
 TEST_F(SchemeTest, AnswerAfterItsWebViewHasGoneIsHarmless) {
-  ASSERT_NO_FATAL_FAILURE(open_scheme_page());
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "scheme-page", 400, 300));
   const std::size_t from = app_->line_count();
   ASSERT_TRUE(app_->command({{"eval", "fetch('/slow');"}, {"webview", "scheme-page"}}));
   ASSERT_TRUE(app_->wait_for_json(
@@ -180,7 +184,7 @@ TEST_F(SchemeTest, AnswerAfterItsWebViewHasGoneIsHarmless) {
 }
 
 TEST_F(SchemeTest, RequestsNameTheWebViewThatMadeThem) {
-  ASSERT_NO_FATAL_FAILURE(open_scheme_page());
+  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "scheme-page", 400, 300));
   auto request = app_->wait_for_json([](const Json& line) {
     return line.contains("scheme") && line["scheme"].value("path", "") == "/page.html";
   });

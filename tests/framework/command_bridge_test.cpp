@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/headless/headless_app.hpp"
+#include "framework/command_bridge.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "common/headless/page_calls.hpp"
 
@@ -76,6 +77,28 @@ TEST_F(CommandBridgeTest, ApplicationCommandsGoToTheHandlerFromLocalPages) {
   EXPECT_EQ(call("main", "open_project", "https://example.com"), "error: Command open_project not allowed by ACL");
   EXPECT_EQ(call("main", "open_project", "https://example.com/app://localhost"),
             "error: Command open_project not allowed by ACL");
+}
+
+TEST(LocalPages, AreOnlyThoseTheProgramServesItself) {
+  const std::vector<std::string> schemes = {"app", "vanto-editor"};
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"app://localhost/index.html", true},
+      {"app://localhost", true},
+      {"vanto-editor://localhost/editor?x=1", true},
+      {"other://localhost/", false},
+      {"app://example.com/", false},
+      {"app://localhost.example.com/", false},
+      // The engine sends every *.localhost host to the loopback address,
+      // where any local program may be listening.
+      {"http://app.localhost/", false},
+      {"http://app.localhost:8123/", false},
+      {"https://vanto-editor.localhost/", false},
+      {"http://localhost/", false},
+      {"https://example.com/app://localhost", false},
+      {"not a url", false},
+      {"", false},
+  };
+  for (const auto& [url, local] : cases) EXPECT_EQ(framework::is_local_page(url, schemes), local) << url;
 }
 
 TEST_F(CommandBridgeTest, EveryInvocationIsAnsweredExactlyOnce) {

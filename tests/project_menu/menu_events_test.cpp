@@ -101,7 +101,8 @@ TEST_F(MenuChoices, TheDetailIsEverythingAfterTheFirstColonWrittenAsJson) {
 
 TEST_F(MenuChoices, ChoicesWithNowhereToGoAreDroppedWithoutAWord) {
   focus("launcher");
-  handle("New Window");  // no prefix
+  // No prefix: even the one item the shell answers itself is not taken.
+  handle("Keyboard Shortcuts");
 
   ASSERT_TRUE(platform().unfocus_all());
   handle("launcher:New Window");

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/headless/headless_app.hpp"
@@ -52,10 +53,13 @@ struct Shell {
   }
 };
 
-// A session around a real child that ends when its standard input closes.
-LocalSession cat_session(const std::string& editor_label) {
+// A session around a real child: `program` with `args`, its standard input
+// piped from us.
+LocalSession runtime_session(const std::string& editor_label, const std::filesystem::path& program,
+                             std::vector<std::string> args = {}) {
   support::process::Command command;
-  command.program = "/bin/cat";
+  command.program = program;
+  command.args = std::move(args);
   command.stdin_mode = support::process::Stdio::piped;
   command.stdout_mode = support::process::Stdio::null;
   auto child = support::process::spawn(command);
@@ -65,6 +69,9 @@ LocalSession cat_session(const std::string& editor_label) {
   return LocalSession(std::move(*child), editor_label, "/p/A.ufo",
                       *support::url::Url::parse("http://127.0.0.1:5000/"), std::move(*workspace));
 }
+
+// A runtime that ends when its standard input closes.
+LocalSession cat_session(const std::string& editor_label) { return runtime_session(editor_label, "/bin/cat"); }
 
 bool eventually(const std::function<bool()>& condition) {
   for (int i = 0; i < 1000; ++i) {
@@ -83,13 +90,19 @@ TEST(LauncherTitle, OnlyTheExactNameVantoBecomesVantoApp) {
   EXPECT_EQ(shell::launcher_title("vanto.app"), "vanto.app");
 }
 
+// Starts the shell with one "launcher" window and gives that window as the
+// platform shows it (none if the start failed).
+auto started_launcher(HeadlessApp& app, const Shell& shell, std::optional<std::string> product) {
+  EXPECT_TRUE(app.start(shell.builder(), shell_context({"launcher"}, std::move(product)), shell::handle_run_event));
+  return app.platform().window("launcher");
+}
+
 TEST(SetupHook, FirstStartMaximizesThenTheSavedStateIsRestoredInstead) {
   ConfigHome home;
   Shell shell;
   {
     HeadlessApp first;
-    ASSERT_TRUE(first.start(shell.builder(), shell_context({"launcher"}, "vanto"), shell::handle_run_event));
-    auto launcher = first.platform().window("launcher");
+    auto launcher = started_launcher(first, shell, "vanto");
     ASSERT_TRUE(launcher.has_value());
     EXPECT_TRUE(launcher->maximized);
     EXPECT_EQ(launcher->title, "vanto.app");
@@ -98,10 +111,22 @@ TEST(SetupHook, FirstStartMaximizesThenTheSavedStateIsRestoredInstead) {
   ASSERT_TRUE(std::filesystem::is_regular_file(home.state_file()));
 
   HeadlessApp second;
-  ASSERT_TRUE(second.start(shell.builder(), shell_context({"launcher"}, "vanto.app"), shell::handle_run_event));
-  auto launcher = second.platform().window("launcher");
+  auto launcher = started_launcher(second, shell, "vanto.app");
   ASSERT_TRUE(launcher.has_value());
   EXPECT_TRUE(launcher->restored_from.has_value());
+  EXPECT_EQ(launcher->title, "vanto.app");
+}
+
+TEST(SetupHook, AnExistingStateFileIsNotAFirstStart) {
+  // Even one that keeps no window: the launcher opens as declared.
+  ConfigHome home;
+  std::filesystem::create_directories(home.state_file().parent_path());
+  std::ofstream(home.state_file()) << "{}";
+  Shell shell;
+  HeadlessApp app;
+  auto launcher = started_launcher(app, shell, "vanto.app");
+  ASSERT_TRUE(launcher.has_value());
+  EXPECT_FALSE(launcher->maximized);
   EXPECT_EQ(launcher->title, "vanto.app");
 }
 
@@ -111,8 +136,9 @@ TEST(SetupHook, AFolderInPlaceOfTheStateFileMaximizesEveryStart) {
   Shell shell;
   for (int run = 0; run < 2; ++run) {
     HeadlessApp app;
-    ASSERT_TRUE(app.start(shell.builder(), shell_context({"launcher"}, "vanto.app"), shell::handle_run_event));
-    EXPECT_TRUE(app.platform().window("launcher")->maximized) << "run " << run;
+    auto launcher = started_launcher(app, shell, "vanto.app");
+    ASSERT_TRUE(launcher.has_value()) << "run " << run;
+    EXPECT_TRUE(launcher->maximized) << "run " << run;
     ASSERT_TRUE(app.finish().has_value());
   }
 }
@@ -188,41 +214,46 @@ TEST_F(RunEvents, AFailingCloseScriptLeavesTheCloseRefused) {
 }
 
 TEST_F(RunEvents, DestroyedWindowStopsItsSessionOffTheUiThread) {
-  auto workspace_of = [&]() {
-    auto sessions = shell_.sessions->lock();
-    return (*sessions)->at("launcher-1").workspace.path();
-  };
+  // This runtime ignores its closed input: stopping it takes the whole
+  // 5-second wait, which the UI thread must not sit through. It ends by
+  // itself a little later.
+  std::filesystem::path workspace;
   {
     auto sessions = shell_.sessions->lock();
     ASSERT_TRUE(sessions.has_value());
-    (*sessions)->emplace("launcher-1", cat_session("editor-1"));
+    auto& session =
+        (*sessions)->emplace("launcher-1", runtime_session("editor-1", "/bin/sleep", {"8"})).first->second;
+    workspace = session.workspace.path();
   }
-  const auto workspace = workspace_of();
   ASSERT_TRUE(std::filesystem::exists(workspace));
 
+  const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(app_.platform().destroy("launcher-1"));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
   EXPECT_TRUE(eventually([&] {
     auto sessions = shell_.sessions->lock();
-    return (*sessions)->empty() && !std::filesystem::exists(workspace);
+    return (*sessions)->empty();
   }));
-  // A window without a session: nothing to find, nothing breaks.
-  ASSERT_TRUE(app_.app().create_window([] {
-    framework::WindowConfig config;
-    config.label = "launcher-2";
-    return config;
-  }()));
-  ASSERT_TRUE(app_.platform().destroy("launcher-2"));
+  // The session is dropped once the wait is over.
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(workspace); }));
 }
 
 TEST_F(RunEvents, ExitStopsEverySessionAndEmptiesTheMap) {
+  // The second runtime needs a moment after its input closes before it ends;
+  // exit waits for it, so its mark is there once the run is over.
+  const test_support::TempDir marks;
+  const auto ended_mark = marks.path() / "ended";
   std::vector<std::filesystem::path> workspaces;
   {
     auto sessions = shell_.sessions->lock();
     (*sessions)->emplace("launcher", cat_session("editor-1"));
-    (*sessions)->emplace("launcher-1", cat_session("editor-2"));
+    (*sessions)->emplace("launcher-1", runtime_session("editor-2", "/bin/sh",
+                                                       {"-c", "cat >/dev/null; sleep 1; touch \"$0\"",
+                                                        ended_mark.string()}));
     for (const auto& [label, session] : **sessions) workspaces.push_back(session.workspace.path());
   }
   ASSERT_TRUE(app_.finish().has_value());
+  EXPECT_TRUE(std::filesystem::exists(ended_mark));
   auto sessions = shell_.sessions->lock();
   EXPECT_TRUE((*sessions)->empty());
   for (const auto& workspace : workspaces) EXPECT_FALSE(std::filesystem::exists(workspace)) << workspace;

@@ -23,16 +23,41 @@ namespace {
 
 using test_support::HeadlessApp;
 
+// New threads get 2 MiB stacks while it lives, so a thread that got its size
+// from the default instead of asking shows up.
+class SmallDefaultStacks {
+ public:
+  SmallDefaultStacks() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, 2 * 1024 * 1024);
+    pthread_setattr_default_np(&small);
+    pthread_attr_destroy(&small);
+  }
+  ~SmallDefaultStacks() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+
+ private:
+  pthread_attr_t saved_;
+};
+
 TEST(ConfigurationThread, RunsTheWorkOnAStackOfTheAskedSize) {
-  std::size_t stack_size = 0;
-  auto ran = shell::run_on_thread_with_stack(shell::configuration_stack_size, [&] {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
-    pthread_attr_getstacksize(&attributes, &stack_size);
-    pthread_attr_destroy(&attributes);
-  });
-  ASSERT_TRUE(ran.has_value()) << ran.error();
-  EXPECT_GE(stack_size, 8u * 1024 * 1024);
+  const SmallDefaultStacks small_defaults;
+  for (const std::size_t asked : {shell::configuration_stack_size, std::size_t(12) * 1024 * 1024}) {
+    std::size_t stack_size = 0;
+    auto ran = shell::run_on_thread_with_stack(asked, [&] {
+      pthread_attr_t attributes;
+      ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+      pthread_attr_getstacksize(&attributes, &stack_size);
+      pthread_attr_destroy(&attributes);
+    });
+    ASSERT_TRUE(ran.has_value()) << ran.error();
+    EXPECT_EQ(stack_size, asked);
+  }
+  EXPECT_EQ(shell::configuration_stack_size, 8u * 1024 * 1024);
 
   // A size the system refuses is the start-up's fatal message, not a crash.
   auto refused = shell::run_on_thread_with_stack(std::size_t(1) << 60, [] {});

@@ -140,6 +140,12 @@ void make_modal(GtkWidget* dialog, GtkWindow* parent) {
 void show_message_dialog(Core& core, const dialogs::MessageDialogSpec& spec,
                          std::function<void(dialogs::MessageAnswer)> done) {
   GtkWindow* parent = parent_window(core, spec.parent);
+  // A dialog goes with its parent: one whose parent has already gone is
+  // dismissed rather than shown on its own.
+  if (spec.parent && parent == nullptr) {
+    done(std::nullopt);
+    return;
+  }
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(spec.kind),
                                              GTK_BUTTONS_NONE, "%s", spec.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
@@ -156,6 +162,10 @@ void show_message_dialog(Core& core, const dialogs::MessageDialogSpec& spec,
 
 void show_file_dialog(Core& core, const dialogs::FileDialogSpec& spec, std::function<void(dialogs::FileAnswer)> done) {
   GtkWindow* parent = parent_window(core, spec.parent);
+  if (spec.parent && parent == nullptr) {
+    done(dialogs::FileAnswer(std::nullopt));
+    return;
+  }
   const bool saving = spec.kind == dialogs::FileDialogKind::save_file;
   const char* title = spec.title.empty() ? default_title(spec.kind) : spec.title.c_str();
   GtkWidget* dialog = gtk_file_chooser_dialog_new(title, parent, chooser_action(spec.kind), "_Cancel",

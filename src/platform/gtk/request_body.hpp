@@ -17,6 +17,12 @@
 // XMLHttpRequest into bytes before they are sent, so ordinary pages never
 // get there. Other bodies (bytes, text, files picked by the user) are read
 // whole, on the UI thread.
+//
+// A refused read leaves behind what WebKit had copied of the body's other
+// parts (the guard unwinds past its frames). So that a page cannot grow the
+// program without end by repeating it, the web view is marked: from then on
+// its requests that may carry a body (every method but GET and HEAD) are
+// answered 400 with `bodies_no_longer_read_text`, their bodies never touched.
 
 #include <webkit2/webkit2.h>
 
@@ -29,7 +35,11 @@ namespace platform::gtk {
 inline constexpr const char* blob_body_refused_text =
     "the request body holds Blob or File parts, which cannot be read here: send the body as bytes";
 
-// The body's bytes (empty when the request has none), or the reason it could not be read.
+inline constexpr const char* bodies_no_longer_read_text =
+    "an earlier request body of this page could not be read: its request bodies are no longer accepted";
+
+// The body's bytes (empty when the request has none), or the reason it could
+// not be read; a failed read marks the requesting web view.
 framework::Result<std::string> read_request_body(WebKitURISchemeRequest* request);
 
 }  // namespace platform::gtk

@@ -42,7 +42,7 @@ framework::dialogs::MessageDialogSpec message_box(const Json& args, const framew
   box.title = args.value("title", "");
   box.text = args.value("message", "");
   box.buttons = args.value("buttons", std::vector<std::string>{});
-  box.parent = webview;
+  box.parent = args.value("parent", webview);
   return box;
 }
 
@@ -50,7 +50,7 @@ framework::dialogs::MessageDialogSpec message_box(const Json& args, const framew
 void show_message(const framework::App& app, const framework::Invocation& invocation) {
   Json args = payload_json(invocation.payload);
   if (!args.is_object()) {
-    invocation.responder.reject("e2e_message takes {title, message, buttons}");
+    invocation.responder.reject("e2e_message takes {title, message, buttons, parent}");
     return;
   }
   (void)app.runtime().spawn_blocking(

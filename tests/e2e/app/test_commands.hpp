@@ -5,9 +5,10 @@
 //   e2e_echo    answers its arguments; raw bytes as {"bytes": <count>, "hex": <hex>}
 //   e2e_fail    rejects with its arguments as the error value
 //   e2e_later   answers {"later": <args>} from a blocking-pool thread, later
-//   e2e_message shows a native message box {title, message, buttons} modal to
-//               the calling web view's window; answers the pressed button's
-//               text, or null when it is dismissed
+//   e2e_message shows a native message box {title, message, buttons, parent}
+//               modal to the window of `parent` (the calling web view unless
+//               named); answers the pressed button's text, or null when it
+//               is dismissed
 // They are application commands: local pages reach them without a grant.
 
 #include "framework/builder.hpp"

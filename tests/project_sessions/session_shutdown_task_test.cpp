@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "common/headless/headless_app.hpp"
+#include "common/headless/minimal_context.hpp"
+#include "common/temp_dir.hpp"
+#include "project_sessions/stop_local_session.hpp"
+#include "runtime_sessions.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using project_sessions::LocalSessionMap;
+using project_sessions::session_shutdown_task;
+using project_sessions_test::eventually;
+using project_sessions_test::process_running;
+using project_sessions_test::session_running;
+
+struct Kept {
+  fs::path workspace;
+  fs::path marker;
+  int pid = -1;
+};
+
+// A running application whose shared state holds the session map, with a
+// session for the windows "launcher" and "launcher-1". Their runtimes end
+// about a second after their input closes, so only a stop that waits sees
+// them end.
+class SessionShutdownTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    framework::Builder builder;
+    ASSERT_TRUE(builder.manage(sessions_));
+    ASSERT_TRUE(app_.start(std::move(builder), test_support::minimal_context({"launcher", "launcher-1"})));
+    for (const char* window : {"launcher", "launcher-1"}) {
+      const fs::path marker = scratch_ / (std::string(window) + " ended");
+      auto session =
+          session_running(project_sessions_test::ends_a_second_after_end_of_input, marker, "editor-" + std::string(window));
+      kept_[window] = Kept{session.workspace.path(), marker, session.child.pid()};
+      auto sessions = sessions_->lock();
+      ASSERT_TRUE(sessions.has_value());
+      (*sessions)->emplace(window, std::move(session));
+    }
+  }
+
+  std::vector<framework::Label> labels_in_map() const {
+    std::vector<framework::Label> labels;
+    auto sessions = sessions_->lock();
+    EXPECT_TRUE(sessions.has_value());
+    if (sessions) {
+      for (const auto& [label, session] : **sessions) labels.push_back(label);
+    }
+    return labels;
+  }
+
+  void expect_untouched(const framework::Label& window) {
+    SCOPED_TRACE(window);
+    EXPECT_TRUE(fs::is_directory(kept_[window].workspace));
+    EXPECT_TRUE(process_running(kept_[window].pid));
+    EXPECT_FALSE(fs::exists(kept_[window].marker));
+  }
+
+  test_support::TempDir scratch_;
+  std::shared_ptr<LocalSessionMap> sessions_ = std::make_shared<LocalSessionMap>();
+  std::map<framework::Label, Kept> kept_;
+  test_support::HeadlessApp app_;
+};
+
+TEST_F(SessionShutdownTask, StopsAndDropsOnlyTheSessionOfTheDestroyedWindow) {
+  session_shutdown_task(app_.app(), "launcher-1");
+
+  // Ended by itself before the task returned: the task waited for it.
+  EXPECT_TRUE(fs::exists(kept_["launcher-1"].marker));
+  EXPECT_FALSE(process_running(kept_["launcher-1"].pid));
+  EXPECT_FALSE(fs::exists(kept_["launcher-1"].workspace));
+  EXPECT_EQ(labels_in_map(), std::vector<framework::Label>{"launcher"});
+  expect_untouched("launcher");
+}
+
+TEST_F(SessionShutdownTask, AWindowWithoutASessionChangesNothing) {
+  session_shutdown_task(app_.app(), "launcher-2");
+
+  EXPECT_EQ(labels_in_map(), (std::vector<framework::Label>{"launcher", "launcher-1"}));
+  expect_untouched("launcher");
+  expect_untouched("launcher-1");
+}
+
+TEST_F(SessionShutdownTask, APoisonedMapIsLeftAlone) {
+  std::thread([&] {
+    try {
+      auto held = sessions_->lock();
+      throw std::runtime_error("a task failed while holding the sessions");
+    } catch (const std::runtime_error&) {
+    }
+  }).join();
+  ASSERT_TRUE(sessions_->is_poisoned());
+
+  session_shutdown_task(app_.app(), "launcher-1");
+
+  expect_untouched("launcher-1");
+  expect_untouched("launcher");
+}
+
+TEST(SessionShutdownTaskWithoutSessions, AnApplicationWithoutASessionMapIsLeftAlone) {
+  test_support::HeadlessApp app;
+  ASSERT_TRUE(app.start(framework::Builder(), test_support::minimal_context({"launcher"})));
+  session_shutdown_task(app.app(), "launcher");
+  EXPECT_FALSE(app.ended());
+  EXPECT_TRUE(app.finish().has_value());
+}
+
+}  // namespace
