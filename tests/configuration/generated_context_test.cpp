@@ -4,12 +4,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <string>
 
 #include "configuration/compiled_data.hpp"
 #include "configuration/generated_context.hpp"
+#include "support/text/base64.hpp"
 #include "support/url/url.hpp"
 
 namespace {
@@ -18,16 +18,7 @@ using configuration::EmbeddedAssets;
 using configuration::generated_context;
 
 std::string decode_base64(const std::string& text) {
-  std::string bytes(text.size(), '\0');
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return "<not base64>";
-  }
-  bytes.resize(length);
-  return bytes;
+  return support::text::decode_base64(text).value_or("<not base64>");
 }
 
 std::uint32_t big_endian_at(const std::string& bytes, std::size_t at) {

@@ -9,10 +9,6 @@
 
 namespace configuration::generator {
 
-// Standard base64 with padding; fails on anything else.
-support::Result<std::string> decode_base64(const std::string& text);
-std::string encode_base64(const std::string& bytes);
-
 // Checks that the text decodes to a minisign public-key file: a comment line,
 // then a line of base64 that decodes to the 2-byte algorithm id "Ed", the
 // 8-byte key id and the 32-byte Ed25519 key, each line ended by a newline.

@@ -6,7 +6,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "configuration/generator/minisign_key.hpp"
+#include "support/text/base64.hpp"
 
 namespace configuration::generator {
 
@@ -59,7 +59,8 @@ std::string script_hash_source(const std::string& script) {
   const std::string normalised = without_carriage_returns_before_line_feeds(script);
   std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
   crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(normalised.data()), normalised.size());
-  return "'sha256-" + encode_base64(std::string(digest.begin(), digest.end())) + "'";
+  const std::string_view digest_bytes(reinterpret_cast<const char*>(digest.data()), digest.size());
+  return "'sha256-" + support::text::encode_base64(digest_bytes) + "'";
 }
 
 std::vector<std::string> inline_scripts(const std::string& html) {

@@ -5,21 +5,11 @@
 #include <array>
 
 #include "support/json.hpp"
+#include "support/text/base64.hpp"
 
 namespace platform::gtk {
 
 namespace {
-
-framework::Result<std::string> decode_base64(const std::string& text) {
-  std::string bytes(text.size() / 4 * 3 + 3, '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return support::fail("invoke: the raw arguments are not valid base64");
-  }
-  bytes.resize(length);
-  return bytes;
-}
 
 bool same_key(const std::string& given, const std::string& expected) {
   return given.size() == expected.size() && !expected.empty() &&
@@ -32,8 +22,9 @@ framework::Result<DecodedInvocation> decode_ipc_message(const IpcMessage& messag
   if (!message.key || !same_key(*message.key, expected_key)) return support::fail(refused_message_text);
   if (!message.name) return support::fail("invoke: the command name is missing");
   if (message.bytes_base64) {
-    TRY_ASSIGN(std::string bytes, decode_base64(*message.bytes_base64));
-    return DecodedInvocation{*message.name, framework::RawBytes{std::move(bytes)}};
+    auto bytes = support::text::decode_base64(*message.bytes_base64);
+    if (!bytes) return support::fail("invoke: the raw arguments are not valid base64");
+    return DecodedInvocation{*message.name, framework::RawBytes{std::move(*bytes)}};
   }
   if (!message.args_json) return DecodedInvocation{*message.name, support::Json::object()};
   TRY_ASSIGN(support::Json args, support::parse_json(*message.args_json));

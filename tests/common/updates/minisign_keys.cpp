@@ -1,6 +1,5 @@
 #include "common/updates/minisign_keys.hpp"
 
-#include <sodium.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "support/files/read_file.hpp"
 #include "support/process/run.hpp"
+#include "support/text/base64.hpp"
 
 namespace test_support::updates {
 
@@ -68,13 +68,6 @@ std::string MinisignKeys::sign(std::string_view bytes, const std::string& truste
   return read_or_throw(signature);
 }
 
-std::string base64(std::string_view bytes) {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
-  std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  text.resize(text.size() - 1);  // the terminating NUL
-  return text;
-}
+std::string base64(std::string_view bytes) { return support::text::encode_base64(bytes); }
 
 }  // namespace test_support::updates
