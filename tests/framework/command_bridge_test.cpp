@@ -58,13 +58,9 @@ class CommandBridgeTest : public ::testing::Test {
     ASSERT_TRUE(harness.start(std::move(builder), std::move(context)));
   }
 
-  // The page's answer: its value on success, "error: <value>" on failure.
   std::string call(const std::string& webview, const std::string& name,
                    std::optional<std::string> page_url = std::nullopt) {
-    auto answer = invoke_and_wait(harness.platform(), webview, name, support::Json::object(), std::move(page_url));
-    if (!answer) return "call failed: " + answer.error();
-    const std::string value = answer->value.is_string() ? answer->value.get<std::string>() : answer->value.dump();
-    return answer->ok ? value : "error: " + value;
+    return test_support::answer_text(harness.platform(), webview, name, std::move(page_url));
   }
 
   HeadlessApp harness;

@@ -20,6 +20,12 @@ framework::Result<framework::InvokeAnswer> invoke_and_wait(platform::headless::H
                                                            framework::Payload payload = support::Json::object(),
                                                            std::optional<std::string> page_url = std::nullopt);
 
+// The same call's answer as one text to compare: its value (a string as it
+// is, anything else as JSON), "error: <value>" when it was refused, or
+// "call failed: <why>".
+std::string answer_text(platform::headless::HeadlessPlatform& platform, const framework::Label& webview,
+                        const std::string& name, std::optional<std::string> page_url = std::nullopt);
+
 framework::Result<framework::SchemeResponse> request_and_wait(platform::headless::HeadlessPlatform& platform,
                                                               const framework::Label& webview,
                                                               const std::string& scheme, const std::string& uri);
