@@ -134,7 +134,7 @@ class UpdateCommands : public testing::Test {
   }
 
   Json settings() const {
-    return {{"endpoints", {server_.url(manifest_path)}},
+    return {{"endpoints", {updates_.server.url(manifest_path)}},
             {"pubkey", keys_.public_key_setting()},
             {"requireSignedVersion", true}};
   }
@@ -144,7 +144,7 @@ class UpdateCommands : public testing::Test {
     framework::Builder builder;
     builder.invoke_handler(shell::dispatch_command);
     UpdaterOptions options;
-    options.trusted_certificates = identity_.certificate_file();
+    options.trusted_certificates = updates_.identity.certificate_file();
     options.starter = gate_;
     builder.facility(std::make_unique<UpdaterFacility>(options));
     ASSERT_TRUE(builder.manage(update_state_));
@@ -183,7 +183,7 @@ class UpdateCommands : public testing::Test {
         {"version", version},
         {"platforms",
          {{"linux-x86_64",
-           {{"url", server_.url(installer_path)}, {"signature", test_support::updates::base64(signature_file)}}}}}};
+           {{"url", updates_.server.url(installer_path)}, {"signature", test_support::updates::base64(signature_file)}}}}}};
     if (notes) manifest["notes"] = *notes;
     return manifest;
   }
@@ -192,9 +192,9 @@ class UpdateCommands : public testing::Test {
                std::optional<std::string> installer = std::nullopt) {
     const std::string content = installer.value_or(installer_script());
     const std::string signature = keys_.sign(content, "timestamp:1767225600 version:" + version);
-    feed_.set(manifest_path,
+    updates_.feed.set(manifest_path,
               {.status = 200, .body = manifest(version, signature, std::move(notes)).dump(), .drip = false});
-    feed_.set(installer_path, {.status = 200, .body = content, .drip = false});
+    updates_.feed.set(installer_path, {.status = 200, .body = content, .drip = false});
   }
 
   // The stored offer's version (none without one) and `installing`.
@@ -207,7 +207,7 @@ class UpdateCommands : public testing::Test {
 
   // Nothing was downloaded or run.
   void expect_nothing_installed() {
-    EXPECT_EQ(feed_.requests(installer_path), 0);
+    EXPECT_EQ(updates_.feed.requests(installer_path), 0);
     EXPECT_THAT(runner_->starts(), testing::IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(marker()));
   }
@@ -263,17 +263,11 @@ class UpdateCommands : public testing::Test {
 
   test_support::TempDir work_;
   test_support::TempDir temporary_;
-  test_support::http::SelfSignedCertificate identity_;
   MinisignKeys keys_;
+  // Made before TMPDIR moves: its certificate files are not the test's leftovers.
+  test_support::updates::FeedServer updates_;
   // Workspace folders and the updater's folders go to `temporary_`.
   ScopedEnvironment environment_{{{"TMPDIR", temporary_.path().string()}, {"no_proxy", "127.0.0.1"}}};
-  Feed feed_;
-  test_support::http::LoopbackServer server_{
-      identity_, [this](httplib::Server& routes) {
-        routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-          feed_.serve(request, response);
-        });
-      }};
   std::shared_ptr<RunningStarter> runner_ = std::make_shared<RunningStarter>();
   std::shared_ptr<GatedStarter> gate_ = std::make_shared<GatedStarter>(runner_);
   std::shared_ptr<SharedUpdateState> update_state_ = std::make_shared<SharedUpdateState>();
@@ -290,7 +284,7 @@ TEST_F(UpdateCommands, OnlyLauncherWebViewsMayCheckOrInstall) {
   const std::vector<Label> refused = {"editor-1", "cloud-x", "launcher-1a", "Launcher", "launcher-"};
 
   for (const Label& label : refused) EXPECT_EQ(check(label), error("Launcher window required")) << label;
-  EXPECT_EQ(feed_.requests(manifest_path), 0);
+  EXPECT_EQ(updates_.feed.requests(manifest_path), 0);
   EXPECT_EQ(update_state().first, std::nullopt);
 
   for (const Label label : {"launcher", "launcher-12"}) EXPECT_EQ(check(label), offered("0.1.39")) << label;
@@ -334,8 +328,8 @@ TEST_F(UpdateCommands, AFailedCheckKeepsTheEarlierOffer) {
   publish("0.1.39");
   ASSERT_EQ(check(), offered("0.1.39"));
 
-  feed_.set(manifest_path, {.status = 404, .body = "", .drip = false});
-  EXPECT_EQ(check(), error("Could not check for updates: Checking for updates at " + server_.url(manifest_path) +
+  updates_.feed.set(manifest_path, {.status = 404, .body = "", .drip = false});
+  EXPECT_EQ(check(), error("Could not check for updates: Checking for updates at " + updates_.server.url(manifest_path) +
                            " failed: the server answered with HTTP status 404."));
   EXPECT_EQ(update_state().first, "0.1.39");
 
@@ -360,7 +354,7 @@ TEST_F(UpdateCommands, InstallRunsTheVerifiedInstallerAndRestarts) {
 
   EXPECT_EQ(install("0.1.39", "launcher-1"), ok(nullptr));
   expect_installed_and_restarting();
-  EXPECT_EQ(feed_.requests(installer_path), 1);
+  EXPECT_EQ(updates_.feed.requests(installer_path), 1);
   // The program is ending: `installing` stays set, so no project opens meanwhile.
   EXPECT_EQ(update_state(), std::pair(std::optional<std::string>("0.1.39"), true));
 }
@@ -440,11 +434,11 @@ TEST_F(UpdateCommands, AFailedInstallCanBeRetriedAtOnce) {
        "The update was refused. The signature does not match the signed content."},
       {"installer missing",
        {.status = 404, .body = "", .drip = false},
-       "Downloading the update from " + server_.url(installer_path) +
+       "Downloading the update from " + updates_.server.url(installer_path) +
            " failed: the server answered with HTTP status 404."},
   };
   for (const Case& c : cases) {
-    feed_.set(installer_path, c.installer);
+    updates_.feed.set(installer_path, c.installer);
     const std::string answer = install("0.1.39");
     EXPECT_THAT(answer, testing::StartsWith("error \"Could not install the update: ")) << c.what;
     EXPECT_THAT(answer, testing::HasSubstr(c.error)) << c.what;
@@ -454,7 +448,7 @@ TEST_F(UpdateCommands, AFailedInstallCanBeRetriedAtOnce) {
   }
   EXPECT_FALSE(harness_.ended());
 
-  feed_.set(installer_path, {.status = 200, .body = installer_script(), .drip = false});
+  updates_.feed.set(installer_path, {.status = 200, .body = installer_script(), .drip = false});
   EXPECT_EQ(install("0.1.39"), ok(nullptr));
   expect_installed_and_restarting();
 }
@@ -546,7 +540,7 @@ TEST_F(UpdateCommands, ConcurrentChecksAllAnswerAndOneOfThemIsStored) {
     const std::string signature = keys_.sign(installer_script(), "version:" + version);
     manifests.push_back({.status = 200, .body = manifest(version, signature).dump(), .drip = false});
   }
-  feed_.set_in_turn(manifest_path, manifests);
+  updates_.feed.set_in_turn(manifest_path, manifests);
 
   std::vector<std::future<InvokeAnswer>> pending;
   for (std::size_t i = 0; i < versions.size(); ++i) {

@@ -1,13 +1,11 @@
 #pragma once
 
 // What a test's update server answers, by path: set by the test, read on the
-// server's threads. Route a loopback server's requests to serve():
+// server's threads. FeedServer serves one over HTTPS:
 //
-//   Feed feed;
-//   LoopbackServer server(identity, [&](httplib::Server& routes) {
-//     routes.Get(".*", [&](const auto& request, auto& response) { feed.serve(request, response); });
-//   });
-//   feed.set("/latest.json", {.status = 200, .body = manifest.dump(), .drip = false});
+//   FeedServer updates;
+//   updates.feed.set("/latest.json", {.status = 200, .body = manifest.dump(), .drip = false});
+//   ... updates.server.url("/latest.json"), trusting updates.identity.certificate_file()
 
 #include <httplib.h>
 
@@ -16,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "common/http/loopback_server.hpp"
 
 namespace test_support::updates {
 
@@ -48,6 +48,19 @@ class Feed {
   mutable std::mutex mutex_;
   std::map<std::string, Turns> answers_;
   std::map<std::string, int> requests_;
+};
+
+// A feed on an HTTPS loopback server of its own, whose throw-away
+// certificate only the test's settings trust.
+struct FeedServer {
+  test_support::http::SelfSignedCertificate identity;
+  Feed feed;
+  test_support::http::LoopbackServer server{
+      identity, [this](httplib::Server& routes) {
+        routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+          feed.serve(request, response);
+        });
+      }};
 };
 
 }  // namespace test_support::updates

@@ -45,7 +45,7 @@ class UpdaterFlow : public testing::Test {
  protected:
   // Settings for the loopback feed (or another endpoint).
   Json settings(std::optional<std::string> endpoint = std::nullopt) const {
-    return {{"endpoints", {endpoint.value_or(server_.url(manifest_path))}},
+    return {{"endpoints", {endpoint.value_or(updates_.server.url(manifest_path))}},
             {"pubkey", keys_.public_key_setting()},
             {"requireSignedVersion", true}};
   }
@@ -53,7 +53,7 @@ class UpdaterFlow : public testing::Test {
   void start(Json updater_settings) {
     framework::Builder builder;
     UpdaterOptions options;
-    options.trusted_certificates = identity_.certificate_file();
+    options.trusted_certificates = updates_.identity.certificate_file();
     options.starter = starter_;
     builder.facility(std::make_unique<UpdaterFacility>(options));
     auto context = test_support::minimal_context();
@@ -79,12 +79,12 @@ class UpdaterFlow : public testing::Test {
             {"pub_date", "2026-12-01T00:00:00Z"},
             {"platforms",
              {{"linux-x86_64",
-               {{"url", server_.url(installer_path)}, {"signature", test_support::updates::base64(signature_file)}}}}}};
+               {{"url", updates_.server.url(installer_path)}, {"signature", test_support::updates::base64(signature_file)}}}}}};
   }
 
   void publish(const Json& manifest_json, Feed::Answer installer) {
-    feed_.set(manifest_path, {.status = 200, .body = manifest_json.dump(), .drip = false});
-    feed_.set(installer_path, std::move(installer));
+    updates_.feed.set(manifest_path, {.status = 200, .body = manifest_json.dump(), .drip = false});
+    updates_.feed.set(installer_path, std::move(installer));
   }
   // The signed installer, announced as 0.1.39.
   void publish_release(SignatureForm form = SignatureForm::prehashed) {
@@ -108,19 +108,13 @@ class UpdaterFlow : public testing::Test {
 
   test_support::TempDir work_;
   test_support::TempDir temporary_;
-  test_support::http::SelfSignedCertificate identity_;
   MinisignKeys keys_;
   MinisignKeys stranger_;  // signs as someone else
+  // Made before TMPDIR moves: its certificate files are not the test's leftovers.
+  test_support::updates::FeedServer updates_;
   // From here on the system's temporary folder is `temporary_`, so that the
   // updater's folders can be seen (and missed).
   ScopedEnvironment environment_{{{"TMPDIR", temporary_.path().string()}, {"no_proxy", "127.0.0.1"}}};
-  Feed feed_;
-  test_support::http::LoopbackServer server_{
-      identity_, [this](httplib::Server& routes) {
-        routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-          feed_.serve(request, response);
-        });
-      }};
   std::shared_ptr<RunningStarter> starter_ = std::make_shared<RunningStarter>();
   HeadlessApp harness_;
 };
@@ -134,10 +128,10 @@ TEST_F(UpdaterFlow, CheckOffersANewerReleaseWithWhatTheManifestSays) {
   EXPECT_EQ(offer.version, "0.1.39");
   EXPECT_EQ(offer.notes, "Fixes the kerning panel.");
   EXPECT_EQ(offer.pub_date, "2026-12-01T00:00:00Z");
-  EXPECT_EQ(offer.installer_url, server_.url(installer_path));
+  EXPECT_EQ(offer.installer_url, updates_.server.url(installer_path));
   EXPECT_EQ(offer.signature, test_support::updates::base64(signature));
   EXPECT_EQ(offer.time_limit, 45s);
-  EXPECT_THAT(offer.settings.endpoints, testing::ElementsAre(server_.url(manifest_path)));
+  EXPECT_THAT(offer.settings.endpoints, testing::ElementsAre(updates_.server.url(manifest_path)));
   EXPECT_TRUE(offer.settings.require_signed_version);
 
   Json without_notes = manifest("0.1.39", signature);
@@ -307,7 +301,7 @@ TEST_F(UpdaterFlow, ReportsAFeedThatGivesNoUsableManifest) {
   const std::vector<Case> cases = {
       {"manifest missing",
        {.status = 404, .body = "", .drip = false},
-       "Checking for updates at " + server_.url(manifest_path) + " failed: the server answered with HTTP status 404."},
+       "Checking for updates at " + updates_.server.url(manifest_path) + " failed: the server answered with HTTP status 404."},
       {"server error", {.status = 503, .body = manifest("0.1.39", signature).dump(), .drip = false}, "HTTP status 503"},
       {"not JSON",
        {.status = 200, .body = "<html>maintenance</html>", .drip = false},
@@ -325,7 +319,7 @@ TEST_F(UpdaterFlow, ReportsAFeedThatGivesNoUsableManifest) {
   };
   const Updater checker = updater();
   for (const Case& c : cases) {
-    feed_.set(manifest_path, c.answer);
+    updates_.feed.set(manifest_path, c.answer);
     auto offer = checker.check();
     ASSERT_FALSE(offer.has_value()) << c.name;
     EXPECT_THAT(offer.error(), HasSubstr(c.error)) << c.name;
@@ -363,7 +357,7 @@ TEST_F(UpdaterFlow, HoldsEachExchangeToTheTimeLimitUpToTheLastByte) {
   start(settings());
   const Updater limited = updater(1s);
 
-  feed_.set(manifest_path, {.status = 200, .body = "", .drip = true});
+  updates_.feed.set(manifest_path, {.status = 200, .body = "", .drip = true});
   auto started = std::chrono::steady_clock::now();
   auto offer = limited.check();
   ASSERT_FALSE(offer.has_value());
@@ -372,12 +366,12 @@ TEST_F(UpdaterFlow, HoldsEachExchangeToTheTimeLimitUpToTheLastByte) {
 
   publish_release();
   const UpdateOffer release = checked_offer(limited);
-  feed_.set(installer_path, {.status = 200, .body = "", .drip = true});
+  updates_.feed.set(installer_path, {.status = 200, .body = "", .drip = true});
   bool finished = false;
   started = std::chrono::steady_clock::now();
   auto installed = limited.download_and_install(release, {}, [&] { finished = true; });
   ASSERT_FALSE(installed.has_value());
-  EXPECT_THAT(installed.error(), HasSubstr("Downloading the update from " + server_.url(installer_path) +
+  EXPECT_THAT(installed.error(), HasSubstr("Downloading the update from " + updates_.server.url(installer_path) +
                                            " did not finish within the time limit (1 s)"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
   EXPECT_FALSE(finished);
