@@ -55,7 +55,7 @@ framework::Result<framework::Context> context_from(const Settings& settings, Emb
       .version = std::move(version),
       .authors = "",
       .description = "",
-      .crate_name = std::string(settings.package_name),
+      .package_name = std::string(settings.package_name),
   };
   context.access_list = access_list_from(settings.access);
   context.global_scripts.assign(settings.global_scripts.begin(), settings.global_scripts.end());

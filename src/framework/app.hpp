@@ -19,7 +19,7 @@
 #include "framework/context.hpp"
 #include "framework/geometry.hpp"
 #include "framework/labels.hpp"
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 #include "framework/webview_config.hpp"
 #include "framework/result.hpp"
 #include "support/tasks/runtime.hpp"

@@ -50,40 +50,40 @@ std::vector<std::string> AppCore::scripts_for_new_webview(const std::vector<std:
 }
 
 Result<Label> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
-  WindowSpec spec;
-  spec.label = config.label;
-  spec.url = config.url.kind == PageUrl::Kind::app_page ? platform_->app_page_url(config.url.value) : config.url.value;
-  spec.title = config.title;
-  spec.width = config.width;
-  spec.height = config.height;
-  spec.x = config.x;
-  spec.y = config.y;
-  spec.maximized = config.maximized;
-  spec.visible = config.visible;
-  spec.focus = config.focus;
-  spec.decorations = config.decorations;
-  spec.resizable = config.resizable;
-  spec.init_scripts = scripts_for_new_webview(init_scripts);
-  spec.icon_png = context_.default_window_icon_png;
+  WindowOptions options;
+  options.label = config.label;
+  options.url = config.url.kind == PageUrl::Kind::app_page ? platform_->app_page_url(config.url.value) : config.url.value;
+  options.title = config.title;
+  options.width = config.width;
+  options.height = config.height;
+  options.x = config.x;
+  options.y = config.y;
+  options.maximized = config.maximized;
+  options.visible = config.visible;
+  options.focus = config.focus;
+  options.decorations = config.decorations;
+  options.resizable = config.resizable;
+  options.init_scripts = scripts_for_new_webview(init_scripts);
+  options.icon_png = context_.default_window_icon_png;
 
   App app = handle();
-  for (auto& facility : facilities_) facility->on_window_creating(app, spec);
+  for (auto& facility : facilities_) facility->on_window_creating(app, options);
 
-  TRY(registry_.add_window(spec.label));
-  if (auto created = platform_->create_window(spec); !created) {
-    registry_.remove_window(spec.label);
+  TRY(registry_.add_window(options.label));
+  if (auto created = platform_->create_window(options); !created) {
+    registry_.remove_window(options.label);
     return support::fail(created.error());
   }
-  if (auto bar = app_menu()) (void)platform_->show_menu_bar(spec.label, bar.get());
-  return spec.label;
+  if (auto bar = app_menu()) (void)platform_->show_menu_bar(options.label, bar.get());
+  return options.label;
 }
 
 Status AppCore::add_child_webview(const Label& window, WebviewConfig config, PhysicalPosition position,
                                   PhysicalSize size) {
   TRY(registry_.add_child_webview(window, config.label, config.navigation_filter));
-  ChildWebviewSpec spec{config.label, config.url, position, size, config.auto_resize,
+  ChildWebviewOptions options{config.label, config.url, position, size, config.auto_resize,
                         scripts_for_new_webview(config.init_scripts)};
-  if (auto added = platform_->add_child_webview(window, spec); !added) {
+  if (auto added = platform_->add_child_webview(window, options); !added) {
     registry_.remove_webview(config.label);
     return added;
   }

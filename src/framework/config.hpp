@@ -53,7 +53,7 @@ struct PackageInfo {
   SemanticVersion version;
   std::string authors;
   std::string description;
-  std::string crate_name;
+  std::string package_name;
 };
 
 struct AppConfig {

@@ -24,8 +24,8 @@ class Facility {
   // Once, when the application is built, before any window exists.
   virtual Status setup(App&) { return support::ok(); }
   virtual void on_event(App&, RunEvent&) {}
-  // Before a window is created from `spec`.
-  virtual void on_window_creating(App&, WindowSpec&) {}
+  // Before a window is created from `options`.
+  virtual void on_window_creating(App&, WindowOptions&) {}
   // A granted "plugin:<name>|<command>" request; false when the command is unknown.
   virtual bool on_command(App&, const std::string& /*command*/, Invocation&) { return false; }
 };

@@ -15,15 +15,15 @@
 #include "framework/geometry.hpp"
 #include "framework/invocation.hpp"
 #include "framework/labels.hpp"
-#include "framework/menu/menu_spec.hpp"
-#include "framework/dialogs/dialog_spec.hpp"
+#include "framework/menu/bar_model.hpp"
+#include "framework/dialogs/dialog_options.hpp"
 #include "framework/scheme.hpp"
 #include "framework/result.hpp"
 
 namespace framework {
 
 // A window to create, with everything the framework resolved for it.
-struct WindowSpec {
+struct WindowOptions {
   Label label;
   std::string url;  // absolute address of its web view's first page
   std::string title;
@@ -42,7 +42,7 @@ struct WindowSpec {
 };
 
 // A child web view to add inside an existing window.
-struct ChildWebviewSpec {
+struct ChildWebviewOptions {
   Label label;
   std::string url;
   PhysicalPosition position;
@@ -95,7 +95,7 @@ class Platform {
   virtual void wake() = 0;
 
   // Windows
-  virtual Status create_window(const WindowSpec& spec) = 0;
+  virtual Status create_window(const WindowOptions& options) = 0;
   virtual Status close_window(const Label& window) = 0;  // as if the user asked; may be refused
   virtual Status destroy_window(const Label& window) = 0;
   virtual Status set_title(const Label& window, const std::string& title) = 0;
@@ -110,7 +110,7 @@ class Platform {
   virtual Result<WindowGeometry> geometry(const Label& window) = 0;
 
   // Web views
-  virtual Status add_child_webview(const Label& window, const ChildWebviewSpec& spec) = 0;
+  virtual Status add_child_webview(const Label& window, const ChildWebviewOptions& options) = 0;
   virtual Status show_webview(const Label& webview) = 0;
   virtual Status hide_webview(const Label& webview) = 0;
   virtual Status focus_webview(const Label& webview) = 0;
@@ -124,9 +124,9 @@ class Platform {
   virtual void menu_item_changed(const menu::BarModel& bar, const std::string& item_id) = 0;
 
   // Dialogs: shown on the UI thread; `done` is called there once with the answer.
-  virtual void show_message_dialog(const dialogs::MessageDialogSpec& spec,
+  virtual void show_message_dialog(const dialogs::MessageDialogOptions& options,
                                    std::function<void(dialogs::MessageAnswer)> done) = 0;
-  virtual void show_file_dialog(const dialogs::FileDialogSpec& spec,
+  virtual void show_file_dialog(const dialogs::FileDialogOptions& options,
                                 std::function<void(dialogs::FileAnswer)> done) = 0;
 };
 

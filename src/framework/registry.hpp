@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/labels.hpp"
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 #include "framework/webview_config.hpp"
 #include "framework/result.hpp"
 

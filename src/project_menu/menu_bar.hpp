@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "framework/app.hpp"
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 
 namespace project_menu {
 

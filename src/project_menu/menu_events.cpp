@@ -30,7 +30,7 @@ std::string menu_event_script(std::string_view label) {
 }
 
 void show_shortcut_list(const App& app) {
-  framework::dialogs::MessageDialogSpec box;
+  framework::dialogs::MessageDialogOptions box;
   box.title = std::string(shortcut_list_label);
   box.text = shortcut_list_text();
   box.kind = framework::dialogs::MessageKind::info;

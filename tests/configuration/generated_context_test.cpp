@@ -53,7 +53,7 @@ TEST_F(GeneratedContextTest, CarriesTheProductIdentity) {
   EXPECT_EQ(package.version.text(), "0.1.38");
   EXPECT_EQ(package.authors, "");
   EXPECT_EQ(package.description, "");
-  EXPECT_EQ(package.crate_name, "vanto-local-desktop");
+  EXPECT_EQ(package.package_name, "vanto-local-desktop");
 }
 
 TEST_F(GeneratedContextTest, DeclaresOnlyTheLauncherWindowWithDefaultsElsewhere) {

@@ -96,16 +96,16 @@ TEST_F(UiThreadTest, InjectedFailuresReachTheCallerAsTheirText) {
 TEST_F(UiThreadTest, DialogsWaitForTheirAnswerOffTheUiThreadOnly) {
   const App& app = harness.app();
   harness.platform().script_message_dialog(std::optional<std::string>("Discard"));
-  framework::dialogs::MessageDialogSpec spec;
-  spec.title = "Unsaved changes";
-  spec.buttons = {"Save", "Discard"};
+  framework::dialogs::MessageDialogOptions options;
+  options.title = "Unsaved changes";
+  options.buttons = {"Save", "Discard"};
 
-  auto answer = app.runtime().spawn_blocking([&] { return app.dialogs().message(spec); }).wait();
+  auto answer = app.runtime().spawn_blocking([&] { return app.dialogs().message(options); }).wait();
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer, "Discard");
   EXPECT_EQ(harness.platform().message_dialogs_shown().at(0).title, "Unsaved changes");
 
-  auto refused = app.run_on_ui([&] { return app.dialogs().message(spec); });
+  auto refused = app.run_on_ui([&] { return app.dialogs().message(options); });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "a dialog cannot wait for its answer on the UI thread");
 }

@@ -30,7 +30,7 @@ class MenuChoices : public MenuFixture {
   }
 
   // The dialog runs on the blocking pool, so it appears a little later.
-  std::vector<framework::dialogs::MessageDialogSpec> wait_for_dialogs(std::size_t count) {
+  std::vector<framework::dialogs::MessageDialogOptions> wait_for_dialogs(std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (platform().message_dialogs_shown().size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -46,18 +46,18 @@ std::vector<FileFilter> filters_of(const Json& args) {
   return filters;
 }
 
-FileDialogSpec file_spec_of(const Json& args, FileDialogKind kind, const Label& parent) {
-  FileDialogSpec spec{kind, text_of(args, "title"), filters_of(args), std::nullopt, std::nullopt, parent};
+FileDialogOptions file_options_of(const Json& args, FileDialogKind kind, const Label& parent) {
+  FileDialogOptions options{kind, text_of(args, "title"), filters_of(args), std::nullopt, std::nullopt, parent};
   if (std::string path = text_of(args, "defaultPath"); !path.empty()) {
     std::filesystem::path default_path(path);
     if (kind == FileDialogKind::save_file && default_path.has_filename()) {
-      spec.file_name = default_path.filename().string();
-      if (default_path.has_parent_path()) spec.directory = default_path.parent_path();
+      options.file_name = default_path.filename().string();
+      if (default_path.has_parent_path()) options.directory = default_path.parent_path();
     } else {
-      spec.directory = default_path;
+      options.directory = default_path;
     }
   }
-  return spec;
+  return options;
 }
 
 // The answer a page receives: the chosen path, or null when cancelled.
@@ -92,29 +92,29 @@ bool DialogFacility::on_command(App& app, const std::string& command, Invocation
   if (command == "open") {
     const bool directory = flag_of(args, "directory");
     const bool multiple = flag_of(args, "multiple");
-    FileDialogSpec spec = file_spec_of(args, directory ? FileDialogKind::pick_folder : FileDialogKind::open_file, parent);
-    (void)app.runtime().spawn_blocking([app, spec, directory, multiple, responder] {
+    FileDialogOptions options = file_options_of(args, directory ? FileDialogKind::pick_folder : FileDialogKind::open_file, parent);
+    (void)app.runtime().spawn_blocking([app, options, directory, multiple, responder] {
       Dialogs dialogs = app.dialogs();
-      answer_with(responder, path_answer(directory ? dialogs.pick_folder(spec) : dialogs.open_file(spec), multiple));
+      answer_with(responder, path_answer(directory ? dialogs.pick_folder(options) : dialogs.open_file(options), multiple));
     });
     return true;
   }
   if (command == "save") {
-    FileDialogSpec spec = file_spec_of(args, FileDialogKind::save_file, parent);
-    (void)app.runtime().spawn_blocking([app, spec, responder] {
-      answer_with(responder, path_answer(app.dialogs().save_file(spec), false));
+    FileDialogOptions options = file_options_of(args, FileDialogKind::save_file, parent);
+    (void)app.runtime().spawn_blocking([app, options, responder] {
+      answer_with(responder, path_answer(app.dialogs().save_file(options), false));
     });
     return true;
   }
   if (command == "message") {
-    MessageDialogSpec spec{text_of(args, "title"), text_of(args, "message"), kind_of(text_of(args, "kind")), {}, parent};
+    MessageDialogOptions options{text_of(args, "title"), text_of(args, "message"), kind_of(text_of(args, "kind")), {}, parent};
     if (auto buttons = args.find("buttons"); buttons != args.end() && buttons->is_array()) {
       for (const auto& button : *buttons) {
-        if (button.is_string()) spec.buttons.push_back(button.get<std::string>());
+        if (button.is_string()) options.buttons.push_back(button.get<std::string>());
       }
     }
-    (void)app.runtime().spawn_blocking([app, spec, responder] {
-      auto answer = app.dialogs().message(spec);
+    (void)app.runtime().spawn_blocking([app, options, responder] {
+      auto answer = app.dialogs().message(options);
       if (!answer) return responder.reject(answer.error());
       responder.resolve(*answer ? Json(**answer) : Json(nullptr));
     });

@@ -43,33 +43,33 @@ Result<std::filesystem::path> FilePath::into_path() const {
   return support::fail("URL is not a valid path");
 }
 
-Result<MessageAnswer> Dialogs::message(MessageDialogSpec spec) const {
-  return show_and_wait<MessageAnswer>(app_, [spec](Platform& platform, auto done) {
-    platform.show_message_dialog(spec, std::move(done));
+Result<MessageAnswer> Dialogs::message(MessageDialogOptions options) const {
+  return show_and_wait<MessageAnswer>(app_, [options](Platform& platform, auto done) {
+    platform.show_message_dialog(options, std::move(done));
   });
 }
 
-FileAnswer Dialogs::show_file(FileDialogSpec spec) const {
-  auto answer = show_and_wait<FileAnswer>(app_, [spec](Platform& platform, auto done) {
-    platform.show_file_dialog(spec, std::move(done));
+FileAnswer Dialogs::show_file(FileDialogOptions options) const {
+  auto answer = show_and_wait<FileAnswer>(app_, [options](Platform& platform, auto done) {
+    platform.show_file_dialog(options, std::move(done));
   });
   if (!answer) return support::fail(answer.error());
   return std::move(*answer);
 }
 
-FileAnswer Dialogs::open_file(FileDialogSpec spec) const {
-  spec.kind = FileDialogKind::open_file;
-  return show_file(std::move(spec));
+FileAnswer Dialogs::open_file(FileDialogOptions options) const {
+  options.kind = FileDialogKind::open_file;
+  return show_file(std::move(options));
 }
 
-FileAnswer Dialogs::pick_folder(FileDialogSpec spec) const {
-  spec.kind = FileDialogKind::pick_folder;
-  return show_file(std::move(spec));
+FileAnswer Dialogs::pick_folder(FileDialogOptions options) const {
+  options.kind = FileDialogKind::pick_folder;
+  return show_file(std::move(options));
 }
 
-FileAnswer Dialogs::save_file(FileDialogSpec spec) const {
-  spec.kind = FileDialogKind::save_file;
-  return show_file(std::move(spec));
+FileAnswer Dialogs::save_file(FileDialogOptions options) const {
+  options.kind = FileDialogKind::save_file;
+  return show_file(std::move(options));
 }
 
 }  // namespace framework::dialogs

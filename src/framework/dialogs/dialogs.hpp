@@ -5,7 +5,7 @@
 // the blocking pool.
 
 #include "framework/app.hpp"
-#include "framework/dialogs/dialog_spec.hpp"
+#include "framework/dialogs/dialog_options.hpp"
 
 namespace framework::dialogs {
 
@@ -13,13 +13,13 @@ class Dialogs {
  public:
   explicit Dialogs(App app) : app_(std::move(app)) {}
 
-  Result<MessageAnswer> message(MessageDialogSpec spec) const;
-  FileAnswer open_file(FileDialogSpec spec) const;
-  FileAnswer pick_folder(FileDialogSpec spec) const;
-  FileAnswer save_file(FileDialogSpec spec) const;
+  Result<MessageAnswer> message(MessageDialogOptions options) const;
+  FileAnswer open_file(FileDialogOptions options) const;
+  FileAnswer pick_folder(FileDialogOptions options) const;
+  FileAnswer save_file(FileDialogOptions options) const;
 
  private:
-  FileAnswer show_file(FileDialogSpec spec) const;
+  FileAnswer show_file(FileDialogOptions options) const;
   App app_;
 };
 

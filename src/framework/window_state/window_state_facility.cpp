@@ -47,10 +47,10 @@ Status WindowStateFacility::setup(App& app) {
   return support::ok();
 }
 
-void WindowStateFacility::on_window_creating(App&, WindowSpec& spec) {
+void WindowStateFacility::on_window_creating(App&, WindowOptions& options) {
   std::lock_guard lock(mutex_);
-  auto saved = states_.find(spec.label);
-  if (saved != states_.end()) spec.restore = saved->second;
+  auto saved = states_.find(options.label);
+  if (saved != states_.end()) options.restore = saved->second;
 }
 
 void WindowStateFacility::remember(App& app, const Label& window) {

@@ -22,7 +22,7 @@ class WindowStateFacility final : public Facility {
   std::string name() const override { return "window-state"; }
   Status setup(App& app) override;
   void on_event(App& app, RunEvent& event) override;
-  void on_window_creating(App& app, WindowSpec& spec) override;
+  void on_window_creating(App& app, WindowOptions& options) override;
 
  private:
   void remember(App& app, const Label& window);

@@ -137,21 +137,21 @@ void make_modal(GtkWidget* dialog, GtkWindow* parent) {
 
 }  // namespace
 
-void show_message_dialog(Core& core, const dialogs::MessageDialogSpec& spec,
+void show_message_dialog(Core& core, const dialogs::MessageDialogOptions& options,
                          std::function<void(dialogs::MessageAnswer)> done) {
-  GtkWindow* parent = parent_window(core, spec.parent);
+  GtkWindow* parent = parent_window(core, options.parent);
   // A dialog goes with its parent: one whose parent has already gone is
   // dismissed rather than shown on its own.
-  if (spec.parent && parent == nullptr) {
+  if (options.parent && parent == nullptr) {
     done(std::nullopt);
     return;
   }
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(spec.kind),
-                                             GTK_BUTTONS_NONE, "%s", spec.text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(options.kind),
+                                             GTK_BUTTONS_NONE, "%s", options.text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
   make_modal(dialog, parent);
   auto& pending = attach<dialogs::MessageAnswer>(dialog, std::move(done), std::nullopt);
-  pending.buttons = spec.buttons.empty() ? std::vector<std::string>{"Ok"} : spec.buttons;
+  pending.buttons = options.buttons.empty() ? std::vector<std::string>{"Ok"} : options.buttons;
   for (std::size_t i = 0; i < pending.buttons.size(); ++i) {
     GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), pending.buttons[i].c_str(), static_cast<gint>(i));
     gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
@@ -160,25 +160,25 @@ void show_message_dialog(Core& core, const dialogs::MessageDialogSpec& spec,
   gtk_widget_show(dialog);
 }
 
-void show_file_dialog(Core& core, const dialogs::FileDialogSpec& spec, std::function<void(dialogs::FileAnswer)> done) {
-  GtkWindow* parent = parent_window(core, spec.parent);
-  if (spec.parent && parent == nullptr) {
+void show_file_dialog(Core& core, const dialogs::FileDialogOptions& options, std::function<void(dialogs::FileAnswer)> done) {
+  GtkWindow* parent = parent_window(core, options.parent);
+  if (options.parent && parent == nullptr) {
     done(dialogs::FileAnswer(std::nullopt));
     return;
   }
-  const bool saving = spec.kind == dialogs::FileDialogKind::save_file;
-  const char* title = spec.title.empty() ? default_title(spec.kind) : spec.title.c_str();
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title, parent, chooser_action(spec.kind), "_Cancel",
+  const bool saving = options.kind == dialogs::FileDialogKind::save_file;
+  const char* title = options.title.empty() ? default_title(options.kind) : options.title.c_str();
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title, parent, chooser_action(options.kind), "_Cancel",
                                                   GTK_RESPONSE_CANCEL, saving ? "_Save" : "_Open",
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   make_modal(dialog, parent);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
-  add_filters(chooser, spec.filters);
-  if (spec.directory) gtk_file_chooser_set_current_folder(chooser, spec.directory->c_str());
+  add_filters(chooser, options.filters);
+  if (options.directory) gtk_file_chooser_set_current_folder(chooser, options.directory->c_str());
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (spec.file_name) gtk_file_chooser_set_current_name(chooser, spec.file_name->c_str());
+    if (options.file_name) gtk_file_chooser_set_current_name(chooser, options.file_name->c_str());
   }
   attach<dialogs::FileAnswer>(dialog, std::move(done), dialogs::FileAnswer(std::nullopt));
   g_signal_connect(dialog, "response", G_CALLBACK(on_file_response), nullptr);

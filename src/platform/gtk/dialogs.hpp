@@ -7,20 +7,20 @@
 
 #include <functional>
 
-#include "framework/dialogs/dialog_spec.hpp"
+#include "framework/dialogs/dialog_options.hpp"
 
 namespace platform::gtk {
 
 struct Core;
 
 // The answer is the pressed button's text; none when the dialog is dismissed.
-void show_message_dialog(Core& core, const framework::dialogs::MessageDialogSpec& spec,
+void show_message_dialog(Core& core, const framework::dialogs::MessageDialogOptions& options,
                          std::function<void(framework::dialogs::MessageAnswer)> done);
 
 // Open, folder and save dialogs. The answer is the chosen path, or the
 // chosen address when it names no local file; none when cancelled. Saving
 // asks before it overwrites.
-void show_file_dialog(Core& core, const framework::dialogs::FileDialogSpec& spec,
+void show_file_dialog(Core& core, const framework::dialogs::FileDialogOptions& options,
                       std::function<void(framework::dialogs::FileAnswer)> done);
 
 }  // namespace platform::gtk

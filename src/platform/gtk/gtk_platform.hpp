@@ -49,7 +49,7 @@ class GtkPlatform final : public framework::Platform {
   void quit() override;
   void wake() override;
 
-  Status create_window(const framework::WindowSpec& spec) override;
+  Status create_window(const framework::WindowOptions& options) override;
   Status close_window(const Label& window) override;
   Status destroy_window(const Label& window) override;
   Status set_title(const Label& window, const std::string& title) override;
@@ -63,7 +63,7 @@ class GtkPlatform final : public framework::Platform {
   Result<double> scale_factor(const Label& window) override;
   Result<framework::WindowGeometry> geometry(const Label& window) override;
 
-  Status add_child_webview(const Label& window, const framework::ChildWebviewSpec& spec) override;
+  Status add_child_webview(const Label& window, const framework::ChildWebviewOptions& options) override;
   Status show_webview(const Label& webview) override;
   Status hide_webview(const Label& webview) override;
   Status focus_webview(const Label& webview) override;
@@ -74,9 +74,9 @@ class GtkPlatform final : public framework::Platform {
   Status show_menu_bar(const Label& window, const framework::menu::BarModel* bar) override;
   void menu_item_changed(const framework::menu::BarModel& bar, const std::string& item_id) override;
 
-  void show_message_dialog(const framework::dialogs::MessageDialogSpec& spec,
+  void show_message_dialog(const framework::dialogs::MessageDialogOptions& options,
                            std::function<void(framework::dialogs::MessageAnswer)> done) override;
-  void show_file_dialog(const framework::dialogs::FileDialogSpec& spec,
+  void show_file_dialog(const framework::dialogs::FileDialogOptions& options,
                         std::function<void(framework::dialogs::FileAnswer)> done) override;
 
  private:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/labels.hpp"
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 #include "platform/gtk/child_layout.hpp"
 #include "platform/gtk/gobject_ref.hpp"
 

@@ -19,13 +19,13 @@ void GtkPlatform::menu_item_changed(const framework::menu::BarModel& bar, const 
   core_->bars.item_changed(bar, item_id);
 }
 
-void GtkPlatform::show_message_dialog(const dialogs::MessageDialogSpec& spec,
+void GtkPlatform::show_message_dialog(const dialogs::MessageDialogOptions& options,
                                       std::function<void(dialogs::MessageAnswer)> done) {
-  gtk::show_message_dialog(*core_, spec, std::move(done));
+  gtk::show_message_dialog(*core_, options, std::move(done));
 }
 
-void GtkPlatform::show_file_dialog(const dialogs::FileDialogSpec& spec, std::function<void(dialogs::FileAnswer)> done) {
-  gtk::show_file_dialog(*core_, spec, std::move(done));
+void GtkPlatform::show_file_dialog(const dialogs::FileDialogOptions& options, std::function<void(dialogs::FileAnswer)> done) {
+  gtk::show_file_dialog(*core_, options, std::move(done));
 }
 
 }  // namespace platform::gtk

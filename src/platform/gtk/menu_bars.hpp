@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 #include "platform/gtk/gobject_ref.hpp"
 
 namespace platform::gtk {

@@ -24,19 +24,19 @@ framework::Result<WebviewHost*> child_webview(const Core& core, const Label& web
 
 }  // namespace
 
-Status GtkPlatform::add_child_webview(const Label& window, const framework::ChildWebviewSpec& spec) {
+Status GtkPlatform::add_child_webview(const Label& window, const framework::ChildWebviewOptions& options) {
   TRY_ASSIGN(WindowHost * host, core_->window(window));
-  if (core_->label_taken(spec.label)) {
-    return support::fail("a window or web view with the label `" + spec.label + "` already exists");
+  if (core_->label_taken(options.label)) {
+    return support::fail("a window or web view with the label `" + options.label + "` already exists");
   }
-  auto child = make_webview(*core_, spec.label, spec.init_scripts);
+  auto child = make_webview(*core_, options.label, options.init_scripts);
   child->child = true;
-  child->placement = {spec.position, spec.size, gtk::inner_size(*host), spec.auto_resize};
+  child->placement = {options.position, options.size, gtk::inner_size(*host), options.auto_resize};
   WebviewHost& added = *child;
   host->children.push_back(std::move(child));
   gtk_overlay_add_overlay(GTK_OVERLAY(host->overlay), added.widget());
   gtk_widget_show(added.widget());
-  load_first_page(added, spec.url);
+  load_first_page(added, options.url);
   return support::ok();
 }
 

@@ -5,7 +5,7 @@
 // window's own accelerator group for the bar's key bindings (a binding
 // fires only while its item is enabled).
 
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 #include "framework/result.hpp"
 
 namespace platform::gtk {

@@ -69,18 +69,18 @@ void add_window_actions(WindowHost& host) {
   gtk_widget_insert_action_group(host.window, "vanto-window", G_ACTION_GROUP(host.window_actions.get()));
 }
 
-void apply_geometry(WindowHost& host, const framework::WindowSpec& spec) {
+void apply_geometry(WindowHost& host, const framework::WindowOptions& options) {
   GtkWindow* window = host.gtk_window();
-  gtk_window_set_default_size(window, logical(spec.width), logical(spec.height));
-  if (spec.x && spec.y) gtk_window_move(window, logical(*spec.x), logical(*spec.y));
-  if (spec.restore) {
+  gtk_window_set_default_size(window, logical(options.width), logical(options.height));
+  if (options.x && options.y) gtk_window_move(window, logical(*options.x), logical(*options.y));
+  if (options.restore) {
     // Saved in physical pixels of the screen it was saved on.
     const double scale = scale_factor(host);
-    gtk_window_move(window, logical(spec.restore->x / scale), logical(spec.restore->y / scale));
-    gtk_window_set_default_size(window, logical(spec.restore->width / scale), logical(spec.restore->height / scale));
-    if (spec.restore->maximized) gtk_window_maximize(window);
+    gtk_window_move(window, logical(options.restore->x / scale), logical(options.restore->y / scale));
+    gtk_window_set_default_size(window, logical(options.restore->width / scale), logical(options.restore->height / scale));
+    if (options.restore->maximized) gtk_window_maximize(window);
   }
-  if (spec.maximized) gtk_window_maximize(window);
+  if (options.maximized) gtk_window_maximize(window);
 }
 
 void connect_window_signals(WindowHost& host) {
@@ -94,36 +94,36 @@ void connect_window_signals(WindowHost& host) {
 
 }  // namespace
 
-framework::Status create_window(Core& core, const framework::WindowSpec& spec) {
-  if (core.label_taken(spec.label)) {
-    return support::fail("a window or web view with the label `" + spec.label + "` already exists");
+framework::Status create_window(Core& core, const framework::WindowOptions& options) {
+  if (core.label_taken(options.label)) {
+    return support::fail("a window or web view with the label `" + options.label + "` already exists");
   }
-  auto owned = std::make_unique<WindowHost>(core, spec.label);
+  auto owned = std::make_unique<WindowHost>(core, options.label);
   WindowHost& host = *owned;
   host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = host.gtk_window();
-  gtk_window_set_title(window, spec.title.c_str());
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_decorated(window, spec.decorations);
-  gtk_window_set_focus_on_map(window, spec.focus);
-  const std::string& icon = spec.icon_png.empty() ? core.default_icon_png : spec.icon_png;
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_resizable(window, options.resizable);
+  gtk_window_set_decorated(window, options.decorations);
+  gtk_window_set_focus_on_map(window, options.focus);
+  const std::string& icon = options.icon_png.empty() ? core.default_icon_png : options.icon_png;
   if (GdkPixbuf* pixbuf = core.icons.pixbuf(icon)) gtk_window_set_icon(window, pixbuf);
-  apply_geometry(host, spec);
+  apply_geometry(host, options);
 
   host.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   host.overlay = gtk_overlay_new();
   gtk_box_pack_end(GTK_BOX(host.box), host.overlay, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(host.window), host.box);
-  host.own = make_webview(core, spec.label, spec.init_scripts);
+  host.own = make_webview(core, options.label, options.init_scripts);
   gtk_container_add(GTK_CONTAINER(host.overlay), host.own->widget());
   add_window_actions(host);
   connect_window_signals(host);
 
-  core.windows.emplace(spec.label, std::move(owned));
+  core.windows.emplace(options.label, std::move(owned));
   gtk_widget_show_all(host.box);
   gtk_widget_grab_focus(host.own->widget());
-  if (spec.visible) gtk_widget_show(host.window);
-  load_first_page(*host.own, spec.url);
+  if (options.visible) gtk_widget_show(host.window);
+  load_first_page(*host.own, options.url);
   return support::ok();
 }
 

@@ -11,7 +11,7 @@
 
 namespace platform::gtk {
 
-framework::Status create_window(Core& core, const framework::WindowSpec& spec);
+framework::Status create_window(Core& core, const framework::WindowOptions& options);
 
 // The window's inner size, in physical pixels: the area inside its frame,
 // menu bar included.

@@ -22,7 +22,7 @@ void HeadlessPlatform::clear_failures() { failures_.clear_all(); }
 void HeadlessPlatform::script_message_dialog(MessageScript answer) { dialogs_.add_message_answer(std::move(answer)); }
 
 void HeadlessPlatform::script_message_dialog(dialogs::MessageAnswer answer) {
-  dialogs_.add_message_answer([answer](const dialogs::MessageDialogSpec&) { return answer; });
+  dialogs_.add_message_answer([answer](const dialogs::MessageDialogOptions&) { return answer; });
 }
 
 void HeadlessPlatform::script_file_dialog(dialogs::FileDialogKind kind, FileScript answer) {
@@ -30,14 +30,14 @@ void HeadlessPlatform::script_file_dialog(dialogs::FileDialogKind kind, FileScri
 }
 
 void HeadlessPlatform::script_file_dialog(dialogs::FileDialogKind kind, dialogs::FileAnswer answer) {
-  dialogs_.add_file_answer(kind, [answer](const dialogs::FileDialogSpec&) { return answer; });
+  dialogs_.add_file_answer(kind, [answer](const dialogs::FileDialogOptions&) { return answer; });
 }
 
-std::vector<dialogs::MessageDialogSpec> HeadlessPlatform::message_dialogs_shown() const {
+std::vector<dialogs::MessageDialogOptions> HeadlessPlatform::message_dialogs_shown() const {
   return dialogs_.message_dialogs_shown();
 }
 
-std::vector<dialogs::FileDialogSpec> HeadlessPlatform::file_dialogs_shown() const {
+std::vector<dialogs::FileDialogOptions> HeadlessPlatform::file_dialogs_shown() const {
   return dialogs_.file_dialogs_shown();
 }
 

@@ -6,9 +6,9 @@
 namespace platform::headless {
 
 using framework::dialogs::FileAnswer;
-using framework::dialogs::FileDialogSpec;
+using framework::dialogs::FileDialogOptions;
 using framework::dialogs::MessageAnswer;
-using framework::dialogs::MessageDialogSpec;
+using framework::dialogs::MessageDialogOptions;
 
 namespace {
 
@@ -34,34 +34,34 @@ void DialogScript::add_file_answer(framework::dialogs::FileDialogKind kind, File
   file_answers_[kind].push_back(std::move(answer));
 }
 
-MessageAnswer DialogScript::answer(const MessageDialogSpec& spec) {
+MessageAnswer DialogScript::answer(const MessageDialogOptions& options) {
   MessageScript script;
   {
     std::lock_guard lock(mutex_);
-    messages_shown_.push_back(spec);
+    messages_shown_.push_back(options);
     script = take_front(message_answers_);
   }
   if (!script) return std::nullopt;
-  return script(spec);
+  return script(options);
 }
 
-FileAnswer DialogScript::answer(const FileDialogSpec& spec) {
+FileAnswer DialogScript::answer(const FileDialogOptions& options) {
   FileScript script;
   {
     std::lock_guard lock(mutex_);
-    files_shown_.push_back(spec);
-    script = take_front(file_answers_[spec.kind]);
+    files_shown_.push_back(options);
+    script = take_front(file_answers_[options.kind]);
   }
   if (!script) return std::optional<framework::dialogs::FilePath>();
-  return script(spec);
+  return script(options);
 }
 
-std::vector<MessageDialogSpec> DialogScript::message_dialogs_shown() const {
+std::vector<MessageDialogOptions> DialogScript::message_dialogs_shown() const {
   std::lock_guard lock(mutex_);
   return messages_shown_;
 }
 
-std::vector<FileDialogSpec> DialogScript::file_dialogs_shown() const {
+std::vector<FileDialogOptions> DialogScript::file_dialogs_shown() const {
   std::lock_guard lock(mutex_);
   return files_shown_;
 }

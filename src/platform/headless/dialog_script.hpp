@@ -13,12 +13,12 @@
 #include <mutex>
 #include <vector>
 
-#include "framework/dialogs/dialog_spec.hpp"
+#include "framework/dialogs/dialog_options.hpp"
 
 namespace platform::headless {
 
-using MessageScript = std::function<framework::dialogs::MessageAnswer(const framework::dialogs::MessageDialogSpec&)>;
-using FileScript = std::function<framework::dialogs::FileAnswer(const framework::dialogs::FileDialogSpec&)>;
+using MessageScript = std::function<framework::dialogs::MessageAnswer(const framework::dialogs::MessageDialogOptions&)>;
+using FileScript = std::function<framework::dialogs::FileAnswer(const framework::dialogs::FileDialogOptions&)>;
 
 class DialogScript {
  public:
@@ -26,18 +26,18 @@ class DialogScript {
   void add_file_answer(framework::dialogs::FileDialogKind kind, FileScript answer);
 
   // Logs the dialog and takes the next answer for its kind.
-  framework::dialogs::MessageAnswer answer(const framework::dialogs::MessageDialogSpec& spec);
-  framework::dialogs::FileAnswer answer(const framework::dialogs::FileDialogSpec& spec);
+  framework::dialogs::MessageAnswer answer(const framework::dialogs::MessageDialogOptions& options);
+  framework::dialogs::FileAnswer answer(const framework::dialogs::FileDialogOptions& options);
 
-  std::vector<framework::dialogs::MessageDialogSpec> message_dialogs_shown() const;
-  std::vector<framework::dialogs::FileDialogSpec> file_dialogs_shown() const;
+  std::vector<framework::dialogs::MessageDialogOptions> message_dialogs_shown() const;
+  std::vector<framework::dialogs::FileDialogOptions> file_dialogs_shown() const;
 
  private:
   mutable std::mutex mutex_;
   std::deque<MessageScript> message_answers_;
   std::map<framework::dialogs::FileDialogKind, std::deque<FileScript>> file_answers_;
-  std::vector<framework::dialogs::MessageDialogSpec> messages_shown_;
-  std::vector<framework::dialogs::FileDialogSpec> files_shown_;
+  std::vector<framework::dialogs::MessageDialogOptions> messages_shown_;
+  std::vector<framework::dialogs::FileDialogOptions> files_shown_;
 };
 
 }  // namespace platform::headless

@@ -54,7 +54,7 @@ class HeadlessPlatform final : public framework::Platform {
   void quit() override;
   void wake() override;
 
-  Status create_window(const framework::WindowSpec& spec) override;
+  Status create_window(const framework::WindowOptions& options) override;
   Status close_window(const Label& window) override;
   Status destroy_window(const Label& window) override;
   Status set_title(const Label& window, const std::string& title) override;
@@ -68,7 +68,7 @@ class HeadlessPlatform final : public framework::Platform {
   Result<double> scale_factor(const Label& window) override;
   Result<framework::WindowGeometry> geometry(const Label& window) override;
 
-  Status add_child_webview(const Label& window, const framework::ChildWebviewSpec& spec) override;
+  Status add_child_webview(const Label& window, const framework::ChildWebviewOptions& options) override;
   Status show_webview(const Label& webview) override;
   Status hide_webview(const Label& webview) override;
   Status focus_webview(const Label& webview) override;
@@ -79,9 +79,9 @@ class HeadlessPlatform final : public framework::Platform {
   Status show_menu_bar(const Label& window, const framework::menu::BarModel* bar) override;
   void menu_item_changed(const framework::menu::BarModel& bar, const std::string& item_id) override;
 
-  void show_message_dialog(const framework::dialogs::MessageDialogSpec& spec,
+  void show_message_dialog(const framework::dialogs::MessageDialogOptions& options,
                            std::function<void(framework::dialogs::MessageAnswer)> done) override;
-  void show_file_dialog(const framework::dialogs::FileDialogSpec& spec,
+  void show_file_dialog(const framework::dialogs::FileDialogOptions& options,
                         std::function<void(framework::dialogs::FileAnswer)> done) override;
 
   // Injected events.
@@ -126,8 +126,8 @@ class HeadlessPlatform final : public framework::Platform {
   void script_message_dialog(framework::dialogs::MessageAnswer answer);
   void script_file_dialog(framework::dialogs::FileDialogKind kind, FileScript answer);
   void script_file_dialog(framework::dialogs::FileDialogKind kind, framework::dialogs::FileAnswer answer);
-  std::vector<framework::dialogs::MessageDialogSpec> message_dialogs_shown() const;
-  std::vector<framework::dialogs::FileDialogSpec> file_dialogs_shown() const;
+  std::vector<framework::dialogs::MessageDialogOptions> message_dialogs_shown() const;
+  std::vector<framework::dialogs::FileDialogOptions> file_dialogs_shown() const;
 
   // Reading back.
   std::vector<Label> windows();

@@ -31,24 +31,24 @@ void HeadlessPlatform::deliver(std::function<void(T)> done, T answer) {
   loop_.post([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
 }
 
-void HeadlessPlatform::show_message_dialog(const dialogs::MessageDialogSpec& spec,
+void HeadlessPlatform::show_message_dialog(const dialogs::MessageDialogOptions& options,
                                            std::function<void(dialogs::MessageAnswer)> done) {
-  const Label parent = spec.parent.value_or("");
+  const Label parent = options.parent.value_or("");
   if (auto failed = failures_.check("show_message_dialog", parent); !failed) {
     deliver<dialogs::MessageAnswer>(std::move(done), std::nullopt);
     return;
   }
-  deliver(std::move(done), dialogs_.answer(spec));
+  deliver(std::move(done), dialogs_.answer(options));
 }
 
-void HeadlessPlatform::show_file_dialog(const dialogs::FileDialogSpec& spec,
+void HeadlessPlatform::show_file_dialog(const dialogs::FileDialogOptions& options,
                                         std::function<void(dialogs::FileAnswer)> done) {
-  const Label parent = spec.parent.value_or("");
+  const Label parent = options.parent.value_or("");
   if (auto failed = failures_.check("show_file_dialog", parent); !failed) {
     deliver<dialogs::FileAnswer>(std::move(done), support::fail(failed.error()));
     return;
   }
-  deliver(std::move(done), dialogs_.answer(spec));
+  deliver(std::move(done), dialogs_.answer(options));
 }
 
 }  // namespace platform::headless

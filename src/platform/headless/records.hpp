@@ -10,7 +10,7 @@
 
 #include "framework/geometry.hpp"
 #include "framework/labels.hpp"
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 
 namespace platform::headless {
 

@@ -20,10 +20,10 @@ Status change_webview(WindowTable& table, const Label& webview, F change) {
 
 }  // namespace
 
-Status HeadlessPlatform::add_child_webview(const Label& window, const framework::ChildWebviewSpec& spec) {
-  TRY(failures_.check("add_child_webview", window, spec.label));
-  TRY(with_table([&](WindowTable& table) { return table.add_child(window, spec); }));
-  navigate_now(spec.label, spec.url);
+Status HeadlessPlatform::add_child_webview(const Label& window, const framework::ChildWebviewOptions& options) {
+  TRY(failures_.check("add_child_webview", window, options.label));
+  TRY(with_table([&](WindowTable& table) { return table.add_child(window, options); }));
+  navigate_now(options.label, options.url);
   return support::ok();
 }
 

@@ -10,14 +10,14 @@ using framework::Result;
 using framework::Status;
 using framework::WindowGeometry;
 
-Status HeadlessPlatform::create_window(const framework::WindowSpec& spec) {
-  TRY(failures_.check("create_window", spec.label));
+Status HeadlessPlatform::create_window(const framework::WindowOptions& options) {
+  TRY(failures_.check("create_window", options.label));
   TRY_ASSIGN(FocusChange change, with_table([&](WindowTable& table) -> Result<FocusChange> {
-               TRY(table.add_window(spec));
-               if (spec.focus && spec.visible) return table.focus(spec.label);
+               TRY(table.add_window(options));
+               if (options.focus && options.visible) return table.focus(options.label);
                return FocusChange{};
              }));
-  navigate_now(spec.label, spec.url);
+  navigate_now(options.label, options.url);
   emit_focus(change);
   return support::ok();
 }

@@ -37,56 +37,56 @@ bool WindowTable::label_taken(const Label& label) const {
   return windows_.contains(label) || webviews_.contains(label);
 }
 
-Status WindowTable::add_window(const framework::WindowSpec& spec) {
-  if (label_taken(spec.label)) return support::fail(label_taken_text(spec.label));
+Status WindowTable::add_window(const framework::WindowOptions& options) {
+  if (label_taken(options.label)) return support::fail(label_taken_text(options.label));
   WindowRecord window;
-  window.label = spec.label;
-  window.title = spec.title;
+  window.label = options.label;
+  window.title = options.title;
   window.scale_factor = default_scale_factor_;
-  window.width = spec.width;
-  window.height = spec.height;
-  window.x = spec.x.value_or(0);
-  window.y = spec.y.value_or(0);
-  window.maximized = spec.maximized;
-  window.visible = spec.visible;
-  window.decorations = spec.decorations;
-  window.resizable = spec.resizable;
-  window.icon_png = spec.icon_png;
-  if (spec.restore) {
+  window.width = options.width;
+  window.height = options.height;
+  window.x = options.x.value_or(0);
+  window.y = options.y.value_or(0);
+  window.maximized = options.maximized;
+  window.visible = options.visible;
+  window.decorations = options.decorations;
+  window.resizable = options.resizable;
+  window.icon_png = options.icon_png;
+  if (options.restore) {
     // Saved geometry is in physical pixels of the screen it was saved on.
-    window.x = spec.restore->x / window.scale_factor;
-    window.y = spec.restore->y / window.scale_factor;
-    window.width = spec.restore->width / window.scale_factor;
-    window.height = spec.restore->height / window.scale_factor;
-    window.maximized = spec.maximized || spec.restore->maximized;
-    window.restored_from = spec.restore;
+    window.x = options.restore->x / window.scale_factor;
+    window.y = options.restore->y / window.scale_factor;
+    window.width = options.restore->width / window.scale_factor;
+    window.height = options.restore->height / window.scale_factor;
+    window.maximized = options.maximized || options.restore->maximized;
+    window.restored_from = options.restore;
   }
 
   WebviewRecord own;
-  own.label = spec.label;
-  own.window = spec.label;
+  own.label = options.label;
+  own.window = options.label;
   own.url = blank_url;
   own.size = inner_size(window);
-  own.init_scripts = spec.init_scripts;
+  own.init_scripts = options.init_scripts;
 
-  windows_.emplace(spec.label, std::move(window));
-  webviews_.emplace(spec.label, std::move(own));
+  windows_.emplace(options.label, std::move(window));
+  webviews_.emplace(options.label, std::move(own));
   return support::ok();
 }
 
-Status WindowTable::add_child(const Label& window, const framework::ChildWebviewSpec& spec) {
+Status WindowTable::add_child(const Label& window, const framework::ChildWebviewOptions& options) {
   if (!windows_.contains(window)) return support::fail("window not found: " + window);
-  if (label_taken(spec.label)) return support::fail(label_taken_text(spec.label));
+  if (label_taken(options.label)) return support::fail(label_taken_text(options.label));
   WebviewRecord child;
-  child.label = spec.label;
+  child.label = options.label;
   child.window = window;
   child.child = true;
   child.url = blank_url;
-  child.position = spec.position;
-  child.size = spec.size;
-  child.auto_resize = spec.auto_resize;
-  child.init_scripts = spec.init_scripts;
-  webviews_.emplace(spec.label, std::move(child));
+  child.position = options.position;
+  child.size = options.size;
+  child.auto_resize = options.auto_resize;
+  child.init_scripts = options.init_scripts;
+  webviews_.emplace(options.label, std::move(child));
   return support::ok();
 }
 

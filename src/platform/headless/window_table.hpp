@@ -28,8 +28,8 @@ class WindowTable {
 
   // Adds the window and its own web view, whose address stays blank until
   // its first load is allowed.
-  framework::Status add_window(const framework::WindowSpec& spec);
-  framework::Status add_child(const framework::Label& window, const framework::ChildWebviewSpec& spec);
+  framework::Status add_window(const framework::WindowOptions& options);
+  framework::Status add_child(const framework::Label& window, const framework::ChildWebviewOptions& options);
   // Removes the window with its web views; false when there was none.
   bool remove_window(const framework::Label& window);
   framework::Status remove_child(const framework::Label& webview);

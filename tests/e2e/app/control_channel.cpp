@@ -51,19 +51,19 @@ framework::Result<Json> on_webview(const App& app, const Json& label, F operatio
   return as_json(operation(found));
 }
 
-framework::Result<Json> add_child(const App& app, const Json& spec) {
-  TRY_ASSIGN(auto parent, window(app, spec.at("window")));
+framework::Result<Json> add_child(const App& app, const Json& options) {
+  TRY_ASSIGN(auto parent, window(app, options.at("window")));
   framework::WebviewConfig config;
-  config.label = spec.at("label").get<std::string>();
-  config.url = spec.at("url").get<std::string>();
-  config.auto_resize = spec.value("auto_resize", false);
-  if (auto refuse = spec.value("refuse", std::string()); !refuse.empty()) {
+  config.label = options.at("label").get<std::string>();
+  config.url = options.at("url").get<std::string>();
+  config.auto_resize = options.value("auto_resize", false);
+  if (auto refuse = options.value("refuse", std::string()); !refuse.empty()) {
     config.navigation_filter = [refuse](const support::url::Url& url) {
       return url.href().find(refuse) == std::string::npos;
     };
   }
-  framework::PhysicalPosition position{spec.value("x", 0), spec.value("y", 0)};
-  framework::PhysicalSize size{spec.value("width", 100u), spec.value("height", 100u)};
+  framework::PhysicalPosition position{options.value("x", 0), options.value("y", 0)};
+  framework::PhysicalSize size{options.value("width", 100u), options.value("height", 100u)};
   TRY(parent.add_child(std::move(config), position, size));
   return Json(nullptr);
 }

@@ -37,8 +37,8 @@ bool is_launcher_loaded(const Json& args, const framework::Label& webview) {
   return webview == launcher_label && args.is_object() && args.value("event", "") == "loaded";
 }
 
-framework::dialogs::MessageDialogSpec message_box(const Json& args, const framework::Label& webview) {
-  framework::dialogs::MessageDialogSpec box;
+framework::dialogs::MessageDialogOptions message_box(const Json& args, const framework::Label& webview) {
+  framework::dialogs::MessageDialogOptions box;
   box.title = args.value("title", "");
   box.text = args.value("message", "");
   box.buttons = args.value("buttons", std::vector<std::string>{});

@@ -12,7 +12,7 @@ namespace {
 
 using framework::dialogs::FileAnswer;
 using framework::dialogs::FileDialogKind;
-using framework::dialogs::FileDialogSpec;
+using framework::dialogs::FileDialogOptions;
 using framework::dialogs::FileFilter;
 using framework::dialogs::FilePath;
 using support::Json;
@@ -72,8 +72,8 @@ TEST_F(DialogCommands, DirectoryAndMultipleChooseAFolderAndAnswerAList) {
 }
 
 TEST_F(DialogCommands, SaveSuggestsTheNameOfTheDefaultPath) {
-  harness_.platform().script_file_dialog(FileDialogKind::save_file, [](const FileDialogSpec& spec) -> FileAnswer {
-    return std::optional<FilePath>(FilePath{*spec.directory / *spec.file_name});
+  harness_.platform().script_file_dialog(FileDialogKind::save_file, [](const FileDialogOptions& options) -> FileAnswer {
+    return std::optional<FilePath>(FilePath{*options.directory / *options.file_name});
   });
   EXPECT_EQ(call("save", {{"defaultPath", "/out/Sans.otf"}}), Json("/out/Sans.otf"));
 }

@@ -4,7 +4,7 @@
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "framework/app.hpp"
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 
 namespace {
 

@@ -31,7 +31,7 @@ class InjectedFailureTest : public HeadlessPlatformTest {
   void reset() {
     for (const auto& window : platform.windows()) ASSERT_TRUE(ui([&] { return platform.destroy_window(window); }));
     ASSERT_TRUE(create("w"));
-    ASSERT_TRUE(add_child("w", child_spec("c")));
+    ASSERT_TRUE(add_child("w", child_options("c")));
   }
 };
 
@@ -44,7 +44,7 @@ struct OperationCase {
 TEST_F(InjectedFailureTest, EveryOperationChecksItsOwnNameFirst) {
   using P = platform::headless::HeadlessPlatform;
   const std::vector<OperationCase> cases{
-      {"create_window", "new", [](P& p) { return p.create_window(window_spec("new")); }},
+      {"create_window", "new", [](P& p) { return p.create_window(window_options("new")); }},
       {"close_window", "w", [](P& p) { return p.close_window("w"); }},
       {"destroy_window", "w", [](P& p) { return p.destroy_window("w"); }},
       {"set_title", "w", [](P& p) { return p.set_title("w", "t"); }},
@@ -57,7 +57,7 @@ TEST_F(InjectedFailureTest, EveryOperationChecksItsOwnNameFirst) {
       {"inner_size", "w", [](P& p) { return status_of(p.inner_size("w")); }},
       {"scale_factor", "w", [](P& p) { return status_of(p.scale_factor("w")); }},
       {"geometry", "w", [](P& p) { return status_of(p.geometry("w")); }},
-      {"add_child_webview", "c2", [](P& p) { return p.add_child_webview("w", child_spec("c2")); }},
+      {"add_child_webview", "c2", [](P& p) { return p.add_child_webview("w", child_options("c2")); }},
       {"show_webview", "c", [](P& p) { return p.show_webview("c"); }},
       {"hide_webview", "c", [](P& p) { return p.hide_webview("c"); }},
       {"focus_webview", "c", [](P& p) { return p.focus_webview("c"); }},
@@ -80,7 +80,7 @@ TEST_F(InjectedFailureTest, EveryOperationChecksItsOwnNameFirst) {
 }
 
 TEST_F(InjectedFailureTest, AFailureForALabelSparesTheOthers) {
-  ASSERT_TRUE(add_child("w", child_spec("launcher")));
+  ASSERT_TRUE(add_child("w", child_options("launcher")));
   platform.fail("hide_webview", "launcher", "hide failed", FailureMode::until_cleared);
   EXPECT_TRUE(ui([&] { return platform.hide_webview("c"); }));
   EXPECT_EQ(ui([&] { return platform.hide_webview("launcher"); }), support::fail("hide failed"));

@@ -15,7 +15,7 @@ using platform::headless::loop_not_running_text;
 TEST_F(HeadlessPlatformTest, ReadyComesFirstAndEveryEventArrivesOnTheLoopThread) {
   std::vector<framework::Label> seen_from_ready;
   events.ready_hook = [&] {
-    ASSERT_TRUE(platform.create_window(window_spec("main")));
+    ASSERT_TRUE(platform.create_window(window_options("main")));
     // A control call made on the loop thread runs there at once.
     seen_from_ready = platform.windows();
   };
@@ -48,13 +48,13 @@ TEST_F(HeadlessPlatformTest, BeforeTheStartSetUpAppliesAndInjectedEventsAreRefus
   EXPECT_EQ(platform.focus("main"), support::fail(loop_not_running_text));
   EXPECT_TRUE(platform.windows().empty());
 
-  events.ready_hook = [&] { ASSERT_TRUE(platform.create_window(window_spec("main"))); };
+  events.ready_hook = [&] { ASSERT_TRUE(platform.create_window(window_options("main"))); };
   start();
   EXPECT_EQ(platform.window("main")->scale_factor, 2.0);
 }
 
 TEST_F(HeadlessPlatformTest, AfterTheEndRecordsStayReadableAndInjectedEventsAreRefused) {
-  events.ready_hook = [&] { ASSERT_TRUE(platform.create_window(window_spec("main"))); };
+  events.ready_hook = [&] { ASSERT_TRUE(platform.create_window(window_options("main"))); };
   start();
   ASSERT_TRUE(platform.set_scale_factor("main", 3.0));
   stop();

@@ -74,8 +74,8 @@ TEST_F(MenuTest, ItemChangesAreLoggedAndStatesReadFromTheShownBar) {
 
 // Shows the dialog on the loop and waits for its answer, noting whether the
 // answer came while show was still running.
-template <class Answer, class Spec>
-Answer show(platform::headless::HeadlessPlatform& platform, const Spec& spec, bool& answered_during_show) {
+template <class Answer, class Options>
+Answer show(platform::headless::HeadlessPlatform& platform, const Options& options, bool& answered_during_show) {
   auto answer = std::make_shared<std::promise<Answer>>();
   auto future = answer->get_future();
   auto showing = std::make_shared<bool>(true);  // the answer may come after this frame is gone
@@ -84,10 +84,10 @@ Answer show(platform::headless::HeadlessPlatform& platform, const Spec& spec, bo
       if (*showing) answered_during_show = true;
       answer->set_value(std::move(given));
     };
-    if constexpr (std::is_same_v<Spec, dialogs::MessageDialogSpec>) {
-      platform.show_message_dialog(spec, done);
+    if constexpr (std::is_same_v<Options, dialogs::MessageDialogOptions>) {
+      platform.show_message_dialog(options, done);
     } else {
-      platform.show_file_dialog(spec, done);
+      platform.show_file_dialog(options, done);
     }
     *showing = false;
   });
@@ -97,9 +97,9 @@ Answer show(platform::headless::HeadlessPlatform& platform, const Spec& spec, bo
 TEST_F(HeadlessPlatformTest, MessageDialogsAnswerFromTheScriptInOrderAndLater) {
   start();
   platform.script_message_dialog(std::optional<std::string>("Save"));
-  platform.script_message_dialog([](const dialogs::MessageDialogSpec& spec) { return spec.buttons.back(); });
+  platform.script_message_dialog([](const dialogs::MessageDialogOptions& options) { return options.buttons.back(); });
 
-  const dialogs::MessageDialogSpec unsaved{.title = "Unsaved changes",
+  const dialogs::MessageDialogOptions unsaved{.title = "Unsaved changes",
                                            .text = "Save before closing?",
                                            .kind = dialogs::MessageKind::warning,
                                            .buttons = {"Save", "Discard"},
@@ -120,12 +120,12 @@ TEST_F(HeadlessPlatformTest, FileDialogsHaveAQueuePerKind) {
   start();
   platform.script_file_dialog(FileDialogKind::open_file,
                               std::optional<FilePath>(FilePath{std::filesystem::path("/fonts/a.vanto")}));
-  platform.script_file_dialog(FileDialogKind::save_file, [](const dialogs::FileDialogSpec& spec) -> dialogs::FileAnswer {
-    return std::optional<FilePath>(FilePath{spec.directory.value_or("/") / spec.file_name.value_or("none")});
+  platform.script_file_dialog(FileDialogKind::save_file, [](const dialogs::FileDialogOptions& options) -> dialogs::FileAnswer {
+    return std::optional<FilePath>(FilePath{options.directory.value_or("/") / options.file_name.value_or("none")});
   });
 
   bool early = false;
-  const dialogs::FileDialogSpec save{.kind = FileDialogKind::save_file,
+  const dialogs::FileDialogOptions save{.kind = FileDialogKind::save_file,
                                      .title = "Export",
                                      .filters = {{"Fonts", {"otf", "ttf"}}},
                                      .directory = std::filesystem::path("/exports"),
@@ -135,13 +135,13 @@ TEST_F(HeadlessPlatformTest, FileDialogsHaveAQueuePerKind) {
   ASSERT_TRUE(saved && *saved);
   EXPECT_EQ((*saved)->into_path(), std::filesystem::path("/exports/Sans.otf"));
 
-  dialogs::FileDialogSpec pick;
+  dialogs::FileDialogOptions pick;
   pick.kind = FileDialogKind::pick_folder;
   auto folder = show<dialogs::FileAnswer>(platform, pick, early);
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, std::nullopt);  // nothing scripted: cancelled
 
-  dialogs::FileDialogSpec open;
+  dialogs::FileDialogOptions open;
   open.kind = FileDialogKind::open_file;
   auto opened = show<dialogs::FileAnswer>(platform, open, early);
   ASSERT_TRUE(opened && *opened);

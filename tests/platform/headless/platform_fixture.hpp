@@ -35,33 +35,33 @@ class HeadlessPlatformTest : public ::testing::Test {
     return platform.on_loop(std::move(fn));
   }
 
-  static framework::WindowSpec window_spec(framework::Label label, bool focus = true) {
-    framework::WindowSpec spec;
-    spec.url = "app://localhost/" + label + ".html";
-    spec.title = label;
-    spec.label = std::move(label);
-    spec.focus = focus;
-    return spec;
+  static framework::WindowOptions window_options(framework::Label label, bool focus = true) {
+    framework::WindowOptions options;
+    options.url = "app://localhost/" + label + ".html";
+    options.title = label;
+    options.label = std::move(label);
+    options.focus = focus;
+    return options;
   }
 
-  static framework::ChildWebviewSpec child_spec(framework::Label label, framework::PhysicalPosition position = {},
+  static framework::ChildWebviewOptions child_options(framework::Label label, framework::PhysicalPosition position = {},
                                                framework::PhysicalSize size = {}, bool auto_resize = false) {
-    framework::ChildWebviewSpec spec;
-    spec.url = "app://localhost/" + label + ".html";
-    spec.label = std::move(label);
-    spec.position = position;
-    spec.size = size;
-    spec.auto_resize = auto_resize;
-    return spec;
+    framework::ChildWebviewOptions options;
+    options.url = "app://localhost/" + label + ".html";
+    options.label = std::move(label);
+    options.position = position;
+    options.size = size;
+    options.auto_resize = auto_resize;
+    return options;
   }
 
-  framework::Status create(framework::WindowSpec spec) {
-    return ui([&] { return platform.create_window(spec); });
+  framework::Status create(framework::WindowOptions options) {
+    return ui([&] { return platform.create_window(options); });
   }
-  framework::Status create(framework::Label label, bool focus = true) { return create(window_spec(std::move(label), focus)); }
+  framework::Status create(framework::Label label, bool focus = true) { return create(window_options(std::move(label), focus)); }
 
-  framework::Status add_child(const framework::Label& window, framework::ChildWebviewSpec spec) {
-    return ui([&] { return platform.add_child_webview(window, spec); });
+  framework::Status add_child(const framework::Label& window, framework::ChildWebviewOptions options) {
+    return ui([&] { return platform.add_child_webview(window, options); });
   }
 
   RecordingEvents events;

@@ -27,7 +27,7 @@ TEST_F(HeadlessPlatformTest, TheFirstLoadAsksTheNavigationFilter) {
   start();
   ASSERT_TRUE(create("main"));
   ASSERT_TRUE(create("blocked"));
-  auto blocked_child = child_spec("child");
+  auto blocked_child = child_options("child");
   blocked_child.url = "https://blocked.example/";
   ASSERT_TRUE(add_child("main", blocked_child));
   EXPECT_EQ(platform.webview("main")->url, "app://localhost/main.html");
@@ -52,11 +52,11 @@ TEST_F(HeadlessPlatformTest, ChildWebviewsBelongToTheirWindow) {
   start();
   ASSERT_TRUE(create("main"));
   ASSERT_TRUE(create("other"));
-  auto left = child_spec("left");
+  auto left = child_options("left");
   left.init_scripts = {"a()", "b()"};
   ASSERT_TRUE(add_child("main", left));
-  ASSERT_TRUE(add_child("main", child_spec("right")));
-  EXPECT_EQ(add_child("main", child_spec("other")).error(), "a window or web view with the label `other` already exists");
+  ASSERT_TRUE(add_child("main", child_options("right")));
+  EXPECT_EQ(add_child("main", child_options("other")).error(), "a window or web view with the label `other` already exists");
 
   EXPECT_EQ(platform.webview("left")->window, "main");
   EXPECT_EQ(platform.webview("left")->init_scripts, (Log{"a()", "b()"}));
@@ -84,7 +84,7 @@ TEST_F(HeadlessPlatformTest, ChildWebviewsBelongToTheirWindow) {
 TEST_F(HeadlessPlatformTest, EvaluatedScriptsAreKeptInOrderPerWebview) {
   start();
   ASSERT_TRUE(create("main"));
-  ASSERT_TRUE(add_child("main", child_spec("side")));
+  ASSERT_TRUE(add_child("main", child_options("side")));
   ASSERT_TRUE(ui([&] { return platform.evaluate_script("main", "first()"); }));
   ASSERT_TRUE(ui([&] { return platform.evaluate_script("side", "elsewhere()"); }));
   ASSERT_TRUE(ui([&] { return platform.evaluate_script("main", "second()"); }));

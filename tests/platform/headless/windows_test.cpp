@@ -26,7 +26,7 @@ TEST_F(HeadlessPlatformTest, OneWindowHasFocusAndEachChangeIsReportedOnce) {
   ASSERT_TRUE(create("a"));
   ASSERT_TRUE(create("b"));
   ASSERT_TRUE(create("quiet", /*focus=*/false));
-  auto hidden = window_spec("hidden");
+  auto hidden = window_options("hidden");
   hidden.visible = false;
   ASSERT_TRUE(create(hidden));
   EXPECT_EQ(platform.focused_window(), "b");
@@ -49,7 +49,7 @@ TEST_F(HeadlessPlatformTest, OneWindowHasFocusAndEachChangeIsReportedOnce) {
 TEST_F(HeadlessPlatformTest, ACloseRequestMayKeepTheWindowOpen) {
   start();
   ASSERT_TRUE(create("main"));
-  ASSERT_TRUE(add_child("main", child_spec("side")));
+  ASSERT_TRUE(add_child("main", child_options("side")));
   events.clear_log();
 
   events.keep_open = true;
@@ -89,7 +89,7 @@ TEST_F(HeadlessPlatformTest, UnknownLabelsAreNamedInTheError) {
       {"maximize", [&] { return platform.maximize("ghost"); }},
       {"focus_window", [&] { return platform.focus_window("ghost"); }},
       {"show_menu_bar", [&] { return platform.show_menu_bar("ghost", nullptr); }},
-      {"add_child_webview", [&] { return platform.add_child_webview("ghost", child_spec("child")); }},
+      {"add_child_webview", [&] { return platform.add_child_webview("ghost", child_options("child")); }},
       {"title", [&] { return status_of(platform.title("ghost")); }},
       {"is_maximized", [&] { return status_of(platform.is_maximized("ghost")); }},
       {"is_focused", [&] { return status_of(platform.is_focused("ghost")); }},
@@ -124,12 +124,12 @@ TEST_F(HeadlessPlatformTest, UnknownLabelsAreNamedInTheError) {
 
 TEST_F(HeadlessPlatformTest, SizesArePhysicalPixelsOfTheLogicalSize) {
   start();
-  auto spec = window_spec("main");
-  spec.width = 800;
-  spec.height = 600;
-  spec.x = 10;
-  spec.y = 20;
-  ASSERT_TRUE(create(spec));
+  auto options = window_options("main");
+  options.width = 800;
+  options.height = 600;
+  options.x = 10;
+  options.y = 20;
+  ASSERT_TRUE(create(options));
   EXPECT_EQ(ui([&] { return platform.inner_size("main"); }), (PhysicalSize{800, 600}));
   EXPECT_EQ(ui([&] { return platform.scale_factor("main"); }), 1.0);
 
@@ -145,10 +145,10 @@ TEST_F(HeadlessPlatformTest, SizesArePhysicalPixelsOfTheLogicalSize) {
 TEST_F(HeadlessPlatformTest, SavedGeometryIsRestoredAtCreation) {
   platform.set_default_scale_factor(2.0);
   start();
-  auto spec = window_spec("main");
+  auto options = window_options("main");
   const WindowGeometry saved{.x = 100, .y = 50, .width = 1000, .height = 700, .maximized = true};
-  spec.restore = saved;
-  ASSERT_TRUE(create(spec));
+  options.restore = saved;
+  ASSERT_TRUE(create(options));
   EXPECT_EQ(ui([&] { return platform.geometry("main"); }), saved);
   EXPECT_EQ(ui([&] { return platform.is_maximized("main"); }), true);
   EXPECT_EQ(platform.window("main")->width, 500);
@@ -158,8 +158,8 @@ TEST_F(HeadlessPlatformTest, SavedGeometryIsRestoredAtCreation) {
 TEST_F(HeadlessPlatformTest, ResizingKeepsTheShareOfAutoResizingChildrenOnly) {
   start();
   ASSERT_TRUE(create("main"));  // 800 x 600
-  ASSERT_TRUE(add_child("main", child_spec("right", {400, 0}, {400, 600}, /*auto_resize=*/true)));
-  ASSERT_TRUE(add_child("main", child_spec("badge", {5, 5}, {50, 20})));
+  ASSERT_TRUE(add_child("main", child_options("right", {400, 0}, {400, 600}, /*auto_resize=*/true)));
+  ASSERT_TRUE(add_child("main", child_options("badge", {5, 5}, {50, 20})));
   events.clear_log();
 
   ASSERT_TRUE(platform.resize("main", 1600, 300));

@@ -15,7 +15,7 @@ namespace framework::dialogs {
 
 enum class MessageKind { info, warning, error };
 
-struct MessageDialogSpec {
+struct MessageDialogOptions {
   std::string title;
   std::string text;
   MessageKind kind = MessageKind::info;
@@ -34,7 +34,7 @@ struct FileFilter {
   friend bool operator==(const FileFilter&, const FileFilter&) = default;
 };
 
-struct FileDialogSpec {
+struct FileDialogOptions {
   FileDialogKind kind = FileDialogKind::open_file;
   std::string title;
   std::vector<FileFilter> filters;

@@ -1,4 +1,4 @@
-#include "framework/menu/menu_spec.hpp"
+#include "framework/menu/bar_model.hpp"
 
 namespace framework::menu {
 
