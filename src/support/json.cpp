@@ -16,9 +16,57 @@ std::string without_exception_id(std::string text) {
   return text;
 }
 
+// The library builds, copies and destroys values recursively, so a document
+// nested deeply enough overflows the stack. Walking the text first (brackets
+// outside strings) keeps such a value from ever being built. Text that is
+// not JSON at all may be miscounted here; the parser refuses it anyway.
+Status check_nesting(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  std::size_t line = 1;
+  std::size_t column = 0;
+  for (const char c : text) {
+    ++column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    }
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_string = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > max_json_depth)
+          return fail("parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                      ": nested deeper than " + std::to_string(max_json_depth) + " levels");
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return ok();
+}
+
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
+  TRY(check_nesting(text));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& error) {

@@ -4,6 +4,7 @@
 // files read back the way a person wrote them.
 
 #include <nlohmann/json.hpp>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,13 @@ namespace support {
 
 using Json = nlohmann::ordered_json;
 
+// Arrays and objects nest at most this deep in a parsed document.
+inline constexpr std::size_t max_json_depth = 512;
+
 // Parses one JSON document; white space may surround it, nothing else may
-// follow. The error names the fault with its line and column.
+// follow, and it nests no deeper than max_json_depth. The error names the
+// fault with its line and column. Every reader of outside JSON goes through
+// here: a deeper document is refused before any of it is built.
 Result<Json> parse_json(std::string_view text);
 
 // Serialises compactly. Text that is not valid UTF-8 is written with U+FFFD

@@ -33,4 +33,35 @@ TEST(Json, DumpReplacesInvalidUtf8InsteadOfFailing) {
   EXPECT_EQ(support::dump_json(value), "\"a\xEF\xBF\xBD" "b\"");
 }
 
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(Json, NestingIsLimitedBeforeAnythingIsBuilt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parses;
+  };
+  const std::size_t limit = support::max_json_depth;
+  const Case cases[] = {
+      {"arrays at the limit", nested_arrays(limit), true},
+      {"arrays one past the limit", nested_arrays(limit + 1), false},
+      {"objects one past the limit", [&] {
+         std::string text;
+         for (std::size_t i = 0; i <= limit; ++i) text += "{\"a\":";
+         return text + "1" + std::string(limit + 1, '}');
+       }(), false},
+      // Enough to overflow the stack when built: refused, not a crash.
+      {"a hostile message", nested_arrays(200000), false},
+      {"brackets inside strings do not count", "[\"" + std::string(2000, '[') + "\\\"[[\"]", true},
+      {"an escaped backslash ends before the quote", "[\"\\\\\", " + nested_arrays(limit - 1) + "]", true},
+  };
+  for (const auto& c : cases) {
+    auto parsed = support::parse_json(c.text);
+    EXPECT_EQ(parsed.has_value(), c.parses) << c.name << ": " << (parsed ? "" : parsed.error());
+    if (!c.parses && !parsed) {
+      EXPECT_NE(parsed.error().find("nested deeper than 512 levels"), std::string::npos) << parsed.error();
+    }
+  }
+}
+
 }  // namespace
