@@ -8,6 +8,7 @@ namespace e2e {
 namespace {
 
 using support::Json;
+using namespace std::string_literals;
 
 class CommandBridgeTest : public RunningAppTest {
  protected:
@@ -62,6 +63,42 @@ TEST_F(CommandBridgeTest, ErrorsRejectWithTheirOwnValue) {
   EXPECT_EQ(invoke("e2e_fail", "'bad thing'")["error"], Json("bad thing"));
   EXPECT_EQ(invoke("e2e_fail", "{ code: 7 }")["error"], (Json{{"code", 7}}));
   EXPECT_EQ(invoke("nope", "{}")["error"], Json("Command nope not found"));
+}
+
+TEST_F(CommandBridgeTest, ANameIsMatchedWholeNeverCutShort) {
+  // A NUL or an unpaired surrogate once cut the name there, so the page ran
+  // the command named by the part before it.
+  struct Case {
+    const char* name_js;
+    Json expected_error;
+  };
+  const Case cases[] = {
+      {"'e2e_echo\\u0000'", Json("Command e2e_echo\0 not found"s)},
+      {"'no_such\\u0000e2e_echo'", Json("Command no_such\0e2e_echo not found"s)},
+      {"'e2e_echo\\uD800'", Json("Command e2e_echo\uFFFD not found")},
+      {"'\\uDC00e2e_echo'", Json("Command \uFFFDe2e_echo not found")},
+  };
+  for (const auto& test : cases) {
+    auto report =
+        app_->run_in_page("launcher", std::string("return await window.__vantoIpc.invoke(") + test.name_js + ", {});");
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_EQ((*report)["error"], test.expected_error) << test.name_js;
+  }
+}
+
+TEST_F(CommandBridgeTest, ArgumentsNestedTooDeeplyAreRefusedWhateverTheName) {
+  // A name nobody knows is refused after its arguments are read, so it takes
+  // the same road as a known one.
+  for (const char* name : {"e2e_echo", "no_such_command"}) {
+    auto report = app_->run_in_page("launcher", std::string("let deep = [];\n"
+                                                            "for (let i = 0; i < 1000; i++) deep = [deep];\n"
+                                                            "return await window.__vantoIpc.invoke('") +
+                                                    name + "', deep);");
+    ASSERT_TRUE(report) << report.error();
+    ASSERT_TRUE(report->contains("error")) << *report;
+    EXPECT_THAT((*report)["error"].get<std::string>(), ::testing::HasSubstr("nested deeper than 512 levels"));
+  }
+  EXPECT_EQ(invoke("e2e_echo", "[[1]]")["value"], Json::array({Json::array({1})}));
 }
 
 TEST_F(CommandBridgeTest, AnswersGivenOnAnotherThreadReachThePage) {

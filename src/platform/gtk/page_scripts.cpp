@@ -14,6 +14,10 @@ constexpr const char* transport_source = R"js((() => {
   const handler = handlers && handlers[@HANDLER@];
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
+  // Taken before any page script runs. An unpaired surrogate becomes U+FFFD,
+  // so a name reaches the shell whole and never as a shorter, other name.
+  const wellFormed = Function.prototype.call.bind(String.prototype.toWellFormed);
+  const stringify = JSON.stringify;
   const toBase64 = (bytes) => {
     if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
     let binary = '';
@@ -31,8 +35,8 @@ constexpr const char* transport_source = R"js((() => {
   const invoke = async (name, args) => {
     const bytes = await rawBytes(args);
     const message = bytes !== null
-      ? { key, name: String(name), bytes: toBase64(bytes) }
-      : { key, name: String(name), args: JSON.stringify(args === undefined ? {} : args) };
+      ? { key, name: wellFormed(String(name)), bytes: toBase64(bytes) }
+      : { key, name: wellFormed(String(name)), args: stringify(args === undefined ? {} : args) };
     const reply = await post(message);
     const isObject = reply !== null && typeof reply === 'object';
     if (isObject && reply.ok === true) return reply.value;

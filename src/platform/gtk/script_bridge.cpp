@@ -1,7 +1,9 @@
 #include "platform/gtk/script_bridge.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/app.hpp"
 #include "platform/gtk/core.hpp"
@@ -12,11 +14,35 @@ namespace platform::gtk {
 
 namespace {
 
+// UTF-16 code units of valid UTF-8 text: one per code point, two past U+FFFF.
+std::size_t utf16_units(std::string_view utf8) {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0u) != 0x80u) ++units;
+    if (byte >= 0xF0u) ++units;
+  }
+  return units;
+}
+
+// The whole string, NULs included. The engine's UTF-8 conversion stops at an
+// unpaired surrogate and reports what it converted so far; a name cut there
+// would run another command, so a string that did not convert in full counts
+// as absent (the transport makes its strings well-formed before it sends them).
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   auto value = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  GText text(jsc_value_to_string(value.get()));
-  return std::string(text.get() != nullptr ? text.get() : "");
+  GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
+  if (bytes == nullptr) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data != nullptr ? data : "", data != nullptr ? size : 0);
+  g_bytes_unref(bytes);
+  auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(value.get(), "length"));
+  if (!length || !jsc_value_is_number(length.get()) ||
+      jsc_value_to_double(length.get()) != static_cast<double>(utf16_units(text)))
+    return std::nullopt;
+  return text;
 }
 
 IpcMessage read_message(JSCValue* value) {

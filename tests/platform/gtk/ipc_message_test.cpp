@@ -49,6 +49,14 @@ TEST(IpcMessageTest, MessagesWithoutTheKeyAreRefused) {
   EXPECT_FALSE(decode_ipc_message({std::string(), "e2e_echo", "{}", std::nullopt}, ""));
 }
 
+TEST(IpcMessageTest, ArgumentsNestedDeeperThanTheLimitAreRefused) {
+  // Deep enough to overflow the stack once the value is copied.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  auto decoded = decode_ipc_message({key, "e2e_echo", deep, std::nullopt}, key);
+  ASSERT_FALSE(decoded);
+  EXPECT_THAT(decoded.error(), ::testing::HasSubstr("nested deeper than 512 levels"));
+}
+
 TEST(IpcMessageTest, MalformedMessagesFailWithTheirReason) {
   auto no_name = decode_ipc_message({key, std::nullopt, "{}", std::nullopt}, key);
   ASSERT_FALSE(no_name);
