@@ -16,6 +16,7 @@
 #include "common/headless/page_calls.hpp"
 #include "configuration/compiled_data.hpp"
 #include "configuration/generated_context.hpp"
+#include "configuration/generator/compression.hpp"
 #include "support/files/read_file.hpp"
 #include "support/text/ascii.hpp"
 
@@ -121,7 +122,7 @@ TEST(EmbeddedAssets, HoldsEachPageFileAsOneSmallerBrotliStream) {
   }
 }
 
-TEST(EmbeddedAssets, EveryLookupDecompressesTheWholeFileAgain) {
+TEST(EmbeddedAssets, EveryLookupAnswersTheWholeFileAndKeysMatchExactly) {
   const auto assets = EmbeddedAssets::compiled();
   EXPECT_EQ(assets.keys(), page_keys);
   for (const auto& key : page_keys) {
@@ -137,6 +138,28 @@ TEST(EmbeddedAssets, EveryLookupDecompressesTheWholeFileAgain) {
     SCOPED_TRACE(unknown);
     EXPECT_EQ(assets.get(unknown), std::nullopt);
   }
+}
+
+std::span<const unsigned char> as_bytes(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+TEST(EmbeddedAssets, EveryLookupDecompressesTheStoredStreamAgain) {
+  // A table whose one slot the test can change between lookups: a cache
+  // would keep answering what the first lookup decompressed.
+  const std::string first = "first page", second = "other page";
+  auto first_stream = configuration::generator::compress(first);
+  auto second_stream = configuration::generator::compress(second);
+  ASSERT_TRUE(first_stream && second_stream);
+  std::array<StoredFile, 1> slots{StoredFile{"/page.html", as_bytes(*first_stream), first.size()}};
+  const EmbeddedAssets assets(configuration::FileTable{slots, 0}, {}, {});
+
+  EXPECT_EQ(assets.get("/page.html"), first);
+  slots[0].brotli = as_bytes(*second_stream);
+  EXPECT_EQ(assets.get("/page.html"), second);
+  const std::string damaged(second_stream->size(), '\xff');
+  slots[0].brotli = as_bytes(damaged);
+  EXPECT_EQ(assets.get("/page.html"), std::nullopt);
 }
 
 // The stored files keep CRLF line ends, which the digest rule below undoes.

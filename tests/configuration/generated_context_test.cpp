@@ -56,7 +56,7 @@ TEST_F(GeneratedContextTest, CarriesTheProductIdentity) {
   EXPECT_EQ(package.package_name, "vanto-local-desktop");
 }
 
-TEST_F(GeneratedContextTest, DeclaresOnlyTheLauncherWindowWithDefaultsElsewhere) {
+TEST_F(GeneratedContextTest, DeclaresOnlyTheLauncherWindowAsShipped) {
   ASSERT_EQ(context.config.windows.size(), 1u);
   const auto& window = context.config.windows.front();
   EXPECT_EQ(window.label, "launcher");
@@ -65,16 +65,17 @@ TEST_F(GeneratedContextTest, DeclaresOnlyTheLauncherWindowWithDefaultsElsewhere)
   EXPECT_EQ(window.title, "vanto.app");
   EXPECT_EQ(window.width, 1100);
   EXPECT_EQ(window.height, 760);
-
-  const framework::WindowConfig defaults;
-  EXPECT_EQ(window.x, defaults.x);
-  EXPECT_EQ(window.y, defaults.y);
-  EXPECT_EQ(window.maximized, defaults.maximized);
-  EXPECT_EQ(window.visible, defaults.visible);
-  EXPECT_EQ(window.focus, defaults.focus);
-  EXPECT_EQ(window.decorations, defaults.decorations);
-  EXPECT_EQ(window.resizable, defaults.resizable);
-  EXPECT_EQ(window.create, defaults.create);
+  // The system places it; the setup hook, not the declaration, maximizes it
+  // on a first start; it exists from start-up on, shown, focused, decorated
+  // and resizable.
+  EXPECT_EQ(window.x, std::nullopt);
+  EXPECT_EQ(window.y, std::nullopt);
+  EXPECT_FALSE(window.maximized);
+  EXPECT_TRUE(window.visible);
+  EXPECT_TRUE(window.focus);
+  EXPECT_TRUE(window.decorations);
+  EXPECT_TRUE(window.resizable);
+  EXPECT_TRUE(window.create);
 }
 
 TEST_F(GeneratedContextTest, TheUpdaterIsTheOnlyFacilityWithSettingsInOrder) {

@@ -1,7 +1,5 @@
 #include "platform/gtk/webviews.hpp"
 
-#include <cstdio>
-
 #include "platform/gtk/core.hpp"
 #include "platform/gtk/ipc_message.hpp"
 #include "platform/gtk/navigation_policy.hpp"
@@ -22,15 +20,13 @@ void add_script(WebKitUserContentManager* content, const std::string& source, We
 
 constexpr int max_crash_reloads = 3;
 
-// A page whose process died shows nothing: it is loaded again, a few times.
+// A page whose process died shows nothing: it is loaded again, a few times,
+// and then left blank so that a page that always crashes does not spin. The
+// shell keeps no log, so nothing is written about it.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto& host = *static_cast<WebviewHost*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  const bool reload = host.crash_reloads++ < max_crash_reloads;
-  std::fprintf(stderr, "the page of web view `%s` ended (%s)%s\n", host.label.c_str(),
-               reason == WEBKIT_WEB_PROCESS_CRASHED ? "its process crashed" : "its process ran out of memory",
-               reload ? "; loading it again" : "");
-  if (reload) webkit_web_view_reload(view);
+  if (host.crash_reloads++ < max_crash_reloads) webkit_web_view_reload(view);
 }
 
 }  // namespace
