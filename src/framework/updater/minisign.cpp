@@ -19,6 +19,7 @@ constexpr std::size_t public_key_bytes = 2 + 8 + 32;
 constexpr std::size_t signature_bytes = 2 + 8 + 64;
 
 static_assert(crypto_sign_PUBLICKEYBYTES == 32 && crypto_sign_BYTES == 64);
+static_assert(std::tuple_size_v<MinisignHash> == crypto_generichash_BYTES_MAX);
 
 // The file's lines without their line endings; a final line break does not
 // start another line.
@@ -108,28 +109,28 @@ std::string key_id_text(const MinisignKeyId& key_id) {
 
 support::Status verify_minisign(std::string_view data, const MinisignSignature& signature,
                                 const MinisignPublicKey& key) {
+  if (signature.algorithm == MinisignAlgorithm::legacy) return verify_minisign_message(data, signature, key);
+  TRY(ensure_sodium_initialized());
+  MinisignHash hash{};
+  crypto_generichash(hash.data(), hash.size(), bytes_of(data), data.size(), nullptr, 0);
+  return verify_minisign_message(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), signature,
+                                 key);
+}
+
+support::Status verify_minisign_message(std::string_view message, const MinisignSignature& signature,
+                                        const MinisignPublicKey& key) {
   TRY(ensure_sodium_initialized());
   if (signature.key_id != key.key_id) {
     return support::fail("The signature was made with the key id " + key_id_text(signature.key_id) +
                          ", not with the trusted public key's key id " + key_id_text(key.key_id) + ".");
   }
-
-  int content_outcome = -1;
-  if (signature.algorithm == MinisignAlgorithm::prehashed) {
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), bytes_of(data), data.size(), nullptr, 0);
-    content_outcome = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data());
-  } else {
-    // The form's two bytes are not signed: a prehashed signature relabelled
-    // as legacy verifies over content that is the BLAKE2b-512 hash of the
-    // signed file. No installer is 64 bytes long, so such content is refused.
-    if (data.size() == crypto_generichash_BYTES_MAX) {
-      return support::fail("The signature does not match the signed content.");
-    }
-    content_outcome =
-        crypto_sign_verify_detached(signature.signature.data(), bytes_of(data), data.size(), key.key.data());
-  }
-  if (content_outcome != 0) return support::fail("The signature does not match the signed content.");
+  // The form's two bytes are not signed: a prehashed signature relabelled
+  // as legacy verifies over content that is the BLAKE2b-512 hash of the
+  // signed file. No installer is 64 bytes long, so such content is refused.
+  if (signature.algorithm == MinisignAlgorithm::legacy && message.size() == crypto_generichash_BYTES_MAX)
+    return support::fail("The signature does not match the signed content.");
+  if (crypto_sign_verify_detached(signature.signature.data(), bytes_of(message), message.size(), key.key.data()) != 0)
+    return support::fail("The signature does not match the signed content.");
 
   std::string signed_comment(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
   signed_comment += signature.trusted_comment;

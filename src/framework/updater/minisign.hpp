@@ -51,11 +51,21 @@ support::Result<MinisignSignature> parse_minisign_signature(std::string_view fil
 // leaves out leading zeros).
 std::string key_id_text(const MinisignKeyId& key_id);
 
+// BLAKE2b-512 of signed content: what a prehashed signature signs.
+using MinisignHash = std::array<unsigned char, 64>;
+
 // Checks that `signature` was made by `key` over `data` and that its trusted
 // comment is the one that was signed. The errors tell a signature by
 // another key ("... key id ..."), data that does not match, and an altered
 // trusted comment apart.
 support::Status verify_minisign(std::string_view data, const MinisignSignature& signature,
                                 const MinisignPublicKey& key);
+
+// The same check for a caller that holds the content in another form than
+// one string (minisign_file.hpp): `message` is what the signature's form
+// signs, the content itself for a legacy signature and its MinisignHash for
+// a prehashed one.
+support::Status verify_minisign_message(std::string_view message, const MinisignSignature& signature,
+                                        const MinisignPublicKey& key);
 
 }  // namespace framework::updater

@@ -16,7 +16,9 @@
 //
 // "version" is a SemVer 2.0 version. Entries of other platforms are not
 // looked into, so a feed can carry platforms this build does not know.
+// A manifest is at most max_release_manifest_bytes long.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,10 @@
 #include "support/result.hpp"
 
 namespace framework::updater {
+
+// Ample for the fields above, notes included; a feed that sends more is cut
+// off rather than held in memory or parsed.
+inline constexpr std::size_t max_release_manifest_bytes = 1024 * 1024;
 
 struct PlatformRelease {
   std::string url;

@@ -45,16 +45,18 @@ class Updater {
   // BLOCKING. Fetches the manifest from the endpoints in turn (the first
   // that gives one wins) and offers its release when it is newer than the
   // running version by SemVer precedence; none when it is not. Each exchange
-  // must finish, from connecting to its last byte, within the time limit.
+  // must finish, from connecting to its last byte, within the time limit; a
+  // manifest larger than max_release_manifest_bytes is refused.
   support::Result<std::optional<UpdateOffer>> check() const;
 
-  // BLOCKING. Downloads the offered installer within the time limit,
-  // reporting progress, then checks its minisign signature with the
-  // configured public key (and, when the settings require it, that the
-  // signature names the offered version), then saves it to a new private
-  // folder and starts it through the starter. The shipped starter ends the
-  // program; a test starter returns, and so does this call. Nothing is run,
-  // and nothing stays on disk, when a step fails.
+  // BLOCKING. Downloads the offered installer within the time limit into a
+  // new private folder, reporting progress; one larger than the options'
+  // max_installer_bytes is refused. Then checks the saved file's minisign
+  // signature with the configured public key (and, when the settings
+  // require it, that the signature names the offered version), and only
+  // then makes the file executable and starts it through the starter. The
+  // shipped starter ends the program; a test starter returns, and so does
+  // this call. Nothing is run, and nothing stays on disk, when a step fails.
   support::Status download_and_install(const UpdateOffer& offer, ChunkCallback on_chunk,
                                        std::function<void()> on_download_finished) const;
 

@@ -45,8 +45,12 @@ Client::Client(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Client::~Client() = default;
 
 Result<Response> Client::send(const Request& request, const Progress& progress) const {
+  return send(request, BodyReceiver{}, progress);
+}
+
+Result<Response> Client::send(const Request& request, const BodyReceiver& receiver, const Progress& progress) const {
   TRY_ASSIGN(auto transfer, state_->transfers.acquire());
-  return run_exchange(transfer.get(), state_->settings, request, progress);
+  return run_exchange(transfer.get(), state_->settings, request, receiver, progress);
 }
 
 }  // namespace support::http

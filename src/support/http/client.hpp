@@ -7,6 +7,10 @@
 // It moves exchanges verbatim: redirects come back to the caller, bodies are
 // never decoded, and no header is added beyond what HTTP needs (Host,
 // Content-Length, and Accept: */* when the caller gave no Accept).
+//
+// A response body is kept in memory whole unless the caller says otherwise
+// (BodyReceiver): a caller that talks to a server it does not trust caps the
+// body, and one that expects a large body has it handed over piece by piece.
 
 #include <chrono>
 #include <cstddef>
@@ -15,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "support/http/message.hpp"
 #include "support/result.hpp"
@@ -42,6 +48,21 @@ struct Progress {
   std::function<void(std::size_t chunk_bytes, std::optional<std::uint64_t> content_length)> on_chunk;
 };
 
+// How much of a response body is taken, and where it goes.
+struct BodyReceiver {
+  // The most body bytes taken. An answer whose Content-Length says more is
+  // refused before any of its body is read, and a body that grows past it is
+  // cut off there, closing the connection; either way the exchange fails
+  // with `too_large_text`.
+  std::optional<std::uint64_t> max_bytes;
+  // When empty: "The response body is larger than <max_bytes> bytes."
+  std::string too_large_text;
+  // When set, each piece of the body goes here as it arrives, in order, and
+  // Response::body stays empty. An error ends the transfer and is the
+  // exchange's error, unchanged. Called on the sending thread.
+  std::function<Status(std::string_view piece)> sink;
+};
+
 // Readies the process-wide TLS and HTTP library state (OpenSSL through
 // libcurl) before any client exists. Calling it again, or after a client was
 // built, keeps what is already in place.
@@ -59,6 +80,10 @@ class Client {
   // transfer's error text. Any status, 3xx included, is a response.
   // Safe to call from many threads at once.
   Result<Response> send(const Request& request, const Progress& progress = {}) const;
+
+  // BLOCKING. The same, with the body taken as `receiver` says. Progress is
+  // reported for the pieces taken.
+  Result<Response> send(const Request& request, const BodyReceiver& receiver, const Progress& progress = {}) const;
 
  private:
   struct State;

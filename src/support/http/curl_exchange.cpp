@@ -1,14 +1,17 @@
 #include "support/http/curl_exchange.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/http/curl_library.hpp"
 #include "support/http/request_checks.hpp"
@@ -101,11 +104,28 @@ Status set_transport(CURL* easy, const ClientSettings& settings) {
   return ok();
 }
 
+// Refuses an announced Content-Length past the receiver's limit while the
+// head is read, before any of the body. A HEAD answer announces a body it
+// does not carry, and libcurl reads 0 as no limit (the body callback refuses
+// the first byte then).
+Status set_announced_length_limit(CURL* easy, const Request& request, const BodyReceiver& receiver) {
+  if (!receiver.max_bytes || *receiver.max_bytes == 0 || request.method == "HEAD") return ok();
+  constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max());
+  return set_option(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(*receiver.max_bytes, largest)));
+}
+
+std::string too_large_text(const BodyReceiver& receiver) {
+  if (!receiver.too_large_text.empty()) return receiver.too_large_text;
+  return "The response body is larger than " + std::to_string(receiver.max_bytes.value_or(0)) + " bytes.";
+}
+
 // What the callbacks of one transfer fill in.
 struct Reception {
   CURL* easy = nullptr;
+  const BodyReceiver* receiver = nullptr;
   const Progress* progress = nullptr;
   ResponseHeadReader head;
+  std::uint64_t body_bytes = 0;  // taken so far, in `body` or by the sink
   std::string body;
   std::optional<std::string> failure;  // set when a callback could not go on
 };
@@ -145,7 +165,20 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
   auto& reception = *static_cast<Reception*>(user);
   const std::size_t bytes = size * count;
   try {
-    reception.body.append(data, bytes);
+    const BodyReceiver& receiver = *reception.receiver;
+    if (receiver.max_bytes && bytes > *receiver.max_bytes - reception.body_bytes) {
+      reception.failure = too_large_text(receiver);
+      return 0;
+    }
+    reception.body_bytes += bytes;
+    if (receiver.sink) {
+      if (auto taken = receiver.sink(std::string_view(data, bytes)); !taken) {
+        reception.failure = std::move(taken).error();
+        return 0;
+      }
+    } else {
+      reception.body.append(data, bytes);
+    }
     if (reception.progress->on_chunk) reception.progress->on_chunk(bytes, announced_length(reception.easy));
     return bytes;
   } catch (...) {
@@ -157,10 +190,16 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
 }  // namespace
 
 Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
-                              const Progress& progress) {
+                              const BodyReceiver& receiver, const Progress& progress) {
   TRY(check_request(request));
   TRY_ASSIGN(const HeaderList headers, header_list(request));
-  Reception reception{.easy = easy, .progress = &progress, .head = {}, .body = {}, .failure = {}};
+  Reception reception{.easy = easy,
+                      .receiver = &receiver,
+                      .progress = &progress,
+                      .head = {},
+                      .body_bytes = 0,
+                      .body = {},
+                      .failure = {}};
   std::array<char, CURL_ERROR_SIZE> error_detail{};
 
   TRY(set_transport(easy, settings));
@@ -172,9 +211,11 @@ Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const 
   TRY(set_option(easy, CURLOPT_WRITEFUNCTION, &receive_body));
   TRY(set_option(easy, CURLOPT_WRITEDATA, static_cast<void*>(&reception)));
   TRY(set_option(easy, CURLOPT_ERRORBUFFER, error_detail.data()));
+  TRY(set_announced_length_limit(easy, request, receiver));
 
   const CURLcode code = curl_easy_perform(easy);
   if (reception.failure) return fail(*reception.failure);
+  if (code == CURLE_FILESIZE_EXCEEDED) return fail(too_large_text(receiver));
   if (code != CURLE_OK) return fail(describe_curl_error(code, error_detail.data()));
 
   long status = 0;

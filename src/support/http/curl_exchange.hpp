@@ -13,6 +13,6 @@ namespace support::http {
 // BLOCKING. `easy` has default options (apart from its share); the
 // exchange sets every option it relies on.
 Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
-                              const Progress& progress);
+                              const BodyReceiver& receiver, const Progress& progress);
 
 }  // namespace support::http

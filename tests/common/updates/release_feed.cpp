@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -30,6 +32,48 @@ int Feed::requests(const std::string& path) const {
   return found != requests_.end() ? found->second : 0;
 }
 
+Feed::FloodEnd Feed::wait_for_flood_end(const std::string& path) {
+  std::unique_lock lock(mutex_);
+  flood_ended_.wait(lock, [&] { return flood_ends_.contains(path); });
+  return flood_ends_.extract(path).mapped();
+}
+
+void Feed::record_flood_end(const std::string& path, FloodEnd end) {
+  {
+    std::lock_guard lock(mutex_);
+    flood_ends_[path] = end;
+  }
+  flood_ended_.notify_all();
+}
+
+void Feed::flood(const std::string& path, Flood flood, httplib::Response& response) {
+  // What the server's threads handed over so far; shared by the provider,
+  // which httplib copies, and the releaser that reports the end.
+  auto sent = std::make_shared<std::uint64_t>(0);
+  const auto provide = [flood, sent](std::size_t offset, httplib::DataSink& sink) {
+    static const std::string piece(64 * 1024, 'x');
+    const std::uint64_t left = flood.bytes - offset;
+    if (left == 0) {
+      sink.done();
+      return true;
+    }
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+    if (!sink.write(piece.data(), size)) return false;  // the client has gone
+    *sent += size;
+    return true;
+  };
+  const auto report = [this, path, sent](bool completed) {
+    record_flood_end(path, {.sent = *sent, .completed = completed});
+  };
+  if (flood.announced) {
+    response.set_content_provider(
+        static_cast<std::size_t>(flood.bytes), "application/octet-stream",
+        [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); }, report);
+  } else {
+    response.set_chunked_content_provider("application/octet-stream", provide, report);
+  }
+}
+
 void Feed::serve(const httplib::Request& request, httplib::Response& response) {
   std::optional<Answer> answer;
   {
@@ -46,6 +90,10 @@ void Feed::serve(const httplib::Request& request, httplib::Response& response) {
     return;
   }
   response.status = answer->status;
+  if (answer->flood) {
+    flood(request.path, *answer->flood, response);
+    return;
+  }
   if (!answer->drip) {
     response.set_content(answer->body, "application/octet-stream");
     return;

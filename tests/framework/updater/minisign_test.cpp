@@ -1,5 +1,8 @@
 #include "framework/updater/minisign.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +10,14 @@
 
 #include <array>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.hpp"
 #include "common/updates/minisign_keys.hpp"
 #include "framework/updater/base64.hpp"
+#include "framework/updater/minisign_file.hpp"
 
 namespace {
 
@@ -21,6 +27,7 @@ using framework::updater::MinisignAlgorithm;
 using framework::updater::parse_minisign_public_key;
 using framework::updater::parse_minisign_signature;
 using framework::updater::verify_minisign;
+using framework::updater::verify_minisign_file;
 using testing::HasSubstr;
 using test_support::updates::MinisignKeys;
 using test_support::updates::SignatureForm;
@@ -97,6 +104,53 @@ TEST_F(Minisign, VerifiesBothSignatureFormsTheToolMakesAndRefusesOtherContent) {
     EXPECT_EQ(other_content.error(), "The signature does not match the signed content.");
     auto truncated = verify_minisign(data.substr(1), *signature, public_key());
     EXPECT_FALSE(truncated.has_value());
+  }
+}
+
+// The file's descriptor, left at the file's end as a writer leaves it.
+class WrittenFile {
+ public:
+  WrittenFile(const std::filesystem::path& path, const std::string& content) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0 || ::write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+      throw std::runtime_error("could not write " + path.string());
+  }
+  ~WrittenFile() { ::close(fd_); }
+  WrittenFile(const WrittenFile&) = delete;
+  WrittenFile& operator=(const WrittenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(Minisign, VerifiesAFileOverAllOfItsBytesInEitherForm) {
+  const test_support::TempDir folder;
+  std::string large;  // read in several pieces, the last one partial
+  for (int i = 0; i < 200'003; ++i) large.push_back(static_cast<char>(i * 31 % 251));
+  for (const SignatureForm form : {SignatureForm::prehashed, SignatureForm::legacy}) {
+    for (const std::string& content : {std::string(), data, large}) {
+      SCOPED_TRACE((form == SignatureForm::legacy ? "legacy, " : "prehashed, ") + std::to_string(content.size()) +
+                   " bytes");
+      auto signature = parse_minisign_signature(keys_.sign(content, "version:0.1.39", form));
+      ASSERT_TRUE(signature.has_value()) << signature.error();
+
+      const WrittenFile same(folder / "same", content);
+      auto verified = verify_minisign_file(same.fd(), *signature, public_key());
+      EXPECT_TRUE(verified.has_value()) << verified.error();
+      EXPECT_EQ(::lseek(same.fd(), 0, SEEK_CUR), static_cast<off_t>(content.size()));
+
+      for (const std::string& other : {content + "x", content.empty() ? "x" : content.substr(0, content.size() - 1),
+                                       content.empty() ? "y" : "y" + content.substr(1)}) {
+        const WrittenFile changed(folder / "changed", other);
+        auto refused = verify_minisign_file(changed.fd(), *signature, public_key());
+        ASSERT_FALSE(refused.has_value()) << other.size() << " bytes";
+        EXPECT_EQ(refused.error(), "The signature does not match the signed content.");
+      }
+      auto unreadable = verify_minisign_file(-1, *signature, public_key());
+      ASSERT_FALSE(unreadable.has_value());
+      EXPECT_EQ(unreadable.error(), "The signed file could not be read: Bad file descriptor.");
+    }
   }
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,11 +53,13 @@ class UpdaterFlow : public testing::Test {
             {"requireSignedVersion", true}};
   }
 
-  void start(Json updater_settings) {
+  void start(Json updater_settings,
+             std::uint64_t max_installer_bytes = framework::updater::default_max_installer_bytes) {
     framework::Builder builder;
     UpdaterOptions options;
     options.trusted_certificates = updates_.identity.certificate_file();
     options.starter = starter_;
+    options.max_installer_bytes = max_installer_bytes;
     builder.facility(std::make_unique<UpdaterFacility>(options));
     auto context = test_support::minimal_context();
     context.package.version = {.major = 0, .minor = 1, .patch = 38, .pre_release = {}, .build = {}};
@@ -70,7 +75,15 @@ class UpdaterFlow : public testing::Test {
     return std::move(*prepared);
   }
 
-  std::string installer_script() const { return "#!/bin/sh\nprintf installed > '" + marker().string() + "'\n"; }
+  // A script that leaves the marker; with a size, padded after its end to
+  // exactly that many bytes.
+  std::string installer_script(std::size_t size = 0) const {
+    std::string script = "#!/bin/sh\nprintf installed > '" + marker().string() + "'\n";
+    if (size == 0) return script;
+    script += "exit 0\n";
+    if (script.size() > size) throw std::runtime_error("the installer script is longer than asked");
+    return script.append(size - script.size(), '#');
+  }
   std::filesystem::path marker() const { return work_ / "installed-marker"; }
 
   Json manifest(const std::string& version, const std::string& signature_file) const {
@@ -87,9 +100,10 @@ class UpdaterFlow : public testing::Test {
     updates_.feed.set(installer_path, std::move(installer));
   }
   // The signed installer, announced as 0.1.39.
-  void publish_release(SignatureForm form = SignatureForm::prehashed) {
-    const std::string signature = keys_.sign(installer_script(), "timestamp:1767225600 version:0.1.39", form);
-    publish(manifest("0.1.39", signature), {.status = 200, .body = installer_script(), .drip = false});
+  void publish_release(SignatureForm form = SignatureForm::prehashed, std::optional<std::string> installer = {}) {
+    const std::string content = installer.value_or(installer_script());
+    const std::string signature = keys_.sign(content, "timestamp:1767225600 version:0.1.39", form);
+    publish(manifest("0.1.39", signature), {.status = 200, .body = content, .drip = false});
   }
 
   UpdateOffer checked_offer(const Updater& updater) const {
@@ -104,6 +118,15 @@ class UpdaterFlow : public testing::Test {
     std::vector<std::filesystem::path> entries;
     for (const auto& entry : std::filesystem::directory_iterator(temporary_.path())) entries.push_back(entry.path());
     return entries;
+  }
+
+  // The modes of the files in the updater's folders, as they are now.
+  std::vector<std::filesystem::perms> installer_file_modes() const {
+    std::vector<std::filesystem::perms> modes;
+    for (const auto& folder : std::filesystem::directory_iterator(temporary_.path()))
+      for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+        modes.push_back(std::filesystem::symlink_status(file.path()).permissions());
+    return modes;
   }
 
   test_support::TempDir work_;
@@ -162,39 +185,64 @@ TEST_F(UpdaterFlow, OffersOnlyVersionsOfHigherPrecedenceThanTheRunningOne) {
   }
 }
 
-TEST_F(UpdaterFlow, InstallsAVerifiedInstallerSignedInEitherForm) {
+TEST_F(UpdaterFlow, InstallsAVerifiedInstallerSignedInEitherFormWhateverItsSize) {
   start(settings());
+  constexpr auto owner_read_write = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::size_t installs = 0;
   for (const SignatureForm form : {SignatureForm::prehashed, SignatureForm::legacy}) {
-    std::filesystem::remove(marker());
-    publish_release(form);
-    const Updater installer = updater();
-    const UpdateOffer offer = checked_offer(installer);
+    // The bare script, and one that arrives in many pieces and is read in
+    // many pieces for its signature, its last one partial.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3 * 1024 * 1024 + 7}}) {
+      SCOPED_TRACE((form == SignatureForm::legacy ? "legacy, " : "prehashed, ") + std::to_string(size) + " bytes");
+      std::filesystem::remove(marker());
+      const std::string content = installer_script(size);
+      publish_release(form, content);
+      const Updater installer = updater();
+      const UpdateOffer offer = checked_offer(installer);
 
-    std::size_t received = 0;
-    std::optional<std::uint64_t> announced;
-    int finished = 0;
-    auto installed = installer.download_and_install(
-        offer,
-        [&](std::size_t bytes, std::optional<std::uint64_t> length) {
-          received += bytes;
-          announced = length;
-        },
-        [&] { ++finished; });
+      std::size_t received = 0;
+      std::size_t chunks = 0;
+      std::optional<std::uint64_t> announced;
+      std::vector<std::filesystem::perms> modes_before_the_check;
+      int finished = 0;
+      auto installed = installer.download_and_install(
+          offer,
+          [&](std::size_t bytes, std::optional<std::uint64_t> length) {
+            received += bytes;
+            ++chunks;
+            announced = length;
+            for (const auto mode : installer_file_modes()) modes_before_the_check.push_back(mode);
+          },
+          [&] {
+            ++finished;
+            for (const auto mode : installer_file_modes()) modes_before_the_check.push_back(mode);
+          });
 
-    ASSERT_TRUE(installed.has_value()) << installed.error();
-    EXPECT_EQ(support::files::read_file(marker()).value_or("not run"), "installed");
-    EXPECT_EQ(received, installer_script().size());
-    EXPECT_EQ(announced, installer_script().size());
-    EXPECT_EQ(finished, 1);
-    const auto start = starter_->starts().back();
-    EXPECT_EQ(start.content, installer_script());
-    EXPECT_EQ(start.installer.filename(), "vanto-installer.run");
-    EXPECT_EQ(start.installer.parent_path().parent_path(), temporary_.path());
-    EXPECT_THAT(start.installer.parent_path().filename().string(), testing::StartsWith("vanto-update-"));
-    EXPECT_EQ(start.file_mode, std::filesystem::perms::owner_all);
-    EXPECT_EQ(start.folder_mode, std::filesystem::perms::owner_all);
+      ASSERT_TRUE(installed.has_value()) << installed.error();
+      ++installs;
+      EXPECT_EQ(support::files::read_file(marker()).value_or("not run"), "installed");
+      EXPECT_EQ(received, content.size());
+      EXPECT_EQ(announced, content.size());
+      if (size > 0) {
+        EXPECT_GT(chunks, 1U);
+      }
+      EXPECT_EQ(finished, 1);
+      // Written as it arrived, and not executable before its signature was checked.
+      EXPECT_EQ(modes_before_the_check.size(), chunks + 1);
+      EXPECT_THAT(modes_before_the_check, testing::Each(owner_read_write));
+      const auto start = starter_->starts().back();
+      EXPECT_TRUE(start.content == content) << "the started installer differs from the one served";
+      EXPECT_EQ(start.installer.filename(), "vanto-installer.run");
+      EXPECT_EQ(start.installer.parent_path().parent_path(), temporary_.path());
+      EXPECT_THAT(start.installer.parent_path().filename().string(), testing::StartsWith("vanto-update-"));
+      EXPECT_EQ(start.file_mode, std::filesystem::perms::owner_all);
+      EXPECT_EQ(start.folder_mode, std::filesystem::perms::owner_all);
+      // The test's starter returns; the started installer's folder stays.
+      std::filesystem::remove_all(start.installer.parent_path());
+    }
   }
-  EXPECT_EQ(starter_->starts().size(), 2u);
+  EXPECT_EQ(starter_->starts().size(), installs);
+  EXPECT_EQ(installs, 4U);
 }
 
 TEST_F(UpdaterFlow, InstallsWithoutAVersionInTheSignatureWhenTheSettingsAllowIt) {
@@ -219,12 +267,18 @@ TEST_F(UpdaterFlow, RefusesWhatFailsAnyCheckAndLeavesNothingBehind) {
     std::string error;
     bool downloaded;
   };
-  const auto signed_by = [&](const MinisignKeys& keys, const std::string& comment) {
-    return test_support::updates::base64(keys.sign(script, comment));
+  const auto signed_by = [&](const MinisignKeys& keys, const std::string& comment,
+                             SignatureForm form = SignatureForm::prehashed) {
+    return test_support::updates::base64(keys.sign(script, comment, form));
   };
   const std::vector<Case> cases = {
       {"tampered installer",
        signed_by(keys_, "version:0.1.39"),
+       {.status = 200, .body = script + "echo tampered\n", .drip = false},
+       "The update was refused. The signature does not match the signed content.",
+       true},
+      {"tampered installer, legacy signature",
+       signed_by(keys_, "version:0.1.39", SignatureForm::legacy),
        {.status = 200, .body = script + "echo tampered\n", .drip = false},
        "The update was refused. The signature does not match the signed content.",
        true},
@@ -316,6 +370,11 @@ TEST_F(UpdaterFlow, ReportsAFeedThatGivesNoUsableManifest) {
       {"installer over plain http",
        {.status = 200, .body = plain_installer.dump(), .drip = false},
        "does not use https"},
+      {"notes nested 100,000 deep",
+       {.status = 200,
+        .body = R"({"version":"9.9.9","notes":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+        .drip = false},
+       "The update manifest is not valid JSON: parse error at line 1, column 539: nested deeper than 512 levels"},
   };
   const Updater checker = updater();
   for (const Case& c : cases) {
@@ -323,6 +382,118 @@ TEST_F(UpdaterFlow, ReportsAFeedThatGivesNoUsableManifest) {
     auto offer = checker.check();
     ASSERT_FALSE(offer.has_value()) << c.name;
     EXPECT_THAT(offer.error(), HasSubstr(c.error)) << c.name;
+  }
+}
+
+constexpr std::uint64_t flood_bytes = std::uint64_t{256} << 20;
+
+// A body past the limit is cut off, not taken: a feed that sends without end
+// gets little further than the limit before the connection is gone.
+TEST_F(UpdaterFlow, RefusesAManifestLargerThanOneMiBWithoutTakingTheRest) {
+  start(settings());
+  const std::string release = manifest("0.1.39", keys_.sign(installer_script(), "version:0.1.39")).dump();
+  const auto padded = [&](std::size_t size) { return release + std::string(size - release.size(), ' '); };
+  constexpr std::size_t limit = 1024 * 1024;
+  struct Case {
+    std::string name;
+    Feed::Answer answer;
+    bool offered;
+  };
+  const std::vector<Case> cases = {
+      {"one byte past the limit, announced", {.status = 200, .body = padded(limit + 1), .drip = false}, false},
+      {"one byte past the limit, chunked",
+       {.status = 200, .body = "", .drip = false, .flood = Feed::Flood{.bytes = limit + 1, .announced = false}},
+       false},
+      {"without end, chunked",
+       {.status = 200, .body = "", .drip = false, .flood = Feed::Flood{.bytes = flood_bytes, .announced = false}},
+       false},
+      {"without end, announced",
+       {.status = 200, .body = "", .drip = false, .flood = Feed::Flood{.bytes = flood_bytes, .announced = true}},
+       false},
+      {"as large as the limit", {.status = 200, .body = padded(limit), .drip = false}, true},
+  };
+  const Updater checker = updater();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    updates_.feed.set(manifest_path, c.answer);
+    auto offer = checker.check();
+    if (c.offered) {
+      ASSERT_TRUE(offer.has_value()) << offer.error();
+      ASSERT_TRUE(offer->has_value());
+      EXPECT_EQ((*offer)->version, "0.1.39");
+      continue;
+    }
+    ASSERT_FALSE(offer.has_value());
+    EXPECT_EQ(offer.error(), "Checking for updates at " + updates_.server.url(manifest_path) +
+                                 " failed: the release manifest is larger than 1 MiB.");
+    if (c.answer.flood) {
+      const Feed::FloodEnd end = updates_.feed.wait_for_flood_end(manifest_path);
+      if (c.answer.flood->bytes == flood_bytes) {
+        EXPECT_FALSE(end.completed);
+        EXPECT_LT(end.sent, flood_bytes / 4);
+      }
+    }
+  }
+}
+
+TEST_F(UpdaterFlow, RefusesAnInstallerPastItsSizeLimitWithoutTakingTheRestAndLeavesNothingBehind) {
+  constexpr std::uint64_t limit = 256 * 1024;
+  start(settings(), limit);
+  struct Case {
+    std::string name;
+    std::string content;  // what the signature in the manifest covers
+    Feed::Answer installer;
+    bool installed;
+    bool refused_before_body;
+  };
+  const auto flood = [](std::uint64_t bytes, bool announced) {
+    return Feed::Answer{
+        .status = 200, .body = "", .drip = false, .flood = Feed::Flood{.bytes = bytes, .announced = announced}};
+  };
+  const std::string one_byte_more = installer_script(limit + 1);
+  const std::string as_large = installer_script(limit);
+  const std::vector<Case> cases = {
+      {"one byte past the limit, announced", one_byte_more, {.status = 200, .body = one_byte_more, .drip = false},
+       false, true},
+      {"one byte past the limit, chunked", installer_script(), flood(limit + 1, false), false, false},
+      {"without end, chunked", installer_script(), flood(flood_bytes, false), false, false},
+      {"without end, announced", installer_script(), flood(flood_bytes, true), false, true},
+      {"as large as the limit", as_large, {.status = 200, .body = as_large, .drip = false}, true, false},
+  };
+  const Updater installer = updater();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish(manifest("0.1.39", keys_.sign(c.content, "version:0.1.39")), c.installer);
+    const UpdateOffer offer = checked_offer(installer);
+    std::uint64_t received = 0;
+    bool finished = false;
+    auto installed = installer.download_and_install(
+        offer, [&](std::size_t bytes, std::optional<std::uint64_t>) { received += bytes; }, [&] { finished = true; });
+
+    if (c.installed) {
+      ASSERT_TRUE(installed.has_value()) << installed.error();
+      EXPECT_EQ(received, limit);
+      EXPECT_EQ(support::files::read_file(marker()).value_or("not run"), "installed");
+      continue;
+    }
+    ASSERT_FALSE(installed.has_value());
+    EXPECT_EQ(installed.error(), "Downloading the update from " + updates_.server.url(installer_path) +
+                                     " failed: the installer is larger than 256 KiB.");
+    EXPECT_FALSE(finished);
+    EXPECT_LE(received, limit);
+    if (c.refused_before_body) {
+      EXPECT_EQ(received, 0U);
+    }
+    EXPECT_TRUE(starter_->starts().empty());
+    EXPECT_FALSE(std::filesystem::exists(marker()));
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
+    if (c.installer.flood) {
+      const Feed::FloodEnd end = updates_.feed.wait_for_flood_end(installer_path);
+      if (c.installer.flood->bytes == flood_bytes) {
+        EXPECT_FALSE(end.completed);
+        EXPECT_LT(end.sent, flood_bytes / 4);
+      }
+    }
   }
 }
 
