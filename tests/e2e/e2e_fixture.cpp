@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/files/read_file.hpp"
+
 namespace e2e {
 
 namespace {
@@ -75,11 +77,31 @@ std::filesystem::path E2eTest::window_state_file(const std::string& home) const 
   return temp_ / home / "config" / identifier / ".window-state.json";
 }
 
+support::Json E2eTest::saved_launcher_state(const std::string& home) {
+  auto text = support::files::read_file(window_state_file(home));
+  EXPECT_TRUE(text) << "no window-state file in " << home;
+  if (!text) return support::Json();
+  auto document = support::parse_json(*text);
+  EXPECT_TRUE(document) << *text;
+  EXPECT_TRUE(document && document->contains("launcher")) << *text;
+  return document && document->contains("launcher") ? (*document)["launcher"] : support::Json();
+}
+
 void E2eTest::seed_empty_window_state(const std::string& home) {
   const auto file = window_state_file(home);
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << "{}";
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
+}
+
+bool E2eTest::wait_for_inner_size(AppProcess& app, const std::string& window, int width, int height) {
+  const support::Json expected{{"width", width}, {"height", height}};
+  const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+  for (;;) {
+    if (app.command({{"inner_size", window}}) == expected) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 support::Result<XWindowFacts> E2eTest::x_facts(const std::string& id) { return x_window_facts(x().display(), id); }

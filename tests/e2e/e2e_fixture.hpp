@@ -43,9 +43,15 @@ class E2eTest : public ::testing::Test {
 
   // The window-state file in that home ($XDG_CONFIG_HOME/<identifier>/.window-state.json).
   std::filesystem::path window_state_file(const std::string& home = "home") const;
+  // The launcher's entry in that home's window-state file; null, with the
+  // test failed, when there is none.
+  support::Json saved_launcher_state(const std::string& home = "home");
   // Makes the next start in that home not a first one: a state file that
   // keeps no window, so the launcher opens unmaximized at its declared 1100x760.
   void seed_empty_window_state(const std::string& home = "home");
+
+  // Polls until the program says the window's inner size is width x height.
+  static bool wait_for_inner_size(AppProcess& app, const std::string& window, int width, int height);
 
   // What the window manager says about a window (see x_windows.hpp).
   support::Result<XWindowFacts> x_facts(const std::string& id);

@@ -4,10 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include <thread>
-
 #include "e2e_fixture.hpp"
-#include "support/files/read_file.hpp"
 
 namespace e2e {
 namespace {
@@ -19,16 +16,6 @@ constexpr const char* launcher_window = "^vanto\\.app$";
 
 class ShellTest : public E2eTest {
  protected:
-  // The launcher's entry in the home's window-state file.
-  Json saved_launcher_state(const std::string& home) {
-    auto text = support::files::read_file(window_state_file(home));
-    EXPECT_TRUE(text) << "no window-state file in " << home;
-    if (!text) return Json();
-    auto document = support::parse_json(*text);
-    EXPECT_TRUE(document) << *text;
-    return document && document->contains("launcher") ? (*document)["launcher"] : Json();
-  }
-
   // What the launcher page's invoke(name, args) settles to: {"value"} or {"error"}.
   static Json invoke(AppProcess& app, const std::string& webview, const std::string& name) {
     auto report = app.run_in_page(webview, "return await window.__vantoIpc.invoke(" + support::dump_json(name) + ");");
@@ -65,15 +52,7 @@ TEST_F(ShellTest, LaterStartRestoresTheGeometryKeptAtTheLastExit) {
   ASSERT_TRUE(request_maximized(x().display(), id, false));
   ASSERT_TRUE(wait_for_maximized(id, false));
   ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", id, "900", "640"}));
-  const auto size_is = [](AppProcess& app, int width, int height) {
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (app.command({{"inner_size", "launcher"}}) == Json{{"width", width}, {"height", height}}) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  };
-  ASSERT_TRUE(size_is(*first, 900, 640));
+  ASSERT_TRUE(wait_for_inner_size(*first, "launcher", 900, 640));
   ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
   ASSERT_TRUE(x().run_tool("xdotool", {"key", "alt+F4"}));
   ASSERT_EQ(first->wait_exit(), std::optional<int>(0));
@@ -86,7 +65,8 @@ TEST_F(ShellTest, LaterStartRestoresTheGeometryKeptAtTheLastExit) {
   ASSERT_TRUE(second);
   const std::string again = wait_for_window(launcher_window);
   ASSERT_FALSE(again.empty());
-  EXPECT_TRUE(size_is(*second, 900, 640)) << second->command({{"inner_size", "launcher"}}).value_or(Json());
+  EXPECT_TRUE(wait_for_inner_size(*second, "launcher", 900, 640))
+      << second->command({{"inner_size", "launcher"}}).value_or(Json());
   EXPECT_EQ(second->command({{"is_maximized", "launcher"}}), Json(false));
   auto facts = x_facts(again);
   ASSERT_TRUE(facts) << facts.error();

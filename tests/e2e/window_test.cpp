@@ -1,5 +1,5 @@
 // Windows, child web views and what persists between runs, on the GTK platform
-// (the window's geometry: shell_test.cpp).
+// (the launcher's geometry on a first and a later start: shell_test.cpp).
 
 #include <gmock/gmock.h>
 
@@ -89,6 +89,61 @@ TEST_F(WindowTest, HidingTheFocusedChildGivesTheFocusBackToTheWindowsPage) {
   )js");
   ASSERT_TRUE(focus) << focus.error();
   EXPECT_EQ((*focus)["value"], Json(true));
+}
+
+TEST_F(WindowTest, AWindowClosedMaximizedKeepsItsNormalSizeForTheNextStart) {
+  // A first start: the setup hook maximizes the launcher, which was never shown at its 1100x760.
+  AppProcess* first = start_app({}, "user");
+  ASSERT_TRUE(first);
+  const std::string id = wait_for_window("^vanto\\.app$");
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(wait_for_maximized(id, true));
+  ASSERT_TRUE(first->command({{"close", "launcher"}}));
+  ASSERT_EQ(first->wait_exit(), std::optional<int>(0));
+  const Json saved = saved_launcher_state("user");
+  EXPECT_EQ(saved.value("width", 0), 1100) << saved;
+  EXPECT_EQ(saved.value("height", 0), 760) << saved;
+  EXPECT_EQ(saved.value("maximized", false), true) << saved;
+
+  AppProcess* second = start_app({}, "user");
+  ASSERT_TRUE(second);
+  const std::string again = wait_for_window("^vanto\\.app$");
+  ASSERT_FALSE(again.empty());
+  ASSERT_TRUE(wait_for_maximized(again, true)) << "the saved maximized state was not restored";
+  auto maximized = x_facts(again);
+  ASSERT_TRUE(maximized) << maximized.error();
+  EXPECT_EQ(maximized->width, maximized->screen_width);
+  // The user restores it: back to its normal size, the menu bar within it.
+  ASSERT_TRUE(request_maximized(x().display(), again, false));
+  ASSERT_TRUE(wait_for_maximized(again, false));
+  EXPECT_TRUE(wait_for_inner_size(*second, "launcher", 1100, 760))
+      << second->command({{"inner_size", "launcher"}}).value_or(Json());
+  auto restored = x_facts(again);
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_EQ(restored->width, 1100);
+  EXPECT_EQ(restored->height, 760);
+  // The page follows, below the menu bar.
+  const auto page_width = [&] {
+    const Json size = page_size(*second, "launcher");
+    return size.is_array() && !size.empty() ? size[0] : Json();
+  };
+  const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+  while (page_width() != Json(1100) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(page_width(), Json(1100));
+  EXPECT_TRUE(wait_for_painted_window(again, 16)) << "the launcher page was never painted";
+  screenshot("restored-after-a-maximized-close");
+
+  // Maximized by the user this time, who closes it so: the normal geometry is kept again.
+  ASSERT_TRUE(request_maximized(x().display(), again, true));
+  ASSERT_TRUE(wait_for_maximized(again, true));
+  EXPECT_TRUE(wait_for_inner_size(*second, "launcher", maximized->width, maximized->height))
+      << second->command({{"inner_size", "launcher"}}).value_or(Json());
+  ASSERT_TRUE(second->command({{"close", "launcher"}}));
+  ASSERT_EQ(second->wait_exit(), std::optional<int>(0));
+  const Json kept = saved_launcher_state("user");
+  EXPECT_EQ(kept, saved) << kept << " after " << saved;
 }
 
 TEST_F(WindowTest, LocalStorageOfTheLauncherPersistsAcrossRuns) {

@@ -43,7 +43,9 @@ Status WindowStateFacility::setup(App& app) {
   std::lock_guard lock(mutex_);
   if (!folder) return support::ok();  // nowhere to keep states: windows open as configured
   file_ = *folder / window_state_file_name;
-  if (auto text = support::files::read_file(*file_)) states_ = window_states_from_json(*text);
+  if (auto text = support::files::read_regular_file(*file_, window_state_file_limit)) {
+    states_ = window_states_from_json(*text);
+  }
   return support::ok();
 }
 

@@ -3,8 +3,15 @@
 // Remembers each window's size, position and maximized state by label in
 // ".window-state.json" in the per-user configuration folder: written when
 // the program exits (a failed write is ignored), applied when a window with
-// a saved label is created.
+// a saved label is created. A maximized window is kept with the size and
+// position it returns to when restored (the platform's geometry), so that
+// it returns there on the next start too.
+// The file is read only when it is a regular file of at most
+// window_state_file_limit bytes; anything else in its place (a FIFO, a
+// device, a folder, a larger file, a broken document) starts the program as
+// with no saved state.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,6 +23,8 @@
 namespace framework {
 
 inline constexpr const char* window_state_file_name = ".window-state.json";
+// Far more than any number of windows needs.
+inline constexpr std::size_t window_state_file_limit = 1024 * 1024;
 
 class WindowStateFacility final : public Facility {
  public:

@@ -14,6 +14,7 @@ WebviewHost::~WebviewHost() {
 WindowHost::WindowHost(Core& owner, framework::Label name) : core(owner), label(std::move(name)) {}
 
 WindowHost::~WindowHost() {
+  if (normal_update != 0) g_source_remove(normal_update);
   if (window != nullptr) g_signal_handlers_disconnect_by_data(window, this);
   if (overlay != nullptr) g_signal_handlers_disconnect_by_data(overlay, this);
   if (window_actions) {

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,20 @@ struct WindowMenu {
   GObjectRef<GtkAccelGroup> accelerators;
 };
 
+struct LogicalPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// Where a window goes back to when it is no longer maximized, full screen or
+// tiled (normal_geometry.hpp), in logical pixels as gtk_window_resize and
+// gtk_window_move take them.
+struct NormalGeometry {
+  int width = 0;
+  int height = 0;
+  std::optional<LogicalPoint> position;  // none until known
+};
+
 // One window: a vertical box holding the menu bar (when there is one) and an
 // overlay whose main child is the window's own web view; child web views are
 // the overlay's overlays.
@@ -70,6 +85,8 @@ struct WindowHost {
   std::vector<std::unique_ptr<WebviewHost>> children;  // bottom to top
   std::unique_ptr<WindowMenu> menu;
   GObjectRef<GSimpleActionGroup> window_actions;  // "vanto-window": paste into this window
+  NormalGeometry normal;
+  guint normal_update = 0;  // the idle source about to take a new normal geometry; 0: none
 };
 
 }  // namespace platform::gtk

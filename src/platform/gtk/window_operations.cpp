@@ -2,10 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include <cmath>
-
 #include "platform/gtk/core.hpp"
 #include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/normal_geometry.hpp"
 #include "platform/gtk/windows.hpp"
 
 namespace platform::gtk {
@@ -81,16 +80,7 @@ GtkPlatform::Result<double> GtkPlatform::scale_factor(const Label& window) {
 
 GtkPlatform::Result<framework::WindowGeometry> GtkPlatform::geometry(const Label& window) {
   TRY_ASSIGN(WindowHost * host, core_->window(window));
-  int x = 0;
-  int y = 0;
-  gtk_window_get_position(host->gtk_window(), &x, &y);
-  const double scale = gtk::scale_factor(*host);
-  const framework::PhysicalSize size = gtk::inner_size(*host);
-  return framework::WindowGeometry{.x = static_cast<std::int32_t>(std::lround(x * scale)),
-                                   .y = static_cast<std::int32_t>(std::lround(y * scale)),
-                                   .width = size.width,
-                                   .height = size.height,
-                                   .maximized = gtk_window_is_maximized(host->gtk_window()) != FALSE};
+  return gtk::saved_geometry(*host);
 }
 
 }  // namespace platform::gtk

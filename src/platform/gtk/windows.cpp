@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gtk/core.hpp"
+#include "platform/gtk/normal_geometry.hpp"
 #include "platform/gtk/webviews.hpp"
 
 namespace platform::gtk {
@@ -71,16 +72,23 @@ void add_window_actions(WindowHost& host) {
 
 void apply_geometry(WindowHost& host, const framework::WindowOptions& options) {
   GtkWindow* window = host.gtk_window();
-  gtk_window_set_default_size(window, logical(options.width), logical(options.height));
-  if (options.x && options.y) gtk_window_move(window, logical(*options.x), logical(*options.y));
+  int width = logical(options.width);
+  int height = logical(options.height);
+  std::optional<LogicalPoint> position;
+  if (options.x && options.y) position = LogicalPoint{logical(*options.x), logical(*options.y)};
   if (options.restore) {
     // Saved in physical pixels of the screen it was saved on.
     const double scale = scale_factor(host);
-    gtk_window_move(window, logical(options.restore->x / scale), logical(options.restore->y / scale));
-    gtk_window_set_default_size(window, logical(options.restore->width / scale), logical(options.restore->height / scale));
-    if (options.restore->maximized) gtk_window_maximize(window);
+    width = logical(options.restore->width / scale);
+    height = logical(options.restore->height / scale);
+    position = LogicalPoint{logical(options.restore->x / scale), logical(options.restore->y / scale)};
   }
-  if (options.maximized) gtk_window_maximize(window);
+  // Size and place first: the window manager keeps them as the geometry a
+  // maximized window is restored to.
+  gtk_window_set_default_size(window, width, height);
+  if (position) gtk_window_move(window, position->x, position->y);
+  track_normal_geometry(host, width, height, position);
+  if (options.maximized || (options.restore && options.restore->maximized)) gtk_window_maximize(window);
 }
 
 void connect_window_signals(WindowHost& host) {

@@ -2,6 +2,7 @@
 
 // Reading a whole file into memory. Blocks on the file system.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -11,11 +12,22 @@
 
 namespace support::files {
 
+inline constexpr const char* not_regular_file_text = "not a regular file";
+
 // The file's bytes, or the error code, for callers that treat some errors
 // (a missing file, typically) differently from others.
 std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path);
 
 // The file's bytes, or the operating system's error text.
 Result<std::string> read_file(const std::filesystem::path& path);
+
+// The bytes of a regular file (a link to one is followed) of at most `limit`
+// bytes, for files anyone may have replaced: a FIFO is opened without
+// waiting for a writer and, like a device, a folder or a socket, refused
+// with `not_regular_file_text`; a larger file, even one that grows while it
+// is read, is refused with "larger than <limit> bytes" after at most
+// `limit` + 1 bytes were read. Other failures give the operating system's
+// error text.
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace support::files

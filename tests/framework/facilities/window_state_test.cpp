@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
@@ -100,6 +105,89 @@ TEST(WindowStateFacility, AFailedWriteIsIgnored) {
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->exit_code, 0);
   EXPECT_TRUE(std::filesystem::is_directory(home.state_file()));
+}
+
+struct DescriptorCloser {
+  void operator()(const int* fd) const {
+    ::close(*fd);
+    delete fd;
+  }
+};
+using Descriptor = std::unique_ptr<int, DescriptorCloser>;
+
+// What lies where the state file should be; every case but the folder and
+// /dev/zero holds this state, so a reader that took it would restore "main".
+struct UnreadableStateCase {
+  const char* what;
+  std::function<Descriptor(const std::filesystem::path&)> put;  // a descriptor to keep open during the run
+};
+
+constexpr const char* saved_main = R"({"main":{"x":10,"y":20,"width":300,"height":200,"maximized":true}})";
+
+Descriptor file_holding(const std::filesystem::path& at, const std::string& bytes) {
+  std::ofstream(at, std::ios::binary) << bytes;
+  return nullptr;
+}
+
+// A FIFO whose buffer holds the state and whose writer has gone: a reader
+// that does not block reads the state and then its end; an ordinary open
+// would wait for a writer for good.
+Descriptor fifo_holding(const std::filesystem::path& at, const std::string& bytes) {
+  EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+  Descriptor reader(new int(::open(at.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));  // keeps the buffer alive
+  EXPECT_GE(*reader, 0);
+  const int writer = ::open(at.c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_GE(writer, 0);
+  EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(writer);
+  return reader;
+}
+
+TEST(WindowStateFacility, WhatIsNotASaneStateFileStartsAsWithNoState) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const UnreadableStateCase cases[] = {
+      {"a FIFO", [](const auto& at) { return fifo_holding(at, saved_main); }},
+      {"a link to /dev/zero",
+       [](const auto& at) {
+         std::filesystem::create_symlink("/dev/zero", at);
+         return Descriptor();
+       }},
+      {"a folder",
+       [](const auto& at) {
+         std::filesystem::create_directory(at);
+         return Descriptor();
+       }},
+      {"a file over the limit",
+       [](const auto& at) {
+         std::string padded = saved_main;
+         padded.resize(framework::window_state_file_limit + 1, ' ');
+         return file_holding(at, padded);
+       }},
+      {"JSON nested 100,000 deep",
+       [&](const auto& at) {
+         std::string text = saved_main;
+         text.insert(text.size() - 1, R"(,"deep":)" + deep);
+         return file_holding(at, text);
+       }},
+      {"garbage after a state",
+       [](const auto& at) { return file_holding(at, std::string(saved_main) + "\xff\x01garbage"); }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    ConfigHome home;
+    std::filesystem::create_directories(home.state_file().parent_path());
+    const Descriptor kept = test.put(home.state_file());
+
+    HeadlessApp run;
+    ASSERT_TRUE(run.start(builder_with_window_state(), minimal_context({"main"})));
+    auto main = run.platform().window("main");
+    ASSERT_TRUE(main.has_value()) << main.error();
+    EXPECT_FALSE(main->restored_from.has_value());
+    EXPECT_FALSE(main->maximized);
+    auto outcome = run.finish();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome->exit_code, 0);
+  }
 }
 
 TEST(WindowStateFile, BrokenEntriesAreSkippedAndABrokenFileReadsAsEmpty) {

@@ -1,7 +1,9 @@
 #include "support/files/read_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "common/temp_dir.hpp"
@@ -50,6 +52,51 @@ TEST_F(ReadFileTest, FolderGivesTheSystemText) {
 
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error(), "Is a directory");
+}
+
+// A bounded read of what may be in a regular file's place. Every case
+// returns: a FIFO with no writer would block an ordinary open for good.
+struct BoundedCase {
+  const char* what;
+  std::function<void(const std::filesystem::path&)> put;  // makes what lies at the path
+  std::string outcome;                                     // "bytes: ..." or "error: ..."
+};
+
+std::string outcome_of(const Result<std::string>& read) {
+  return read ? "bytes: " + *read : "error: " + read.error();
+}
+
+TEST_F(ReadFileTest, BoundedReadTakesOnlyARegularFileWithinTheLimit) {
+  constexpr std::size_t limit = 10;
+  const std::string not_regular = std::string("error: ") + not_regular_file_text;
+  const BoundedCase cases[] = {
+      {"a file of exactly the limit", [](const auto& at) { test_helpers::write_text(at, "0123456789"); },
+       "bytes: 0123456789"},
+      {"an empty file", [](const auto& at) { test_helpers::write_text(at, ""); }, "bytes: "},
+      {"a link to a file",
+       [&](const auto& at) {
+         test_helpers::write_text(folder_ / "target", "linked");
+         std::filesystem::create_symlink(folder_ / "target", at);
+       },
+       "bytes: linked"},
+      {"a file one byte over the limit", [](const auto& at) { test_helpers::write_text(at, "0123456789A"); },
+       "error: larger than 10 bytes"},
+      // Its size says 0 and its content is longer: a file that grew after fstat.
+      {"a file larger than its size says",
+       [](const auto& at) { std::filesystem::create_symlink("/proc/self/status", at); },
+       "error: larger than 10 bytes"},
+      {"a FIFO", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, not_regular},
+      {"a link to /dev/zero", [](const auto& at) { std::filesystem::create_symlink("/dev/zero", at); }, not_regular},
+      {"a folder", [](const auto& at) { std::filesystem::create_directory(at); }, not_regular},
+      {"nothing", [](const auto&) {}, "error: No such file or directory"},
+  };
+  int index = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const auto path = folder_ / ("case-" + std::to_string(index++));
+    ASSERT_NO_FATAL_FAILURE(test.put(path));
+    EXPECT_EQ(outcome_of(read_regular_file(path, limit)), test.outcome);
+  }
 }
 
 }  // namespace
