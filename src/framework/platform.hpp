@@ -107,6 +107,8 @@ class Platform {
   virtual Result<bool> is_focused(const Label& window) = 0;
   virtual Result<PhysicalSize> inner_size(const Label& window) = 0;
   virtual Result<double> scale_factor(const Label& window) = 0;
+  // The size and position the window has in its normal state: while it is
+  // maximized, those it returns to, so that saving them keeps them.
   virtual Result<WindowGeometry> geometry(const Label& window) = 0;
 
   // Web views

@@ -16,11 +16,19 @@ std::string without_exception_id(std::string text) {
   return text;
 }
 
-// The library builds, copies and destroys values recursively, so a document
-// nested deeply enough overflows the stack. Walking the text first (brackets
-// outside strings) keeps such a value from ever being built. Text that is
-// not JSON at all may be miscounted here; the parser refuses it anyway.
-Status check_nesting(std::string_view text) {
+Status refuse_at(std::size_t line, std::size_t column, const std::string& reason) {
+  return fail("parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason);
+}
+
+// What the library would get wrong, found by one walk over the text:
+// - it builds, copies and destroys values recursively, so a document nested
+//   deeply enough overflows the stack; counting brackets outside strings
+//   keeps such a value from ever being built;
+// - it takes a NUL byte for the end of the input and ignores what follows,
+//   though JSON text never holds one, not even inside a string.
+// Text that is not JSON at all may be miscounted here; the parser refuses it
+// anyway.
+Status screen_text(std::string_view text) {
   std::size_t depth = 0;
   bool in_string = false;
   bool escaped = false;
@@ -28,6 +36,7 @@ Status check_nesting(std::string_view text) {
   std::size_t column = 0;
   for (const char c : text) {
     ++column;
+    if (c == '\0') return refuse_at(line, column, "a NUL byte is not allowed in JSON text");
     if (c == '\n') {
       ++line;
       column = 0;
@@ -49,8 +58,7 @@ Status check_nesting(std::string_view text) {
       case '[':
       case '{':
         if (++depth > max_json_depth)
-          return fail("parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
-                      ": nested deeper than " + std::to_string(max_json_depth) + " levels");
+          return refuse_at(line, column, "nested deeper than " + std::to_string(max_json_depth) + " levels");
         break;
       case ']':
       case '}':
@@ -66,7 +74,7 @@ Status check_nesting(std::string_view text) {
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
-  TRY(check_nesting(text));
+  TRY(screen_text(text));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& error) {

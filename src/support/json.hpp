@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::size_t max_json_depth = 512;
 
 // Parses one JSON document; white space may surround it, nothing else may
-// follow, and it nests no deeper than max_json_depth. The error names the
+// follow (a NUL byte included), and it nests no deeper than max_json_depth. The error names the
 // fault with its line and column. Every reader of outside JSON goes through
 // here: a deeper document is refused before any of it is built.
 Result<Json> parse_json(std::string_view text);

@@ -22,6 +22,16 @@ TEST(Json, ParseErrorsNameLineAndColumnWithoutLibraryIds) {
   }
 }
 
+TEST(Json, ANulByteIsRefusedWhereverItStands) {
+  // The library would stop reading at the NUL and accept the document before it.
+  using namespace std::string_literals;
+  for (const std::string& text : {"{\"a\":1}\0garbage"s, "[\"a\0b\"]"s, "\0"s}) {
+    auto parsed = support::parse_json(text);
+    ASSERT_FALSE(parsed.has_value()) << support::dump_json(*parsed);
+    EXPECT_NE(parsed.error().find("a NUL byte is not allowed in JSON text"), std::string::npos) << parsed.error();
+  }
+}
+
 TEST(Json, KeepsMemberOrderAndSurroundingWhiteSpaceIsFine) {
   auto parsed = support::parse_json("  {\"z\": 1, \"a\": [true, null]}\n");
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
