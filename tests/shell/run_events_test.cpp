@@ -143,15 +143,37 @@ TEST(SetupHook, AFolderInPlaceOfTheStateFileMaximizesEveryStart) {
   }
 }
 
-TEST(SetupHook, WithoutALauncherWindowTheRunEndsWithItsFatalMessage) {
-  ConfigHome home;
-  Shell shell;
-  HeadlessApp app;
-  (void)app.start(shell.builder(), shell_context({"main"}, "vanto.app"), shell::handle_run_event);
-  auto outcome = app.wait_for_end();
-  ASSERT_TRUE(outcome.has_value());
-  EXPECT_EQ(outcome->exit_code, 101);
-  EXPECT_EQ(outcome->fatal_message, "Failed to setup app: error encountered during setup hook: Missing launcher window");
+TEST(SetupHook, AFailingStepEndsTheRunWithItsFatalMessageAndTheLaterStepsDoNotRun) {
+  struct Case {
+    const char* what;
+    std::vector<framework::Label> windows;
+    std::optional<std::string> toolkit_refuses_bars;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"no launcher window", {"main"}, std::nullopt, "Missing launcher window"},
+      {"the menus cannot be installed", {"launcher"}, "the toolkit refused the bar", "the toolkit refused the bar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigHome home;
+    Shell shell;
+    HeadlessApp app;
+    if (c.toolkit_refuses_bars) {
+      app.platform().fail("show_menu_bar", std::nullopt, *c.toolkit_refuses_bars,
+                          platform::headless::FailureMode::until_cleared);
+    }
+    (void)app.start(shell.builder(), shell_context(c.windows, "vanto.app"), shell::handle_run_event);
+    auto outcome = app.wait_for_end();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome->exit_code, 101);
+    EXPECT_EQ(outcome->fatal_message, "Failed to setup app: error encountered during setup hook: " + c.error);
+    // Neither maximized on this first start nor titled after the product.
+    auto window = app.platform().window(c.windows.front());
+    ASSERT_TRUE(window.has_value());
+    EXPECT_FALSE(window->maximized);
+    EXPECT_EQ(window->title, c.windows.front());
+  }
 }
 
 class RunEvents : public ::testing::Test {
