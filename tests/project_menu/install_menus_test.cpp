@@ -57,14 +57,17 @@ class EarlierListener {
 };
 
 // Puts a bar of its own on the window and chooses its one item, so that a
-// choice can be made whatever the install left behind.
+// choice can be made whatever the install left behind. The item's id has no
+// colon, so the menus' own listener, were it there, would pass it over.
+constexpr const char* probe_item = "probe-item";
+
 framework::Status choose_probe_item(test_support::HeadlessApp& harness, const Label& window) {
-  framework::menu::Item item{"probe:item", "Probe", true, std::nullopt, std::nullopt};
+  framework::menu::Item item{probe_item, "Probe", true, std::nullopt, std::nullopt};
   framework::menu::Submenu submenu{"Probe", {framework::menu::Entry{item}}, true};
   TRY_ASSIGN(auto bar, harness.app().create_menu_bar("probe", {submenu}));
   TRY(harness.app().window(window)->set_menu(bar));
   TRY(harness.platform().focus(window));
-  return harness.platform().choose_menu_item("probe:item");
+  return harness.platform().choose_menu_item(probe_item);
 }
 
 TEST(FailedInstall, StopsAtTheFirstFailureKeepingOnlyWhatCameBefore) {
@@ -99,7 +102,7 @@ TEST(FailedInstall, StopsAtTheFirstFailureKeepingOnlyWhatCameBefore) {
     EXPECT_EQ(app.state<project_menu::Menus>(), nullptr);
     // The install registered no listener of its own in place of the earlier one.
     ASSERT_TRUE(choose_probe_item(harness, "launcher"));
-    EXPECT_EQ(listener.heard(), std::vector<std::string>{"probe:item"});
+    EXPECT_EQ(listener.heard(), std::vector<std::string>{probe_item});
   }
 }
 
