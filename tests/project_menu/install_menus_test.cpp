@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,19 +42,22 @@ std::optional<std::string> shown_bar(platform::headless::HeadlessPlatform& platf
 class EarlierListener {
  public:
   explicit EarlierListener(const App& app) {
-    app.on_menu_event([this](const App&, const std::string& item_id) {
-      std::lock_guard lock(mutex_);
-      heard_.push_back(item_id);
+    app.on_menu_event([heard = heard_](const App&, const std::string& item_id) {
+      std::lock_guard lock(heard->mutex);
+      heard->ids.push_back(item_id);
     });
   }
   std::vector<std::string> heard() const {
-    std::lock_guard lock(mutex_);
-    return heard_;
+    std::lock_guard lock(heard_->mutex);
+    return heard_->ids;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> heard_;
+  struct Heard {
+    std::mutex mutex;
+    std::vector<std::string> ids;
+  };
+  std::shared_ptr<Heard> heard_ = std::make_shared<Heard>();
 };
 
 // Puts a bar of its own on the window and chooses its one item, so that a
@@ -73,8 +77,8 @@ framework::Status choose_probe_item(test_support::HeadlessApp& harness, const La
 TEST(FailedInstall, StopsAtTheFirstFailureKeepingOnlyWhatCameBefore) {
   struct Case {
     const char* what;
-    std::optional<MenuVariant> failing_bar;   // none: the toolkit refuses to show the launcher bar
-    std::optional<std::string> bar_shown;     // by the window afterwards
+    std::optional<MenuVariant> failing_bar;  // none: the toolkit refuses to show the launcher bar
+    std::optional<std::string> bar_shown;    // by the window afterwards
   };
   const std::vector<Case> cases = {
       {"launcher bar", MenuVariant::launcher, std::nullopt},
