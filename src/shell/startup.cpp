@@ -105,6 +105,7 @@ int run_shell(const std::vector<std::string>& arguments, StartupOptions options)
     write_fatal(context.error());
     return fatal_exit_code;
   }
+  const auto restart_program = options.restart_program;
   auto app = start_application(std::move(*context), std::move(options));
   if (!app) {
     write_fatal(app.error());
@@ -117,7 +118,7 @@ int run_shell(const std::vector<std::string>& arguments, StartupOptions options)
   }
   if (outcome.restart) {
     // The old process ends with 0 even when the new one could not start.
-    (void)framework::start_again(arguments);
+    (void)framework::start_again(arguments, restart_program);
     return 0;
   }
   return outcome.exit_code;

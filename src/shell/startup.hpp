@@ -3,8 +3,10 @@
 // Bringing the shell up, in a fixed order. Every failure here is fatal: its
 // text is the message `main` writes before it ends with exit code 101.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,9 @@ struct StartupOptions {
   std::function<support::Result<std::unique_ptr<framework::Platform>>(const framework::Context&)> make_platform;
   framework::updater::UpdaterOptions updater;
   support::tasks::Runtime::Options runtime;
+  // What a restart starts with the same arguments; none: this executable.
+  // Only tests name another program.
+  std::optional<std::filesystem::path> restart_program;
 
   // The test seam, for the e2e test program only: vanto_local_desktop leaves
   // both empty. `extra_commands` is asked only for names the dispatcher does

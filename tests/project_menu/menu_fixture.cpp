@@ -3,30 +3,15 @@
 #include "common/headless/minimal_context.hpp"
 #include "project_menu/install_menus.hpp"
 #include "project_menu/window_menu.hpp"
+#include "shell/run_events.hpp"
 
 namespace project_menu_test {
-
-namespace {
-
-using framework::RunEvent;
-using framework::WindowEventKind;
-
-void handle_run_event(const framework::App& app, RunEvent& event) {
-  if (event.kind() != RunEvent::Kind::window_event) return;
-  if (event.window_kind() == WindowEventKind::focused && event.gained_focus()) {
-    project_menu::apply_window_menu(app, event.label());
-  } else if (event.window_kind() == WindowEventKind::destroyed) {
-    project_menu::forget_window_menu(app, event.label());
-  }
-}
-
-}  // namespace
 
 void MenuFixture::start(std::vector<Label> windows) {
   framework::Builder builder;
   builder.setup([](const framework::App& app) { return project_menu::install_menus(app); });
   auto started =
-      harness_.start(std::move(builder), test_support::minimal_context(std::move(windows)), handle_run_event);
+      harness_.start(std::move(builder), test_support::minimal_context(std::move(windows)), shell::handle_run_event);
   ASSERT_TRUE(started) << started.error();
   ASSERT_NE(app().state<project_menu::Menus>(), nullptr) << "the setup hook did not install the menus";
 }

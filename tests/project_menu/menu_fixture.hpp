@@ -1,8 +1,8 @@
 #pragma once
 
-// An application on the headless platform wired the way the shell wires the
-// menus: install_menus in the setup hook, apply_window_menu when a window
-// gains focus, forget_window_menu when one is destroyed.
+// An application on the headless platform with the menus installed by the
+// setup hook and the shell's own run-event handler, which gives a window its
+// bar when it gains focus and drops its menu state when it is destroyed.
 
 #include <gtest/gtest.h>
 

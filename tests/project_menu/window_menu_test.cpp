@@ -5,7 +5,6 @@
 
 #include "common/headless/minimal_context.hpp"
 #include "menu_fixture.hpp"
-#include "project_menu/install_menus.hpp"
 #include "project_menu/window_menu.hpp"
 
 namespace project_menu_test {
@@ -201,17 +200,6 @@ TEST(MenusNotInstalled, ApplyingAWindowMenuDoesNothing) {
   auto bar = harness.platform().menu_bar("launcher");
   ASSERT_TRUE(bar);
   EXPECT_EQ(*bar, nullptr);
-}
-
-TEST(MenusNotInstalled, AFailedInstallReturnsTheToolkitsErrorAndLeavesNoMenuState) {
-  test_support::HeadlessApp harness;
-  ASSERT_TRUE(harness.start(framework::Builder{}, test_support::minimal_context({"launcher"})));
-  harness.platform().fail("show_menu_bar", Label("launcher"), "the toolkit refused the bar");
-  const auto& app = harness.app();
-  auto installed = app.run_on_ui([&] { return project_menu::install_menus(app); });
-  ASSERT_FALSE(installed);
-  EXPECT_EQ(installed.error(), "the toolkit refused the bar");
-  EXPECT_EQ(app.state<project_menu::Menus>(), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace project_sessions_test {
 inline constexpr const char* ends_at_end_of_input = "cat >/dev/null; touch \"$1\"";
 // Ends about a second after its standard input closes.
 inline constexpr const char* ends_a_second_after_end_of_input = "cat >/dev/null; sleep 1; touch \"$1\"";
+// Marks the end of its standard input, then runs on for a minute.
+inline constexpr const char* outlives_end_of_input = "cat >/dev/null; touch \"$1\"; exec sleep 60";
 // Pays no attention to its standard input and runs for a minute.
 inline constexpr const char* ignores_its_input = "exec sleep 60";
 
@@ -54,5 +56,17 @@ class KillAtEnd {
 // For a runtime whose Child is gone: sends SIGKILL to it if it still runs,
 // so that no test leaves one behind. The thread its Child left reaps it.
 void kill_if_running(int pid);
+
+// kill_if_running when the test ends, however it ends.
+class KillPidAtEnd {
+ public:
+  explicit KillPidAtEnd(int pid) : pid_(pid) {}
+  KillPidAtEnd(const KillPidAtEnd&) = delete;
+  KillPidAtEnd& operator=(const KillPidAtEnd&) = delete;
+  ~KillPidAtEnd() { kill_if_running(pid_); }
+
+ private:
+  int pid_;
+};
 
 }  // namespace project_sessions_test

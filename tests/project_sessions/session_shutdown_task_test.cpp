@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +104,35 @@ TEST_F(SessionShutdownTask, APoisonedMapIsLeftAlone) {
 
   expect_untouched("launcher-1");
   expect_untouched("launcher");
+}
+
+TEST_F(SessionShutdownTask, TheMapIsFreeWhileTheRemovedSessionIsBeingStopped) {
+  // This runtime outlives its input, so the stop sits through its whole wait.
+  const fs::path input_closed = scratch_ / "input closed";
+  int pid = -1;
+  {
+    auto session = session_running(project_sessions_test::outlives_end_of_input, input_closed, "editor-2");
+    pid = session.child.pid();
+    auto sessions = sessions_->lock();
+    ASSERT_TRUE(sessions.has_value());
+    (*sessions)->emplace("launcher-2", std::move(session));
+  }
+  auto task = std::async(std::launch::async, [this] { session_shutdown_task(app_.app(), "launcher-2"); });
+  // Gone before the task's future, which waits for the task: the kill ends
+  // the stop's wait at once.
+  const project_sessions_test::KillPidAtEnd kill_runtime(pid);
+
+  // The runtime's input has been closed: the stop is under way.
+  ASSERT_TRUE(eventually([&] { return fs::exists(input_closed); }));
+  {
+    auto attempt = sessions_->try_lock();
+    ASSERT_TRUE(attempt.has_value()) << "the map is held while the session is stopped";
+    ASSERT_TRUE(attempt->has_value()) << attempt->error();
+    EXPECT_FALSE((**attempt)->contains("launcher-2"));
+  }
+  ASSERT_EQ(task.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the stop ended before the lock was tried";
+  EXPECT_TRUE(process_running(pid));
 }
 
 TEST(SessionShutdownTaskWithoutSessions, AnApplicationWithoutASessionMapIsLeftAlone) {

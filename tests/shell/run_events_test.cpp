@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "common/headless/headless_app.hpp"
@@ -143,15 +145,37 @@ TEST(SetupHook, AFolderInPlaceOfTheStateFileMaximizesEveryStart) {
   }
 }
 
-TEST(SetupHook, WithoutALauncherWindowTheRunEndsWithItsFatalMessage) {
-  ConfigHome home;
-  Shell shell;
-  HeadlessApp app;
-  (void)app.start(shell.builder(), shell_context({"main"}, "vanto.app"), shell::handle_run_event);
-  auto outcome = app.wait_for_end();
-  ASSERT_TRUE(outcome.has_value());
-  EXPECT_EQ(outcome->exit_code, 101);
-  EXPECT_EQ(outcome->fatal_message, "Failed to setup app: error encountered during setup hook: Missing launcher window");
+TEST(SetupHook, AFailingStepEndsTheRunWithItsFatalMessageAndTheLaterStepsDoNotRun) {
+  struct Case {
+    const char* what;
+    std::vector<framework::Label> windows;
+    std::optional<std::string> toolkit_refuses_bars;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"no launcher window", {"main"}, std::nullopt, "Missing launcher window"},
+      {"the menus cannot be installed", {"launcher"}, "the toolkit refused the bar", "the toolkit refused the bar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigHome home;
+    Shell shell;
+    HeadlessApp app;
+    if (c.toolkit_refuses_bars) {
+      app.platform().fail("show_menu_bar", std::nullopt, *c.toolkit_refuses_bars,
+                          platform::headless::FailureMode::until_cleared);
+    }
+    (void)app.start(shell.builder(), shell_context(c.windows, "vanto.app"), shell::handle_run_event);
+    auto outcome = app.wait_for_end();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome->exit_code, 101);
+    EXPECT_EQ(outcome->fatal_message, "Failed to setup app: error encountered during setup hook: " + c.error);
+    // Neither maximized on this first start nor titled after the product.
+    auto window = app.platform().window(c.windows.front());
+    ASSERT_TRUE(window.has_value());
+    EXPECT_FALSE(window->maximized);
+    EXPECT_EQ(window->title, c.windows.front());
+  }
 }
 
 class RunEvents : public ::testing::Test {
@@ -276,6 +300,60 @@ TEST_F(RunEvents, ExitWithAPoisonedMapStopsNothing) {
   ASSERT_TRUE(shell_.sessions->is_poisoned());
   ASSERT_TRUE(app_.finish().has_value());
   EXPECT_TRUE(std::filesystem::exists(workspace));
+}
+
+// The race the exit handler is built for: a task holds the session map and
+// waits for the UI thread (as opening a project does while its web view is
+// added) just as the program exits, and the exit handler wants the same lock
+// on the UI thread.
+TEST(ExitRace, TheExitHandlerServesTheUiWorkOfATaskHoldingTheMapThenStopsTheSessions) {
+  // Long enough for any loaded machine, and well within the harness's own wait,
+  // so that a deadlock ends as a failure instead of a hung test.
+  constexpr auto deadlock_limit = std::chrono::seconds(20);
+  ConfigHome home;
+  Shell shell;
+  std::filesystem::path workspace;
+  {
+    auto sessions = shell.sessions->lock();
+    workspace = (*sessions)->emplace("launcher", cat_session("editor-1")).first->second.workspace.path();
+  }
+  std::promise<void> exit_reached;
+  auto exit_seen = exit_reached.get_future().share();
+  HeadlessApp app;
+  ASSERT_TRUE(app.start(shell.builder(), shell_context({"launcher"}, "vanto.app"),
+                        [&exit_reached](const framework::App& running, framework::RunEvent& event) {
+                          if (event.kind() == framework::RunEvent::Kind::exit) exit_reached.set_value();
+                          shell::handle_run_event(running, event);
+                        }));
+
+  std::promise<void> holding;
+  auto held = holding.get_future();
+  auto task = app.app().runtime().spawn_blocking([&, application = app.app()]() -> support::Result<bool> {
+    TRY_ASSIGN(auto sessions, shell.sessions->lock());
+    holding.set_value();
+    if (exit_seen.wait_for(deadlock_limit) != std::future_status::ready) return support::fail("no exit event came");
+    // App::run_on_ui is this with a wait that has no end; here it has one.
+    auto served = std::make_shared<std::promise<bool>>();
+    auto answer = served->get_future();
+    application.post_to_ui([served, application] { served->set_value(application.on_ui_thread()); });
+    if (answer.wait_for(deadlock_limit) != std::future_status::ready) {
+      return support::fail("deadlock: the UI thread did not serve a task that holds the session map");
+    }
+    return answer.get();
+  });
+  ASSERT_EQ(held.wait_for(deadlock_limit), std::future_status::ready);
+
+  auto outcome = app.finish(3 * deadlock_limit);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->exit_code, 0);
+  auto finished = std::move(task).wait();
+  ASSERT_TRUE(finished.has_value()) << finished.error();
+  const support::Result<bool>& served_on_ui = *finished;
+  ASSERT_TRUE(served_on_ui.has_value()) << served_on_ui.error();
+  EXPECT_TRUE(*served_on_ui);
+  // Then the exit handler had the lock and stopped the session.
+  EXPECT_TRUE((*shell.sessions->lock())->empty());
+  EXPECT_FALSE(std::filesystem::exists(workspace));
 }
 
 }  // namespace
