@@ -251,9 +251,10 @@ TEST_F(RunEvents, DestroyedWindowStopsItsSessionOffTheUiThread) {
   }
   ASSERT_TRUE(std::filesystem::exists(workspace));
 
-  const auto before = std::chrono::steady_clock::now();
+  // Had the UI thread stopped the session, destroy would come back only once
+  // the session was dropped with its workspace.
   ASSERT_TRUE(app_.platform().destroy("launcher-1"));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(std::filesystem::exists(workspace)) << "the UI thread sat through the stop";
   EXPECT_TRUE(eventually([&] {
     auto sessions = shell_.sessions->lock();
     return (*sessions)->empty();
