@@ -387,6 +387,15 @@ TEST_F(UpdaterFlow, ReportsAFeedThatGivesNoUsableManifest) {
 
 constexpr std::uint64_t flood_bytes = std::uint64_t{256} << 20;
 
+// A flood of `flood_bytes` must have been cut off long before its end.
+void expect_flood_cut_off(Feed& feed, const std::string& path, const Feed::Answer& answer) {
+  if (!answer.flood) return;
+  const Feed::FloodEnd end = feed.wait_for_flood_end(path);
+  if (answer.flood->bytes != flood_bytes) return;
+  EXPECT_FALSE(end.completed) << path;
+  EXPECT_LT(end.sent, flood_bytes / 4) << path;
+}
+
 // A body past the limit is cut off, not taken: a feed that sends without end
 // gets little further than the limit before the connection is gone.
 TEST_F(UpdaterFlow, RefusesAManifestLargerThanOneMiBWithoutTakingTheRest) {
@@ -426,13 +435,7 @@ TEST_F(UpdaterFlow, RefusesAManifestLargerThanOneMiBWithoutTakingTheRest) {
     ASSERT_FALSE(offer.has_value());
     EXPECT_EQ(offer.error(), "Checking for updates at " + updates_.server.url(manifest_path) +
                                  " failed: the release manifest is larger than 1 MiB.");
-    if (c.answer.flood) {
-      const Feed::FloodEnd end = updates_.feed.wait_for_flood_end(manifest_path);
-      if (c.answer.flood->bytes == flood_bytes) {
-        EXPECT_FALSE(end.completed);
-        EXPECT_LT(end.sent, flood_bytes / 4);
-      }
-    }
+    expect_flood_cut_off(updates_.feed, manifest_path, c.answer);
   }
 }
 
@@ -487,13 +490,7 @@ TEST_F(UpdaterFlow, RefusesAnInstallerPastItsSizeLimitWithoutTakingTheRestAndLea
     EXPECT_TRUE(starter_->starts().empty());
     EXPECT_FALSE(std::filesystem::exists(marker()));
     EXPECT_THAT(leftovers(), testing::IsEmpty());
-    if (c.installer.flood) {
-      const Feed::FloodEnd end = updates_.feed.wait_for_flood_end(installer_path);
-      if (c.installer.flood->bytes == flood_bytes) {
-        EXPECT_FALSE(end.completed);
-        EXPECT_LT(end.sent, flood_bytes / 4);
-      }
-    }
+    expect_flood_cut_off(updates_.feed, installer_path, c.installer);
   }
 }
 
