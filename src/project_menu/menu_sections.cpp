@@ -2,19 +2,23 @@
 
 #include <algorithm>
 
+#include "project_windows/project_actions.hpp"
+
 namespace project_menu {
 
 namespace {
 
-// "…" is U+2026 and "°" U+00B0; pages compare labels byte for byte.
+// "…" is U+2026 and "°" U+00B0; pages compare labels byte for byte. The
+// project actions are spelt once, where the start object and the commands
+// that take an action find them too.
 constexpr ShortcutEntry file_entries[] = {
     {"New Window", "Cmd+N"},
-    {"New UFO\u2026", ""},
+    {project_windows::new_ufo_action, ""},
     {"Duplicate Project\u2026", ""},
-    {"Open Project\u2026", "Cmd+O"},
-    {"Open Cloud Project\u2026", ""},
-    {"Open Recent\u2026", ""},
-    {"Import Font\u2026", ""},
+    {project_windows::open_project_action, "Cmd+O"},
+    {project_windows::open_cloud_project_action, ""},
+    {project_windows::open_recent_action, ""},
+    {project_windows::import_font_action, ""},
     {"Export Font\u2026", "Cmd+Shift+E"},
     {"Close Project", "Cmd+W"},
 };

@@ -5,6 +5,7 @@
 
 #include "project_menu/project_menu.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
 #include "shell/update_commands.hpp"
@@ -96,6 +97,12 @@ Task<Result<Json>> check_updates_task(App app, Invocation invocation) {
   return check_updates(std::move(caller), std::move(app));
 }
 
+Task<Result<Json>> new_project_window_task(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto action, optional_text_argument(invocation, "action"));
+  CO_TRY(project_windows::new_project_window(caller_of(app, invocation), app, std::move(action)));
+  co_return Json(nullptr);
+}
+
 Result<Json> project_destination_now(const App&, const Invocation& invocation) {
   TRY(text_argument(invocation, "project"));
   return not_available(invocation);
@@ -136,7 +143,7 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_task(app, invocation, unavailable_with({"token", "format", "name"}));
       break;
     case Command::new_project_window:
-      run_task(app, invocation, unavailable_with({}, {"action"}));
+      run_task(app, invocation, new_project_window_task);
       break;
     case Command::open_cloud_project:
       run_task(app, invocation, unavailable_with({"uid"}));
