@@ -32,6 +32,12 @@ class NewWindowTest : public E2eTest {
     ASSERT_TRUE(wait_until_focused("launcher")) << "the launcher window never became focused";
   }
 
+  // A control command's value, or {"failed": its error}.
+  Json query(const std::string& command, const std::string& window) {
+    auto answer = app_->command({{command, window}});
+    return answer ? *answer : Json{{"failed", answer.error()}};
+  }
+
   bool wait_until_focused(const std::string& window) {
     const auto deadline = std::chrono::steady_clock::now() + answer_limit;
     for (;;) {
@@ -67,11 +73,12 @@ class NewWindowTest : public E2eTest {
     }
   }
 
-  // The start object as the page holds it, written out by the page.
+  // The start object as the page holds it, written out by the page ("null" when it has none).
   std::string start_object(const std::string& webview) {
     auto seen = app_->run_in_page(webview, "return JSON.stringify(window.__vantoStart);");
     EXPECT_TRUE(seen) << seen.error();
-    return seen ? seen->value("value", "no value") : "";
+    const Json value = seen ? seen->value("value", Json()) : Json();
+    return value.is_string() ? value.get<std::string>() : value.dump();
   }
 
   Json ask_for_window(const std::string& webview, const std::string& arguments) {
@@ -125,11 +132,11 @@ TEST_F(NewWindowTest, CtrlNOpensAFocusedLauncherWindowOfTheFocusedOnesSize) {
 
   const std::string id = wait_for_new_x_window({launcher_id_});
   ASSERT_FALSE(id.empty()) << "no second window named vanto.app";
-  EXPECT_EQ(app_->command({{"title", "launcher-1"}}), Json("vanto.app"));
-  EXPECT_EQ(app_->command({{"inner_size", "launcher-1"}}), (Json{{"width", 900}, {"height", 640}}));
+  EXPECT_EQ(query("title", "launcher-1"), Json("vanto.app"));
+  EXPECT_EQ(query("inner_size", "launcher-1"), (Json{{"width", 900}, {"height", 640}}));
   ASSERT_NO_FATAL_FAILURE(expect_same_client_size(id, launcher_id_));
   EXPECT_TRUE(wait_until_focused("launcher-1"));
-  EXPECT_FALSE(app_->command({{"is_focused", "launcher"}}).value_or(Json(true)).get<bool>());
+  EXPECT_EQ(query("is_focused", "launcher"), Json(false));
   auto active = x().run_tool("xdotool", {"getactivewindow"});
   ASSERT_TRUE(active) << active.error();
   EXPECT_EQ(*active, id + "\n");
@@ -159,7 +166,7 @@ TEST_F(NewWindowTest, APageAsksForAnActionAndRepeatedWindowsKeepTheSize) {
   from = app_->line_count();
   EXPECT_EQ(ask_for_window("launcher-1", "{}").value("value", Json("no value")), Json(nullptr));
   ASSERT_TRUE(wait_for_page_loaded("launcher-2", from));
-  EXPECT_EQ(app_->command({{"inner_size", "launcher-2"}}), app_->command({{"inner_size", "launcher-1"}}));
+  EXPECT_EQ(query("inner_size", "launcher-2"), query("inner_size", "launcher-1"));
   const std::string second = wait_for_new_x_window({launcher_id_, first});
   ASSERT_FALSE(second.empty());
   ASSERT_NO_FATAL_FAILURE(expect_same_client_size(second, first));

@@ -71,6 +71,8 @@ std::vector<std::string> LauncherApp::init_scripts(const Label& webview) const {
   return record ? record->init_scripts : std::vector<std::string>{};
 }
 
+std::string text_of(const support::Status& status) { return status ? "ok" : status.error(); }
+
 std::string start_script_for(const char* action, const char* project) {
   auto text = [](const char* value) { return value ? "\"" + std::string(value) + "\"" : std::string("null"); };
   return "window.__vantoStart = {\"action\":" + text(action) + ",\"project\":" + text(project) + "};";

@@ -43,6 +43,9 @@ class LauncherApp {
   test_support::HeadlessApp harness_;
 };
 
+// "ok", or the error text: readable where a test compares outcomes.
+std::string text_of(const support::Status& status);
+
 // The start script for an action and a project that need no escaping; null: none.
 std::string start_script_for(const char* action, const char* project);
 

@@ -18,16 +18,16 @@ TEST(LauncherNumbers, TheFirstWindowIsLauncher1AndEveryAttemptUsesUpItsNumber) {
   ASSERT_NO_FATAL_FAILURE(launcher.start());
 
   auto before = launcher.platform().windows();
-  ASSERT_TRUE(launcher.open());
+  ASSERT_EQ(text_of(launcher.open()), "ok");
   EXPECT_THAT(launcher.windows_since(before), ElementsAre("launcher-1"));
 
   before = launcher.platform().windows();
-  EXPECT_FALSE(launcher.open(std::nullopt, "/fonts/\xFF.ufo"));
+  EXPECT_EQ(text_of(launcher.open(std::nullopt, "/fonts/\xFF.ufo")), "path contains invalid UTF-8 characters");
   launcher.platform().fail("create_window", std::nullopt, "no window");
-  EXPECT_FALSE(launcher.open());
+  EXPECT_EQ(text_of(launcher.open()), "no window");
   EXPECT_THAT(launcher.windows_since(before), IsEmpty());
 
-  ASSERT_TRUE(launcher.open());
+  ASSERT_EQ(text_of(launcher.open()), "ok");
   EXPECT_THAT(launcher.windows_since(before), ElementsAre("launcher-4"));
 
   // The editor counter is a second one, untouched by the launcher windows.

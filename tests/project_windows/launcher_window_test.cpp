@@ -29,7 +29,7 @@ struct SizeCase {
   bool maximized;
 };
 
-void ok(const support::Status& status) { ASSERT_TRUE(status) << status.error(); }
+void ok(const support::Status& status) { ASSERT_EQ(text_of(status), "ok"); }
 
 void sized(HeadlessPlatform& platform, const Label& window, double scale, double width, double height) {
   ok(platform.set_scale_factor(window, scale));
@@ -202,7 +202,7 @@ TEST(LauncherWindow, APathThatIsNotUtf8OpensNoWindow) {
   // 0xFF never occurs in UTF-8; ED A0 80 would be an unpaired surrogate.
   for (const char* path : {"/fonts/\xFF.ufo", "/fonts/\xED\xA0\x80.ufo"}) {
     const auto before = launcher.platform().windows();
-    EXPECT_EQ(launcher.open(std::nullopt, path), support::fail("path contains invalid UTF-8 characters"));
+    EXPECT_EQ(text_of(launcher.open(std::nullopt, path)), "path contains invalid UTF-8 characters");
     EXPECT_THAT(launcher.windows_since(before), ::testing::IsEmpty());
   }
 }
@@ -232,13 +232,13 @@ TEST(LauncherWindow, FrameworkErrorsComeBackUnchanged) {
 
   launcher.platform().fail("create_window", std::nullopt, "the toolkit refused the window");
   auto before = launcher.platform().windows();
-  EXPECT_EQ(launcher.open(), support::fail("the toolkit refused the window"));
+  EXPECT_EQ(text_of(launcher.open()), "the toolkit refused the window");
   EXPECT_THAT(launcher.windows_since(before), ::testing::IsEmpty());
 
   // The window is built before the focus fails, and stays open.
   launcher.platform().fail("focus_window", std::nullopt, "the window manager said no");
   before = launcher.platform().windows();
-  EXPECT_EQ(launcher.open(), support::fail("the window manager said no"));
+  EXPECT_EQ(text_of(launcher.open()), "the window manager said no");
   EXPECT_EQ(launcher.windows_since(before).size(), 1u);
 }
 
