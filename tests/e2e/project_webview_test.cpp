@@ -213,11 +213,11 @@ TEST_F(ProjectWebviewTest, TheHttpFormOfASchemeIsNeverLoaded) {
         "http://app.localhost/index.html"}) {
     SCOPED_TRACE(target);
     // A navigation that went ahead would take the page, and this script, away.
-    EXPECT_EQ(in_page("editor-1", "location.href = " + support::dump_json(target) + ";"
+    ASSERT_EQ(in_page("editor-1", "location.href = " + support::dump_json(target) + ";"
                                   "await new Promise((resolve) => setTimeout(resolve, 1000));"
                                   "return location.href;"),
               Json(page));
-    EXPECT_EQ(app_->command({{"url", "editor-1"}}), Json(page));
+    EXPECT_EQ(app_->command({{"url", "editor-1"}}).value_or(Json()), Json(page));
     EXPECT_EQ(in_page("editor-1", "const frame = document.createElement('iframe');"
                                   "frame.src = " + support::dump_json(target) + ";"
                                   "document.body.appendChild(frame);"
