@@ -1,8 +1,8 @@
 #pragma once
 
-// Which addresses belong to the editor scheme's own origin. The editor scheme
-// gate checks every request URI with it, and editor web views navigate only
-// to such addresses.
+// Which addresses belong to the editor scheme's own origin. One rule for the
+// scheme's request gate and for the navigation filter of editor web views,
+// so that the pages an editor web view may show are the ones the scheme serves.
 //
 // An address qualifies when it has no port (the parser drops a default one,
 // so "http://vanto-editor.localhost:80" has none), an empty user name and no
