@@ -198,7 +198,7 @@ TEST_F(ProjectWebviewTest, AProjectCoversTheWindowBelowTheEditorBarAndDrivesIt) 
 
 TEST_F(ProjectWebviewTest, TheHttpFormOfASchemeIsNeverLoaded) {
   LoopbackPort80 port80;
-  if (!port80.listening()) std::cerr << "loopback port 80 is not free here: connections are not counted\n";
+  if (!port80.listening()) std::cerr << "cannot listen on loopback port 80 here: connections to it are not counted\n";
 
   // The project web view has no filter of its own: only the platform keeps
   // these addresses from loading.
