@@ -6,6 +6,7 @@
 
 #include "output_lines.hpp"
 #include "project_menu/window_menu.hpp"
+#include "project_webview_control.hpp"
 
 namespace e2e_app {
 
@@ -143,6 +144,8 @@ Json ControlChannel::run(const Json& command) {
       project_menu::set_menu_source(app, source.at("window").get<std::string>(),
                                     source.at("webview").get<std::string>());
       result = Json(nullptr);
+    } else if (command.contains("attach_project")) {
+      result = attach_project(app, command.at("attach_project"));
     } else if (command.contains("exit")) {
       app.exit(command.at("exit").get<int>());
       result = Json(nullptr);
