@@ -1,13 +1,13 @@
 #include "project_windows/launcher_window.hpp"
 
 #include "project_windows/label_counters.hpp"
+#include "project_windows/product_name.hpp"
 #include "project_windows/start_script.hpp"
 
 namespace project_windows {
 
 namespace {
 
-constexpr const char* default_product_name = "vanto.app";
 constexpr const char* launcher_page = "index.html";
 
 // The first window that answers that it has the focus. A query that fails
@@ -43,7 +43,7 @@ support::Status open_launcher_window(const framework::App& app, std::optional<st
   if (declared.empty()) return support::fail("the configuration declares no window to copy");
   framework::WindowConfig config = declared.front();
   config.label = std::move(label);
-  config.title = app.config().product_name.value_or(default_product_name);
+  config.title = product_name(app);
   config.url = framework::PageUrl::app_page(launcher_page);
   follow_focused_window(app, config);
   TRY_ASSIGN(std::string script, start_script(action, project));

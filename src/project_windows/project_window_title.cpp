@@ -2,13 +2,12 @@
 
 #include <string_view>
 
+#include "project_windows/product_name.hpp"
 #include "support/text/utf8.hpp"
 
 namespace project_windows {
 
 namespace {
-
-constexpr const char* default_product_name = "vanto.app";
 
 // The last component that names something. std::filesystem::path::filename()
 // is empty for "a/b/" and "." for "a/b/.", so the components are read here.
@@ -29,8 +28,7 @@ std::string_view file_name(std::string_view path) {
 
 std::string project_window_title(const framework::App& app, const std::filesystem::path& project) {
   const std::string name = support::text::decode_lossy(file_name(project.native()));
-  const auto& product = app.config().product_name;
-  return name + " \u2014 " + product.value_or(default_product_name);
+  return name + " \u2014 " + product_name(app);
 }
 
 }  // namespace project_windows

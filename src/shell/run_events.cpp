@@ -8,12 +8,11 @@
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/labels.hpp"
+#include "project_windows/product_name.hpp"
 
 namespace shell {
 
 namespace {
-
-constexpr const char* default_product_name = "vanto.app";
 
 bool is_project_webview(const std::string& label) {
   return project_windows::is_editor_label(label) || project_windows::is_cloud_label(label);
@@ -46,6 +45,7 @@ std::optional<framework::Webview> project_webview_of(const framework::App& app, 
 }  // namespace
 
 std::string launcher_title(const std::optional<std::string>& product_name) {
+  using project_windows::default_product_name;
   std::string name = product_name.value_or(default_product_name);
   return name == "vanto" ? std::string(default_product_name) : name;
 }
