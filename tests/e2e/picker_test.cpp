@@ -61,6 +61,10 @@ class PickerTest : public RunningAppTest {
     return id;
   }
 
+  // The shell writes nothing of its own to standard error; GTK's file
+  // chooser must find its settings and everything it needs without a word.
+  void expect_quiet() { EXPECT_EQ(app_->error_output(), ""); }
+
   // Types a location into the file chooser and accepts it. A chooser that
   // opens on its recent files has no folder to accept a typed one from, so
   // `from_home` goes to the home folder first.
@@ -132,6 +136,7 @@ TEST_F(PickerTest, AFolderWithoutDesignspaceIsRefusedWithItsSentence) {
             (Json{{"test", "plain"},
                   {"error", "This folder contains no Designspace. Choose a UFO or the folder containing the "
                             ".designspace file."}}));
+  expect_quiet();
 }
 
 // The choice opens in the picked folder: a name typed there without a
@@ -158,6 +163,7 @@ TEST_F(PickerTest, SeveralDesignspaceFilesAreChosenAmongInThePickedFolder) {
   auto outcome = answer("family");
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, (Json{{"test", "family"}, {"value", (family / "b.designspace").string()}}));
+  expect_quiet();
 }
 
 // The questions have no parent: the launcher window takes clicks and its
