@@ -77,6 +77,14 @@ std::string shown(const FileDialogOptions& options) {
   return line + " parent=" + options.parent.value_or("none");
 }
 
+// Every dialog shown so far, the question first (it always comes first).
+std::vector<std::string> dialogs_shown(const platform::headless::HeadlessPlatform& platform) {
+  std::vector<std::string> lines;
+  for (const auto& options : platform.message_dialogs_shown()) lines.push_back(shown(options));
+  for (const auto& options : platform.file_dialogs_shown()) lines.push_back(shown(options));
+  return lines;
+}
+
 const std::string question =
     "question info \"Open Project\" \"Open a UFO or family folder, or select a Designspace file.\" "
     "[Choose Folder|Choose Designspace|Cancel] parent=none";
@@ -85,6 +93,13 @@ const std::string designspace_picker = "file \"\" filters=Designspace:designspac
 std::string designspace_choice(const fs::path& folder) {
   return "file \"Choose the Designspace to open\" filters=Designspace:designspace, in=" + folder.native() +
          " parent=none";
+}
+
+// The page's answer: "ok <json>" or "error <json>".
+std::string pick(platform::headless::HeadlessPlatform& platform, const framework::Label& caller) {
+  auto answer = test_support::invoke_and_wait(platform, caller, "pick_project");
+  if (!answer) return "no answer: " + answer.error();
+  return (answer->ok ? "ok " : "error ") + answer->value.dump();
 }
 
 class PickProject : public ::testing::Test {
@@ -99,20 +114,6 @@ class PickProject : public ::testing::Test {
 
   platform::headless::HeadlessPlatform& platform() { return harness_.platform(); }
 
-  // "ok <json>" or "error <json>".
-  std::string pick(const framework::Label& caller = "launcher") {
-    auto answer = test_support::invoke_and_wait(platform(), caller, "pick_project");
-    if (!answer) return "no answer: " + answer.error();
-    return (answer->ok ? "ok " : "error ") + answer->value.dump();
-  }
-
-  std::vector<std::string> dialogs_shown() {
-    std::vector<std::string> lines;
-    for (const auto& options : platform().message_dialogs_shown()) lines.push_back(shown(options));
-    for (const auto& options : platform().file_dialogs_shown()) lines.push_back(shown(options));
-    return lines;
-  }
-
   test_support::TempDir files_;
   HeadlessApp harness_;
 };
@@ -123,14 +124,14 @@ std::string error(const std::string& text) { return "error " + Json(text).dump()
 TEST_F(PickProject, OnlyLauncherPagesAreServedAndOthersSeeNoDialog) {
   ASSERT_NO_FATAL_FAILURE(start());
   for (const char* refused : {"editor-1", "cloud-abc", "launcher-", "launcher-7x"}) {
-    EXPECT_EQ(pick(refused), error(launcher_required)) << refused;
+    EXPECT_EQ(pick(platform(), refused), error(launcher_required)) << refused;
   }
-  EXPECT_THAT(dialogs_shown(), ::testing::IsEmpty());
+  EXPECT_THAT(dialogs_shown(platform()), ::testing::IsEmpty());
 
   // Nothing scripted: each question is dismissed.
-  EXPECT_EQ(pick("launcher"), ok(nullptr));
-  EXPECT_EQ(pick("launcher-12"), ok(nullptr));
-  EXPECT_THAT(dialogs_shown(), ::testing::ElementsAre(question, question));
+  EXPECT_EQ(pick(platform(), "launcher"), ok(nullptr));
+  EXPECT_EQ(pick(platform(), "launcher-12"), ok(nullptr));
+  EXPECT_THAT(dialogs_shown(platform()), ::testing::ElementsAre(question, question));
 }
 
 struct ChainCase {
@@ -207,13 +208,8 @@ TEST_F(PickProject, TheDialogChainAnswersThePickOrNull) {
     builder.invoke_handler(shell::dispatch_command);
     ASSERT_TRUE(harness.start(std::move(builder), test_support::minimal_context({"launcher"})));
 
-    auto answer = test_support::invoke_and_wait(harness.platform(), "launcher", "pick_project");
-    ASSERT_TRUE(answer.has_value()) << answer.error();
-    EXPECT_EQ((answer->ok ? "ok " : "error ") + answer->value.dump(), c.answer);
-    std::vector<std::string> dialogs;
-    for (const auto& options : harness.platform().message_dialogs_shown()) dialogs.push_back(shown(options));
-    for (const auto& options : harness.platform().file_dialogs_shown()) dialogs.push_back(shown(options));
-    EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_EQ(pick(harness.platform(), "launcher"), c.answer);
+    EXPECT_EQ(dialogs_shown(harness.platform()), c.dialogs);
   }
 }
 
