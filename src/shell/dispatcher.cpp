@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "project_menu/project_menu.hpp"
+#include "project_picker/pick_project.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
@@ -157,9 +158,13 @@ bool dispatch_command(const App& app, Invocation& invocation) {
     case Command::check_updates:
       run_task(app, invocation, check_updates_task);
       break;
+    case Command::pick_project:
+      run_task(app, invocation, [](App owner, Invocation call) {
+        return project_picker::pick_project(caller_of(owner, call), owner);
+      });
+      break;
     case Command::open_original:
     case Command::choose_family_folder:
-    case Command::pick_project:
     case Command::cloud_projects:
       run_task(app, invocation, unavailable_with({}));
       break;

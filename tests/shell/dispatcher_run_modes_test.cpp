@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/headless/headless_app.hpp"
+#include "common/headless/held_workers.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "shell/command_names.hpp"
 #include "shell/dispatcher.hpp"
@@ -27,58 +28,6 @@ using support::Json;
 using namespace std::chrono_literals;
 
 constexpr auto answer_limit = 30s;
-
-// Keeps every worker of the runtime busy until released, so that no task
-// can run, let alone answer, in the meantime.
-class HeldWorkers {
- public:
-  explicit HeldWorkers(support::tasks::Runtime& runtime) : state_(std::make_shared<State>()) {
-    state_->count = runtime.workers().size();
-    auto released = state_->released.get_future().share();
-    for (std::size_t i = 0; i < state_->count; ++i) {
-      runtime.workers().post([state = state_, released] {
-        {
-          std::lock_guard lock(state->mutex);
-          state->threads.insert(std::this_thread::get_id());
-        }
-        state->changed.notify_all();
-        released.wait();
-      });
-    }
-  }
-  ~HeldWorkers() { release(); }
-  HeldWorkers(const HeldWorkers&) = delete;
-  HeldWorkers& operator=(const HeldWorkers&) = delete;
-
-  // False when not every worker took up its job in time.
-  bool wait_until_all_held() {
-    std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, answer_limit, [this] { return state_->threads.size() == state_->count; });
-  }
-
-  void release() {
-    std::lock_guard lock(state_->mutex);
-    if (state_->is_released) return;
-    state_->is_released = true;
-    state_->released.set_value();
-  }
-
-  bool is_worker(std::thread::id thread) const {
-    std::lock_guard lock(state_->mutex);
-    return state_->threads.contains(thread);
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t count = 0;
-    std::set<std::thread::id> threads;
-    std::promise<void> released;
-    bool is_released = false;
-  };
-  std::shared_ptr<State> state_;
-};
 
 // One invocation's answer and the thread that sent it.
 class AnswerRecord {
@@ -158,7 +107,7 @@ TEST(DispatcherRunModes, QuickCommandsAnswerOnTheDeliveringThreadAndTasksOnAWork
   ASSERT_TRUE(harness.start(std::move(builder), test_support::minimal_context({"launcher", "tool"})));
   const framework::App& app = harness.app();
 
-  HeldWorkers held(app.runtime());
+  test_support::HeldWorkers held(app.runtime());
   ASSERT_TRUE(held.wait_until_all_held());
   std::vector<std::shared_ptr<AnswerRecord>> records;
   // Delivered from this thread, which is not the UI thread: "the delivering

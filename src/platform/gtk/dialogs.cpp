@@ -156,6 +156,8 @@ void show_message_dialog(Core& core, const dialogs::MessageDialogOptions& option
     GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), pending.buttons[i].c_str(), static_cast<gint>(i));
     gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
   }
+  // Enter and the initial focus go to the first button, the box's own answer.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), nullptr);
   gtk_widget_show(dialog);
 }

@@ -13,7 +13,9 @@ namespace platform::gtk {
 
 struct Core;
 
-// The answer is the pressed button's text; none when the dialog is dismissed.
+// Buttons in the given order, labels shown as written (no mnemonics), the
+// first one the default with the focus. The answer is the pressed button's
+// text; none when the dialog is dismissed (Escape, or closed).
 void show_message_dialog(Core& core, const framework::dialogs::MessageDialogOptions& options,
                          std::function<void(framework::dialogs::MessageAnswer)> done);
 

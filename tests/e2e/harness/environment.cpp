@@ -21,7 +21,8 @@ std::vector<std::string> clean_environment(const std::string& display, const std
       "GDK_BACKEND=x11",
       "NO_AT_BRIDGE=1",
       "LANG=C.UTF-8",
-      // GTK's settings stay in memory: no dconf service to reach, nothing written.
+      // GTK's file chooser keeps its settings through GSettings, which would
+      // otherwise look for a dconf service that the test session lacks.
       "GSETTINGS_BACKEND=memory",
   };
   // Without one, DISPLAY stays unset: the program finds no display at all.
