@@ -65,13 +65,11 @@ class PickerTest : public RunningAppTest {
   // chooser must find its settings and everything it needs without a word.
   void expect_quiet() { EXPECT_EQ(app_->error_output(), ""); }
 
-  // Types a location into the file chooser and accepts it. A chooser that
-  // opens on its recent files has no folder to accept a typed one from, so
-  // `from_home` goes to the home folder first.
-  void type_location(const std::string& id, const std::filesystem::path& location, bool from_home) {
+  // Types a location into the file chooser and accepts it, as a person would
+  // right after the chooser opened.
+  void type_location(const std::string& id, const std::filesystem::path& location) {
     activate(id);
     ASSERT_TRUE(wait_for_painted_window(id, 16));
-    if (from_home) keys({"alt+Home"});
     keys({"ctrl+l"});
     ASSERT_TRUE(x().run_tool("xdotool", {"type", "--delay", "20", location.string()}));
     keys({"Return"});
@@ -129,7 +127,7 @@ TEST_F(PickerTest, AFolderWithoutDesignspaceIsRefusedWithItsSentence) {
   ASSERT_FALSE(chooser.empty()) << "no folder chooser";
   ASSERT_TRUE(wait_for_painted_window(chooser, 16));
   screenshot("picker-folder-chooser");
-  ASSERT_NO_FATAL_FAILURE(type_location(chooser, folder, true));
+  ASSERT_NO_FATAL_FAILURE(type_location(chooser, folder));
   auto outcome = answer("plain");
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome,
@@ -150,7 +148,7 @@ TEST_F(PickerTest, SeveralDesignspaceFilesAreChosenAmongInThePickedFolder) {
   keys({"space"});
   const std::string chooser = wait_for_window(folder_chooser_title);
   ASSERT_FALSE(chooser.empty()) << "no folder chooser";
-  ASSERT_NO_FATAL_FAILURE(type_location(chooser, family, true));
+  ASSERT_NO_FATAL_FAILURE(type_location(chooser, family));
   const std::string choice = wait_for_window(choice_title);
   ASSERT_FALSE(choice.empty()) << "no choice among the Designspace files";
   activate(choice);
@@ -159,7 +157,7 @@ TEST_F(PickerTest, SeveralDesignspaceFilesAreChosenAmongInThePickedFolder) {
   // case of their extension, and notes.txt not.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   screenshot("picker-designspace-choice");
-  ASSERT_NO_FATAL_FAILURE(type_location(choice, "b.designspace", false));
+  ASSERT_NO_FATAL_FAILURE(type_location(choice, "b.designspace"));
   auto outcome = answer("family");
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, (Json{{"test", "family"}, {"value", (family / "b.designspace").string()}}));

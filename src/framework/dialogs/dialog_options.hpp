@@ -38,7 +38,7 @@ struct FileDialogOptions {
   FileDialogKind kind = FileDialogKind::open_file;
   std::string title;
   std::vector<FileFilter> filters;
-  std::optional<std::filesystem::path> directory;  // where it starts
+  std::optional<std::filesystem::path> directory;  // where it starts; none: the home folder
   std::optional<std::string> file_name;            // suggested name (save)
   std::optional<Label> parent;
 };

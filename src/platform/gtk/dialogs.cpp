@@ -177,7 +177,9 @@ void show_file_dialog(Core& core, const dialogs::FileDialogOptions& options, std
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   add_filters(chooser, options.filters);
-  if (options.directory) gtk_file_chooser_set_current_folder(chooser, options.directory->c_str());
+  // GTK's own start is its recent files, where a typed location cannot be
+  // accepted; the home folder is where a person expects to begin.
+  gtk_file_chooser_set_current_folder(chooser, options.directory ? options.directory->c_str() : g_get_home_dir());
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (options.file_name) gtk_file_chooser_set_current_name(chooser, options.file_name->c_str());
