@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/temp_dir.hpp"
-#include "common/updates/scoped_environment.hpp"
+#include "common/scoped_environment.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "shell/startup.hpp"
 #include "support/json.hpp"
@@ -112,7 +112,7 @@ TEST(Restart, StartsTheProgramAgainWithTheSameArgumentsAndEndsWithZeroEvenWhenTh
   const fs::path not_executable = scratch / "not-executable";
   std::ofstream(not_executable) << "#!/bin/sh\nexit 0\n";
   fs::permissions(not_executable, fs::perms::owner_read | fs::perms::owner_write);
-  const test_support::updates::ScopedEnvironment environment(
+  const test_support::ScopedEnvironment environment(
       {{"XDG_CONFIG_HOME", scratch.path().string()}, {"RECORD_ARGUMENTS_TO", recorded.string()}});
 
   struct Case {

@@ -27,7 +27,7 @@
 #include "common/updates/minisign_keys.hpp"
 #include "common/updates/release_feed.hpp"
 #include "common/updates/running_starter.hpp"
-#include "common/updates/scoped_environment.hpp"
+#include "common/scoped_environment.hpp"
 #include "framework/updater/updater.hpp"
 #include "project_sessions/local_session.hpp"
 #include "shell/dispatcher.hpp"
@@ -51,7 +51,7 @@ using test_support::HeadlessApp;
 using test_support::updates::Feed;
 using test_support::updates::MinisignKeys;
 using test_support::updates::RunningStarter;
-using test_support::updates::ScopedEnvironment;
+using test_support::ScopedEnvironment;
 
 constexpr const char* manifest_path = "/latest.json";
 constexpr const char* installer_path = "/download/vanto-installer.run";

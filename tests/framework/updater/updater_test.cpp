@@ -21,7 +21,7 @@
 #include "common/updates/minisign_keys.hpp"
 #include "common/updates/release_feed.hpp"
 #include "common/updates/running_starter.hpp"
-#include "common/updates/scoped_environment.hpp"
+#include "common/scoped_environment.hpp"
 #include "support/files/read_file.hpp"
 
 namespace {
@@ -37,7 +37,7 @@ using test_support::HeadlessApp;
 using test_support::updates::Feed;
 using test_support::updates::MinisignKeys;
 using test_support::updates::RunningStarter;
-using test_support::updates::ScopedEnvironment;
+using test_support::ScopedEnvironment;
 using test_support::updates::SignatureForm;
 using testing::HasSubstr;
 

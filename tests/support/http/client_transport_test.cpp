@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "common/scoped_environment.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "common/http/self_signed_certificate.hpp"
@@ -70,35 +71,7 @@ TEST_P(ClientRedirects, ComeBackUnchangedAndAreNotFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, ClientRedirects, ::testing::Values(301, 302, 303, 307, 308));
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment() = default;
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using test_support::ScopedEnvironment;
 
 class ClientProxy : public ::testing::Test {
  protected:
