@@ -79,6 +79,7 @@ TEST(StandInArguments, RefusesCommandLinesThatBreakTheContract) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandInRun run(control, {c.arguments, std::nullopt});
+    run.close_input();  // so that a run wrongly taken ends at once
     EXPECT_EQ(run.rest_of_output(), "");
     EXPECT_EQ(run.exit_status(), 2);
     const std::string errors = run.errors();

@@ -68,6 +68,7 @@ TEST(StandInBehaviour, RefusesAFileItCannotFollow) {
     SCOPED_TRACE(c.name);
     std::ofstream(control.folder() / "Book.ufo.json", std::ios::trunc) << c.content;
     StandInRun run(control, {project_arguments((workspace / "Book.ufo").string()), workspace / "family"});
+    run.close_input();  // so that a file wrongly followed ends the run at once
     EXPECT_EQ(run.rest_of_output(), "");
     EXPECT_EQ(run.exit_status(), 5);
     auto refused = control.records({.event = "bad_control", .pid = run.pid()});

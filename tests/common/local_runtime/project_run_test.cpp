@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 
+#include "common/local_runtime/runtime_folders.hpp"
 #include "common/temp_dir.hpp"
 #include "stand_in_run.hpp"
 
@@ -75,6 +76,7 @@ TEST_F(StandInProjectRun, RecordsWhatItWasGivenWhenItStarts) {
 
   auto start = control.records({.event = "start", .key = "New Book.ufo"});
   ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0]["program"], test_support::local_runtime::stand_in_program().string());
   EXPECT_EQ(start[0]["argv"], Json(project("New Book.ufo", options).arguments));
   EXPECT_EQ(start[0]["family_destination"], (workspace / "family").string());
   EXPECT_EQ(start[0]["family_folder_exists"], true);

@@ -17,7 +17,8 @@
 //
 // Records: each run appends JSON lines to <folder>/record.jsonl, one object
 // per line with "pid", "key" and "event", then the event's fields:
-//   start          argv, family_destination, family_folder_exists,
+//   start          program (argument zero, as the shell gave it), argv (the
+//                  arguments after it, exactly), family_destination, family_folder_exists,
 //                  family_file_exists, working_folder, stdin, stdin_kind
 //                  ("pipe", "null", "closed", "other"), behaviour_file
 //   bad_arguments  reason (then exit 2, nothing on standard output)

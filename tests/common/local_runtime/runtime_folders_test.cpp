@@ -34,6 +34,9 @@ void expect_runnable(const std::filesystem::path& runtime) {
   ASSERT_TRUE(output) << output.error();
   EXPECT_EQ(output->status, 0);
   EXPECT_EQ(output->stdout_bytes, "single\n");
+  auto start = control.records({.event = "start"});
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0]["program"], runtime.string()) << "run through the path given, not the link's target";
 }
 
 TEST(StandInLocation, ARuntimeFolderHoldsALinkToTheStandInAndAnEmptyCharsetsFolder) {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   static const Recorder recorder(control_folder, run_key(arguments));
 
   const auto loaded = load_behaviour(control_folder, run_key(arguments));
-  Json start = start_facts(arguments);
+  Json start = start_facts(argv[0], arguments);
   start["behaviour_file"] = loaded && !loaded->file.empty() ? Json(loaded->file) : Json(nullptr);
   recorder.record("start", start);
   if (!loaded) refuse(recorder, "bad_control", loaded.error(), exit_bad_control);

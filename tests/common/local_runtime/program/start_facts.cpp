@@ -27,8 +27,9 @@ std::string kind_of(const std::optional<std::string>& link) {
 
 }  // namespace
 
-Json start_facts(const Arguments& arguments) {
+Json start_facts(const char* program, const Arguments& arguments) {
   Json facts = Json::object();
+  facts["program"] = program ? Json(program) : Json(nullptr);
   facts["argv"] = arguments;
 
   const char* destination = std::getenv("VANTO_FAMILY_DESTINATION");

@@ -3,7 +3,9 @@
 // The fields of the `start` record: what the run was given, as the runtime
 // finds it, so a test can check what the shell passed on.
 //
-//   argv                  the arguments exactly as received (not the program)
+//   program               the program as started (argument zero: the path the
+//                         shell ran, links not resolved)
+//   argv                  the arguments exactly as received, without argument zero
 //   family_destination    VANTO_FAMILY_DESTINATION, or null when unset
 //   family_folder_exists  whether the family file's folder exists (null when unset)
 //   family_file_exists    whether the family file itself exists (null when unset)
@@ -17,6 +19,6 @@
 
 namespace stand_in {
 
-Json start_facts(const Arguments& arguments);
+Json start_facts(const char* program, const Arguments& arguments);
 
 }  // namespace stand_in
