@@ -2,6 +2,7 @@
 // server behind it, the records, and the end when its input closes.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -114,17 +115,32 @@ TEST_F(StandInProjectRun, RecordsWhetherTheFamilyFileAndItsFolderExist) {
   }
 }
 
-TEST_F(StandInProjectRun, AnswersAnUnknownPathWith404AndRecordsIt) {
+TEST_F(StandInProjectRun, RecordsARequestNoRouteTakesAndAnswersIt404) {
   StandInRun run(control, project("Book.ufo"));
   auto port = announced_port(run);
   ASSERT_TRUE(port);
-  const Answer answer = get(*port, "/no/such/route?x=1");
-  EXPECT_EQ(answer.status, 404);
-  EXPECT_EQ(answer.content_type, "application/json");
+  httplib::Client client("127.0.0.1", *port);
+  const httplib::Headers headers = {{"X-Probe", "one"}, {"X-Probe", "two"}};
+  const std::string body("\xff{\"a\":1}", 8);
+  auto answer = client.Post("/no/such%20route?x=1&y=%2F", headers, body, "application/octet-stream");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 404);
+  EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+  EXPECT_FALSE(Json::parse(answer->body, nullptr, false).is_discarded()) << answer->body;
+
   auto request = control.wait_for({.event = "request"});
   ASSERT_TRUE(request);
-  EXPECT_EQ((*request)["target"], "/no/such/route?x=1");
-  EXPECT_EQ((*request)["path"], "/no/such/route");
+  EXPECT_EQ((*request)["method"], "POST");
+  EXPECT_EQ((*request)["target"], "/no/such%20route?x=1&y=%2F");
+  EXPECT_EQ((*request)["path"], "/no/such route");
+  EXPECT_EQ((*request)["body_hex"], "ff7b2261223a317d");
+  EXPECT_EQ((*request)["body"], "\xef\xbf\xbd{\"a\":1}") << "U+FFFD in place of the byte that is not UTF-8";
+  std::vector<Json> probes;
+  for (const Json& header : (*request)["headers"]) {
+    EXPECT_NE(header[0], "REMOTE_ADDR") << "only what the client sent";
+    if (header[0] == "X-Probe") probes.push_back(header[1]);
+  }
+  EXPECT_EQ(probes, (std::vector<Json>{"one", "two"}));
 }
 
 TEST_F(StandInProjectRun, EndsAsOnStdinEofSays) {

@@ -26,7 +26,8 @@
 //   failure        reason: the stand-in could not do its part (then exit 6)
 //   announced      bytes_hex, text, url: the first line, just before it goes out
 //   request        method, target, path, client_port, headers ([name, value]
-//                  pairs), body, body_hex; recorded before the answer goes out
+//                  pairs sorted by name), body, body_hex; recorded before the
+//                  answer goes out
 //   flooded        lines: the flood_lines written
 //   stderr_written bytes, complete: the steered standard error written
 //   stdin_eof      bytes: what standard input held before its end

@@ -20,9 +20,17 @@ Register registration_for(const std::string& method) {
   throw std::invalid_argument("no HTTP method " + method + " in the stand-in's route table");
 }
 
+// cpp-httplib adds the connection's addresses to the request's headers under
+// these names; the client never sent them.
+bool added_by_the_server(const std::string& name) {
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
 Json header_list(const httplib::Headers& headers) {
   Json list = Json::array();
-  for (const auto& [name, value] : headers) list.push_back(Json::array({name, value}));
+  for (const auto& [name, value] : headers) {
+    if (!added_by_the_server(name)) list.push_back(Json::array({name, value}));
+  }
   return list;
 }
 

@@ -4,7 +4,9 @@
 // expression the whole path must match, as cpp-httplib does) and a handler.
 // Every request is recorded as `request` before its answer goes out: method,
 // target (path and query as sent), path (decoded), client_port, headers
-// ([name, value] pairs), body (text) and body_hex (exact); a handler may add fields of its own to that
+// ([name, value] pairs, repeats kept, in cpp-httplib's order: sorted by name
+// regardless of case, so not the order sent), body (text) and body_hex
+// (exact); a handler may add fields of its own to that
 // record first, or write it early when it is about to wait. A request no
 // route takes is recorded too and answered 404 with a JSON body.
 
