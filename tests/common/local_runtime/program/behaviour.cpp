@@ -1,0 +1,186 @@
+#include "behaviour.hpp"
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "bytes.hpp"
+
+namespace stand_in {
+
+namespace {
+
+using Members = std::map<std::string, Json, std::less<>>;
+
+constexpr std::array<std::string_view, 14> known_keys = {
+    "announce.delay_ms", "announce.line", "announce.hex",   "announce.exit_without_output",
+    "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
+    "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
+    "inspect",           "max_lifetime_ms",
+};
+
+using Fault = std::unexpected<std::string>;
+
+// "announce": {...} and "announce.x" both become "announce.x".
+std::expected<Members, std::string> flatten(const Json& document) {
+  if (!document.is_object()) return Fault("a behaviour file holds one JSON object");
+  Members members;
+  auto add = [&](const std::string& name, const Json& value) -> std::expected<void, std::string> {
+    if (!members.emplace(name, value).second) return Fault(name + " is given twice");
+    return {};
+  };
+  for (const auto& [name, value] : document.items()) {
+    if (name == "announce") {
+      if (!value.is_object()) return Fault("announce must be an object");
+      for (const auto& [inner, inner_value] : value.items()) {
+        if (auto added = add("announce." + inner, inner_value); !added) return Fault(added.error());
+      }
+    } else if (auto added = add(name, value); !added) {
+      return Fault(added.error());
+    }
+  }
+  for (const auto& [name, value] : members) {
+    bool known = false;
+    for (const std::string_view key : known_keys) known = known || key == name;
+    if (!known) return Fault("unknown behaviour key " + name);
+  }
+  return members;
+}
+
+std::expected<Milliseconds, std::string> milliseconds(const Json& value, std::string_view name) {
+  if (!value.is_number_integer() || value.get<long long>() < 0)
+    return Fault(std::string(name) + " must be a whole number of milliseconds, 0 or more");
+  return Milliseconds(value.get<long long>());
+}
+
+std::expected<int, std::string> exit_code(const Json& value, std::string_view name) {
+  if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 255)
+    return Fault(std::string(name) + " must be an exit code from 0 to 255");
+  return value.get<int>();
+}
+
+std::expected<std::string, std::string> text(const Json& value, std::string_view name) {
+  if (!value.is_string()) return Fault(std::string(name) + " must be a string");
+  return value.get<std::string>();
+}
+
+std::expected<std::string, std::string> hex_bytes(const Json& value, std::string_view name) {
+  auto digits = text(value, name);
+  if (!digits) return digits;
+  auto bytes = from_hex(*digits);
+  if (!bytes) return Fault(std::string(name) + " must be pairs of hexadecimal digits");
+  return *bytes;
+}
+
+std::expected<StdinEofBehaviour, std::string> stdin_eof(const Json& value) {
+  StdinEofBehaviour behaviour;
+  if (value == "exit") return behaviour;
+  if (value == "ignore") {
+    behaviour.action = StdinEofBehaviour::Action::ignore;
+    return behaviour;
+  }
+  if (value.is_object() && value.size() == 1 && value.contains("exit_after_ms")) {
+    auto after = milliseconds(value["exit_after_ms"], "on_stdin_eof.exit_after_ms");
+    if (!after) return Fault(after.error());
+    behaviour.action = StdinEofBehaviour::Action::exit_after;
+    behaviour.after = *after;
+    return behaviour;
+  }
+  return Fault(R"(on_stdin_eof must be "exit", "ignore" or {"exit_after_ms": N})");
+}
+
+std::expected<InspectBehaviour, std::string> inspect(const Json& value) {
+  if (!value.is_object()) return Fault("inspect must be an object");
+  InspectBehaviour behaviour;
+  for (const auto& [name, member] : value.items()) {
+    const std::string where = "inspect." + name;
+    if (name == "stdout") {
+      auto bytes = text(member, where);
+      if (!bytes) return Fault(bytes.error());
+      behaviour.stdout_bytes = *bytes;
+    } else if (name == "stderr") {
+      auto bytes = text(member, where);
+      if (!bytes) return Fault(bytes.error());
+      behaviour.stderr_bytes = *bytes;
+    } else if (name == "exit_code") {
+      auto code = exit_code(member, where);
+      if (!code) return Fault(code.error());
+      behaviour.exit_code = *code;
+    } else if (name == "delay_ms") {
+      auto delay = milliseconds(member, where);
+      if (!delay) return Fault(delay.error());
+      behaviour.delay = *delay;
+    } else {
+      return Fault("unknown behaviour key " + where);
+    }
+  }
+  return behaviour;
+}
+
+// Each key read into its field; the first fault ends the reading.
+std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
+  Behaviour behaviour;
+  std::string stderr_text;
+  std::string stderr_bytes;
+  for (const auto& [name, value] : members) {
+    std::expected<void, std::string> read;
+    auto take = [&](auto parsed, auto& into) {
+      if (parsed) into = *parsed;
+      else read = Fault(parsed.error());
+    };
+    if (name == "announce.delay_ms") take(milliseconds(value, name), behaviour.announce.delay);
+    else if (name == "announce.line") take(text(value, name), behaviour.announce.line);
+    else if (name == "announce.hex") take(hex_bytes(value, name), behaviour.announce.bytes);
+    else if (name == "announce.exit_without_output") take(exit_code(value, name), behaviour.announce.exit_without_output);
+    else if (name == "flood_lines") {
+      if (!value.is_number_integer() || value.get<long long>() < 0) read = Fault("flood_lines must be a count, 0 or more");
+      else behaviour.flood_lines = value.get<long long>();
+    } else if (name == "stderr_text") take(text(value, name), stderr_text);
+    else if (name == "stderr_bytes") take(hex_bytes(value, name), stderr_bytes);
+    else if (name == "sources") behaviour.sources = value;
+    else if (name == "sources_text") take(text(value, name), behaviour.sources_text);
+    else if (name == "create") {
+      if (!value.is_boolean()) read = Fault("create must be true or false");
+      else behaviour.create = value.get<bool>();
+    } else if (name == "on_stdin_eof") take(stdin_eof(value), behaviour.on_stdin_eof);
+    else if (name == "crash_after_ms") take(milliseconds(value, name), behaviour.crash_after);
+    else if (name == "inspect") take(inspect(value), behaviour.inspect);
+    else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
+    if (!read) return Fault(read.error());
+  }
+  if (members.contains("sources") && members.contains("sources_text"))
+    return Fault("give sources or sources_text, not both");
+  if (members.contains("sources")) behaviour.sources_text = behaviour.sources.dump(2);
+  behaviour.stderr_bytes = stderr_text + stderr_bytes;
+  return behaviour;
+}
+
+}  // namespace
+
+std::expected<LoadedBehaviour, std::string> load_behaviour(const std::filesystem::path& control_folder,
+                                                           const std::string& key) {
+  if (control_folder.empty()) return LoadedBehaviour{};
+  for (const std::string& name : {key.empty() ? std::string() : key + ".json", std::string("default.json")}) {
+    if (name.empty()) continue;
+    const std::filesystem::path file = control_folder / name;
+    std::error_code absent;
+    if (!std::filesystem::exists(file, absent)) continue;
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) return Fault(file.string() + ": cannot be read");
+    std::stringstream content;
+    content << in.rdbuf();
+    const Json document = Json::parse(content.str(), nullptr, false);
+    if (document.is_discarded()) return Fault(file.string() + ": not JSON");
+    auto members = flatten(document);
+    if (!members) return Fault(file.string() + ": " + members.error());
+    auto behaviour = read_behaviour(*members);
+    if (!behaviour) return Fault(file.string() + ": " + behaviour.error());
+    return LoadedBehaviour{std::move(*behaviour), name};
+  }
+  return LoadedBehaviour{};
+}
+
+}  // namespace stand_in

@@ -1,0 +1,90 @@
+#pragma once
+
+// What a test asks of one run, read from the control folder: the file
+// <control>/<key>.json, or <control>/default.json when there is none, or no
+// file at all (every default). The file holds one JSON object; a key with a
+// dot may be written flat ("announce.delay_ms": 50) or nested
+// ("announce": {"delay_ms": 50}). An unknown key or a value of the wrong kind
+// is refused, so a test's typo does not pass for a steered run.
+//
+//   announce.delay_ms            wait this long before the first line
+//   announce.line                the first line instead of
+//                                "Vanto local prototype: {url}" ({url} is the
+//                                real address; a line feed is added, so a line
+//                                ending in "\r" ends in "\r\n")
+//   announce.hex                 these raw bytes instead, exactly (no line
+//                                feed added)
+//   announce.exit_without_output exit at once with this code, writing nothing
+//   flood_lines                  after the first line, this many more lines
+//   stderr_text, stderr_bytes    after the first line, this text and then
+//                                these bytes (hexadecimal) on standard error
+//   sources                      any JSON value, written as sources.json
+//                                beside the family file before announcing
+//   sources_text                 or this raw text instead (broken files)
+//   create                       true: make what the arguments ask for (the
+//                                new UFO folder; or the family folder with the
+//                                Designspace and the master folders that
+//                                `sources` names); nothing for --open-existing
+//   on_stdin_eof                 "exit" (default), {"exit_after_ms": N} or
+//                                "ignore" (keep running)
+//   crash_after_ms               exit with code 3 this long after announcing
+//   inspect                      inspection runs: {stdout, stderr, exit_code,
+//                                delay_ms}; stdout defaults to the font file's
+//                                own bytes, the rest to nothing, 0 and 0
+//   max_lifetime_ms              end by itself after this (default 60000)
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "recorder.hpp"
+
+namespace stand_in {
+
+using Milliseconds = std::chrono::milliseconds;
+
+struct AnnounceBehaviour {
+  Milliseconds delay{0};
+  std::optional<std::string> line;
+  std::optional<std::string> bytes;  // from announce.hex
+  std::optional<int> exit_without_output;
+};
+
+struct StdinEofBehaviour {
+  enum class Action { exit, exit_after, ignore };
+  Action action = Action::exit;
+  Milliseconds after{0};
+};
+
+struct InspectBehaviour {
+  std::optional<std::string> stdout_bytes;  // none: the font file's own bytes
+  std::string stderr_bytes;
+  int exit_code = 0;
+  Milliseconds delay{0};
+};
+
+struct Behaviour {
+  AnnounceBehaviour announce;
+  long long flood_lines = 0;
+  std::string stderr_bytes;                 // stderr_text followed by stderr_bytes
+  std::optional<std::string> sources_text;  // what sources.json receives, if anything
+  Json sources;                             // the `sources` value, null when not given
+  bool create = false;
+  StdinEofBehaviour on_stdin_eof;
+  std::optional<Milliseconds> crash_after;
+  InspectBehaviour inspect;
+  Milliseconds max_lifetime{60000};
+};
+
+struct LoadedBehaviour {
+  Behaviour behaviour;
+  std::string file;  // the file's name in the control folder; empty when none was read
+};
+
+// An error text names the file and what is wrong with it.
+std::expected<LoadedBehaviour, std::string> load_behaviour(const std::filesystem::path& control_folder,
+                                                           const std::string& key);
+
+}  // namespace stand_in
