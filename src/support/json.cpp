@@ -1,5 +1,6 @@
 #include "support/json.hpp"
 
+#include <cstdio>
 #include <string>
 
 namespace support {
@@ -80,6 +81,24 @@ Result<Json> parse_json(std::string_view text) {
   } catch (const Json::exception& error) {
     return fail(without_exception_id(error.what()));
   }
+}
+
+std::string located_json_error(std::string_view message, std::size_t line, std::size_t column) {
+  return std::string(message) + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+Result<Json> parse_json_located(std::string_view text) {
+  auto parsed = parse_json(text);
+  if (parsed) return parsed;
+  // Every parse error reads "parse error at line L, column C: <message>".
+  const std::string& error = parsed.error();
+  std::size_t line = 0;
+  std::size_t column = 0;
+  int consumed = 0;
+  if (std::sscanf(error.c_str(), "parse error at line %zu, column %zu: %n", &line, &column, &consumed) == 2 &&
+      consumed > 0)
+    return fail(located_json_error(std::string_view(error).substr(static_cast<std::size_t>(consumed)), line, column));
+  return parsed;
 }
 
 std::string dump_json(const Json& value) {

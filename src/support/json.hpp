@@ -18,10 +18,18 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::size_t max_json_depth = 512;
 
 // Parses one JSON document; white space may surround it, nothing else may
-// follow (a NUL byte included), and it nests no deeper than max_json_depth. The error names the
-// fault with its line and column. Every reader of outside JSON goes through
-// here: a deeper document is refused before any of it is built.
+// follow (a NUL byte included), and it nests no deeper than max_json_depth.
+// The error names the fault with its line and column ("parse error at line
+// 2, column 3: ..."). Every reader of outside JSON goes through here: a
+// deeper document is refused before any of it is built.
 Result<Json> parse_json(std::string_view text);
+
+// The reading of files the local runtime shares with the shell reports its
+// faults as "<message> at line <l> column <c>", the position last.
+std::string located_json_error(std::string_view message, std::size_t line, std::size_t column);
+
+// parse_json with its errors in that form.
+Result<Json> parse_json_located(std::string_view text);
 
 // Serialises compactly. Text that is not valid UTF-8 is written with U+FFFD
 // in place of the bad bytes rather than failing.

@@ -4,6 +4,8 @@
 
 namespace {
 
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 TEST(Json, ParseErrorsNameLineAndColumnWithoutLibraryIds) {
   struct Case {
     const char* text;
@@ -32,6 +34,32 @@ TEST(Json, ANulByteIsRefusedWhereverItStands) {
   }
 }
 
+TEST(Json, LocatedErrorsPutThePositionLast) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{\"a\": 1,\n  oops}",
+       "syntax error while parsing object key - invalid literal; last read: '1,<U+000A>  o'; expected string literal "
+       "at line 2 column 3"},
+      {"[1] x", "syntax error while parsing value - invalid literal; last read: '1] x'; expected end of input "
+                "at line 1 column 5"},
+      {"[[[", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal "
+              "at line 1 column 4"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = support::parse_json_located(c.text);
+    ASSERT_FALSE(parsed.has_value()) << c.text;
+    EXPECT_EQ(parsed.error(), c.expected);
+  }
+  auto deep = support::parse_json_located(nested_arrays(support::max_json_depth + 1));
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_EQ(deep.error(), "nested deeper than 512 levels at line 1 column 513");
+  EXPECT_EQ(support::located_json_error("invalid type: integer `1`, expected a string", 3, 9),
+            "invalid type: integer `1`, expected a string at line 3 column 9");
+}
+
 TEST(Json, KeepsMemberOrderAndSurroundingWhiteSpaceIsFine) {
   auto parsed = support::parse_json("  {\"z\": 1, \"a\": [true, null]}\n");
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
@@ -42,8 +70,6 @@ TEST(Json, DumpReplacesInvalidUtf8InsteadOfFailing) {
   support::Json value = std::string("a\xff" "b");
   EXPECT_EQ(support::dump_json(value), "\"a\xEF\xBF\xBD" "b\"");
 }
-
-std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(Json, NestingIsLimitedBeforeAnythingIsBuilt) {
   struct Case {
