@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <string>
 
 #include "launch_harness.hpp"
 #include "project_sessions/kill_local_runtime.hpp"
+#include "project_sessions/read_local_address.hpp"
 #include "removal_watch.hpp"
 #include "runtime_sessions.hpp"
 
@@ -93,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnnounceCase{"LocalhostAddress", {{"announce", {{"line", "Vanto local prototype: http://localhost:5000/"}}}},
                      "The local process returned an invalid address."},
         AnnounceCase{"EmptyHost", {{"announce", {{"line", "Vanto local prototype: http://:5000/"}}}}, "empty host"},
+        // A log line past the reader's limit: cut, and still the text for any other line.
+        AnnounceCase{"TooLongLine", {{"announce", {{"line", std::string(100000, 'x')}}}},
+                     "Unexpected response from the local process: " +
+                         std::string(project_sessions::first_line_limit, 'x')},
         AnnounceCase{"SlowAnnounce", {{"announce", {{"delay_ms", 20000}}}}, not_in_time, 300ms},
         // Not a line until its line feed, or the end of the stream, comes.
         AnnounceCase{"LineNeverEnded",
@@ -128,6 +134,34 @@ TEST(LaunchFailure, KillsTheRuntimeBeforeItsWorkspaceGoes) {
   ASSERT_TRUE(removed) << "the workspace was not removed, or not through remove()";
   EXPECT_TRUE(runtime_gone_first) << "the workspace went while the runtime still ran";
   project_sessions_test::kill_if_running(pid);
+}
+
+}  // namespace
+
+namespace {
+
+// The runtime closes its standard output before it has said anything, but
+// runs on: the launch answers as soon as the output closes, and the runtime,
+// which would otherwise never end, is killed and reaped.
+TEST(LaunchFailure, ARuntimeThatClosesItsOutputEarlyIsKilled) {
+  test_support::TempDir scratch;
+  const std::filesystem::path runtime = scratch / "vanto-local";
+  const std::filesystem::path pid_file = scratch / "pid";
+  std::ofstream(runtime) << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec >&-\nexec sleep 60\n";
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  LaunchHarness harness(runtime.string());
+  ASSERT_TRUE(harness.started());
+
+  auto launched = harness.launch("Closed.ufo");
+
+  int pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0) << "the runtime did not start";
+  project_sessions_test::KillPidAtEnd kill_at_end(pid);
+  ASSERT_FALSE(launched) << "launched at " << launched->address.href();
+  EXPECT_EQ(launched.error(), exited_before);
+  EXPECT_TRUE(reaped(pid)) << "the runtime was left running or unreaped";
+  EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
 }
 
 }  // namespace

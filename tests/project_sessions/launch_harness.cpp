@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 
@@ -51,7 +52,11 @@ std::optional<int> LaunchHarness::runtime_pid(const std::string& key) const {
   return started.front().at("pid").get<int>();
 }
 
-bool reaped(int pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+bool reaped(int pid) {
+  // WNOWAIT: asking must not itself reap a zombie the code under test left.
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
 
 int home_page_status(const support::url::Url& address) {
   httplib::Client client("127.0.0.1", address.port().value_or(80));

@@ -72,8 +72,8 @@ class LaunchHarness {
   bool started_ = false;
 };
 
-// True once the process with this id has been reaped: nothing, not even a
-// zombie, is left of it. (Its id could in principle be taken again by then.)
+// True once this test program's child with this id has been reaped: nothing,
+// not even a zombie, is left of it.
 bool reaped(int pid);
 
 // GET / on the runtime's address; the status, or -1 without an answer.

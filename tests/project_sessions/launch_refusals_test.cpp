@@ -121,9 +121,10 @@ TEST_P(NoThread, AbandonsTheRuntimeAndItsWorkspaceWithAText) {
   harness.control().behave("NoThread.ufo", {{"on_stdin_eof", "ignore"}});
   int starts = 0;
   project_sessions::LaunchSettings settings;
-  settings.start_thread = [&starts, failing = GetParam().failing_start](std::move_only_function<void()> body) {
-    if (++starts == failing) throw std::system_error(EAGAIN, std::system_category(), "thread");
-    project_sessions::start_detached_thread(std::move(body));
+  settings.start_thread = [&starts, failing = GetParam().failing_start](
+                              std::move_only_function<void()> body) -> support::Status {
+    if (++starts == failing) return support::fail(std::error_code(EAGAIN, std::system_category()).message());
+    return project_sessions::start_detached_thread(std::move(body));
   };
 
   const auto children_before = children_of_this_process();
