@@ -40,8 +40,8 @@ std::vector<std::string> project_options(const std::optional<std::string>& chars
   return options;
 }
 
-// Whatever the starter answers, the runtime's pipe in `body` is closed by
-// the time a failure returns here.
+// A starter's failure is only the system's reason; the user needs to know
+// what it stopped.
 support::Status start_thread(const ThreadStarter& starter, std::move_only_function<void()> body) {
   auto started = starter(std::move(body));
   if (!started) return support::fail(with_text(no_thread_text, started.error()));
