@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 
 #include "common/headless/minimal_context.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
@@ -56,6 +59,36 @@ bool reaped(int pid) {
   // WNOWAIT: asking must not itself reap a zombie the code under test left.
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+std::set<int> ChildrenBefore::children_now() {
+  std::set<int> children;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry->path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...", and the name may hold ") ".
+    const auto after_name = line.rfind(')');
+    if (after_name == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) {
+      children.insert(std::stoi(name));
+    }
+  }
+  if (error) ADD_FAILURE() << "cannot list the processes: " << error.message();
+  return children;
+}
+
+std::set<int> ChildrenBefore::new_ones_left() const {
+  std::set<int> left;
+  for (int child : children_now()) {
+    if (!before_.contains(child)) left.insert(child);
+  }
+  return left;
 }
 
 int home_page_status(const support::url::Url& address) {

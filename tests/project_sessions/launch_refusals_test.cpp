@@ -21,27 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using project_sessions_test::LaunchHarness;
 
-// The processes this test program started that still exist, zombies included.
-std::set<int> children_of_this_process() {
-  std::set<int> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (name) state ppid ...", and the name may hold ") ".
-    const auto after_name = line.rfind(')');
-    if (after_name == std::string::npos) continue;
-    char state = 0;
-    int parent = 0;
-    if (std::sscanf(line.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) {
-      children.insert(std::stoi(name));
-    }
-  }
-  return children;
-}
-
 struct MissingCase {
   const char* name;
   // VANTO_LOCAL_RUNTIME, made from a scratch folder; and the text's tail.
@@ -61,14 +40,14 @@ TEST_P(ExecutableMissing, IsRefusedBeforeAnythingIsMade) {
   fs::create_symlink(scratch / "nothing", scratch / "dangling link");
   LaunchHarness harness(c.runtime(scratch.path()));
   ASSERT_TRUE(harness.started());
-  const auto children_before = children_of_this_process();
+  const project_sessions_test::ChildrenBefore children_before;
 
   auto launched = harness.launch("Missing.ufo");
 
   ASSERT_FALSE(launched);
   EXPECT_EQ(launched.error(), "Local process executable missing: " + c.shown(scratch.path()));
   EXPECT_TRUE(harness.temporary_entries().empty()) << "a workspace was made";
-  EXPECT_EQ(children_of_this_process(), children_before) << "something was started";
+  EXPECT_TRUE(children_before.new_ones_left().empty()) << "something was started";
 }
 
 std::function<std::string(const fs::path&)> in_scratch(const char* name) {
@@ -127,14 +106,14 @@ TEST_P(NoThread, AbandonsTheRuntimeAndItsWorkspaceWithAText) {
     return project_sessions::start_detached_thread(std::move(body));
   };
 
-  const auto children_before = children_of_this_process();
+  const project_sessions_test::ChildrenBefore children_before;
 
   auto launched = harness.launch("NoThread.ufo", {}, settings);
 
   ASSERT_FALSE(launched);
   EXPECT_EQ(launched.error(), "Could not start a thread for the local process: Resource temporarily unavailable");
   EXPECT_EQ(starts, GetParam().failing_start);
-  EXPECT_EQ(children_of_this_process(), children_before) << "the runtime was left running or unreaped";
+  EXPECT_TRUE(children_before.new_ones_left().empty()) << "the runtime was left running or unreaped";
   EXPECT_TRUE(harness.control().records({.event = "exit", .key = "NoThread.ufo"}).empty())
       << "the runtime ended by itself instead of being killed";
   EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
