@@ -117,17 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadLocalAddress, SendsTheLineAsSoonAsItIsCompleteThenKeepsDraining) {
   auto pipe = project_sessions_test::make_test_pipe();
   auto reader = start_reader(std::move(pipe.read_end));
+  // Declared after the reader: a failing check closes it first, which ends
+  // the reader, rather than leave the reader's end waiting for it.
+  OwnedFd runtime_output = std::move(pipe.write_end);
 
   // In pieces, as a runtime may write it; the output stays open afterwards.
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), "Vanto local "));
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), "prototype: http://127.0.0.1:5000/\r"));
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), "\nfirst log line\n"));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), "Vanto local "));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), "prototype: http://127.0.0.1:5000/\r"));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), "\nfirst log line\n"));
   auto message = reader.announced.wait_for(patience);
   ASSERT_TRUE(message.has_value()) << "the line was held back while the output stayed open";
   EXPECT_EQ(*message, AnnounceMessage(address_line));
 
   // Still read afterwards: far more than a pipe holds goes through.
-  auto written = project_sessions_test::write_then_close(std::move(pipe.write_end),
+  auto written = project_sessions_test::write_then_close(std::move(runtime_output),
                                                          project_sessions_test::all_byte_values(8 << 20));
   ASSERT_TRUE(ready_within(written, patience)) << "later output is no longer read";
   EXPECT_TRUE(written.get());
@@ -137,15 +140,16 @@ TEST(ReadLocalAddress, SendsTheLineAsSoonAsItIsCompleteThenKeepsDraining) {
 TEST(ReadLocalAddress, ALineWithoutEndIsSentCutAtOnceAndTheRestIsDrained) {
   auto pipe = project_sessions_test::make_test_pipe();
   auto reader = start_reader(std::move(pipe.read_end));
+  OwnedFd runtime_output = std::move(pipe.write_end);
 
   // Past the limit, with the output left open: the message may not wait for
   // a line feed or the end of the stream.
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), std::string(first_line_limit + 1, 'x')));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), std::string(first_line_limit + 1, 'x')));
   auto message = reader.announced.wait_for(patience);
   ASSERT_TRUE(message.has_value()) << "the cut line was held back";
   EXPECT_EQ(*message, AnnounceMessage(std::string(first_line_limit, 'x')));
 
-  auto written = project_sessions_test::write_then_close(std::move(pipe.write_end), std::string(8 << 20, 'x'));
+  auto written = project_sessions_test::write_then_close(std::move(runtime_output), std::string(8 << 20, 'x'));
   ASSERT_TRUE(ready_within(written, patience)) << "later output is no longer read";
   EXPECT_TRUE(written.get());
   EXPECT_TRUE(ready_within(reader.ended, patience));
