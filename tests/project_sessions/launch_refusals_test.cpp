@@ -84,6 +84,22 @@ TEST(LaunchRefusal, ARuntimeThatCannotStartGivesTheSystemsTextAndNoWorkspace) {
   EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
 }
 
+TEST(LaunchRefusal, AWorkspaceThatCannotBeMadeGivesTheSystemsTextAndStartsNothing) {
+  LaunchHarness harness;
+  ASSERT_TRUE(harness.started());
+  // The system's temporary folder is gone from under the shell.
+  std::filesystem::remove_all(harness.temporary_folder());
+  const project_sessions_test::ChildrenBefore children_before;
+
+  auto launched = harness.launch("NoWorkspace.ufo");
+
+  ASSERT_FALSE(launched);
+  // The system's own text, unchanged.
+  EXPECT_EQ(launched.error(), "No such file or directory");
+  EXPECT_TRUE(children_before.new_ones_left().empty()) << "the runtime was started";
+  EXPECT_TRUE(harness.control().records({.event = "start"}).empty()) << "the runtime was started";
+}
+
 struct ThreadCase {
   const char* name;
   int failing_start;  // 1: the output reader's thread, 2: the error forwarder's
