@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
 
   shell::StartupOptions options;
   options.make_platform = app::gtk_platform_for;
+  options.end_process_after_run = true;
   return shell::run_shell(std::vector<std::string>(argv + 1, argv + argc), std::move(options));
 }

@@ -1,6 +1,7 @@
 #include "shell/startup.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "cloud/cloud_scheme.hpp"
@@ -106,22 +107,29 @@ int run_shell(const std::vector<std::string>& arguments, StartupOptions options)
     return fatal_exit_code;
   }
   const auto restart_program = options.restart_program;
+  const bool end_process = options.end_process_after_run;
   auto app = start_application(std::move(*context), std::move(options));
   if (!app) {
     write_fatal(app.error());
     return fatal_exit_code;
   }
-  auto outcome = framework::run(*app, handle_run_event);
-  if (!outcome.fatal_message.empty()) {
-    write_fatal(outcome.fatal_message);
-    return fatal_exit_code;
-  }
-  if (outcome.restart) {
-    // The old process ends with 0 even when the new one could not start.
-    (void)framework::start_again(arguments, restart_program);
-    return 0;
-  }
-  return outcome.exit_code;
+  const int code = [&] {
+    auto outcome = framework::run(*app, handle_run_event);
+    if (!outcome.fatal_message.empty()) {
+      write_fatal(outcome.fatal_message);
+      return fatal_exit_code;
+    }
+    if (outcome.restart) {
+      // The old process ends with 0 even when the new one could not start.
+      (void)framework::start_again(arguments, restart_program);
+      return 0;
+    }
+    return outcome.exit_code;
+  }();
+  // Leaving this scope would join the blocking pool's threads, each after its
+  // job; std::exit ends the process here, the application still in place.
+  if (end_process) std::exit(code);
+  return code;
 }
 
 }  // namespace shell

@@ -29,6 +29,12 @@ struct StartupOptions {
   // What a restart starts with the same arguments; none: this executable.
   // Only tests name another program.
   std::optional<std::filesystem::path> restart_program;
+  // When the run is over, the process ends at once with its exit code,
+  // without tearing the application down: a job still blocked on the
+  // blocking pool (a runtime that never answers) cannot hold the exit, and
+  // nothing the exit handling already finished needs undoing. The program
+  // sets it; tests that run the shell inside their own process leave it off.
+  bool end_process_after_run = false;
 
   // The test seam, for the e2e test program only: vanto_local_desktop leaves
   // both empty. `extra_commands` is asked only for names the dispatcher does
@@ -50,8 +56,8 @@ support::Result<framework::Context> build_configuration();
 support::Result<framework::App> start_application(framework::Context context, StartupOptions options);
 
 // main's whole course: start-up, the event loop, a restart when one was
-// asked for. Returns the process's exit code; writes a fatal message to
-// standard error first.
+// asked for. Returns the process's exit code, or ends the process with it
+// (end_process_after_run); writes a fatal message to standard error first.
 int run_shell(const std::vector<std::string>& arguments, StartupOptions options);
 
 }  // namespace shell
