@@ -44,6 +44,7 @@ TEST(ReadSourcesJson, EntriesKeepTheFilesOrderAndFaultsNameTheirPlace) {
       {"white space around the object", " \r\n\t{ }\n\n", ""},
       {"keys in the file's order, not sorted", R"({"Zeta": "/f/Z.ufo", "alpha": "/f/a.ufo", "Mid": "/f/M.ufo"})",
        "Zeta=/f/Z.ufo\nalpha=/f/a.ufo\nMid=/f/M.ufo\n"},
+      {"a byte order mark before the object", "\xEF\xBB\xBF{\"a\": \"/f/A.ufo\"}", "a=/f/A.ufo\n"},
       {"escapes are decoded", R"({"Bold \u00e9": "C:\\Fonts\\B.ufo"})", "Bold \xC3\xA9=C:\\Fonts\\B.ufo\n"},
       {"a key written twice keeps its first place and its last path",
        R"({"a": "/1.ufo", "b": "/2.ufo", "a": "/3.ufo"})", "a=/3.ufo\nb=/2.ufo\n"},
