@@ -8,6 +8,7 @@
 #include "project_sessions/import_kind.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/project_charsets.hpp"
+#include "project_sessions/project_destination.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
@@ -111,9 +112,10 @@ Task<Result<Json>> import_kind_task(App app, Invocation invocation) {
   co_return co_await project_sessions::import_kind(caller_of(app, invocation), app, std::move(source));
 }
 
-Result<Json> project_destination_now(const App&, const Invocation& invocation) {
-  TRY(text_argument(invocation, "project"));
-  return not_available(invocation);
+Result<Json> project_destination_now(const App& app, const Invocation& invocation) {
+  TRY_ASSIGN(auto project, text_argument(invocation, "project"));
+  TRY_ASSIGN(auto token, project_sessions::project_destination(caller_of(app, invocation), project));
+  return Json(std::move(token));
 }
 
 }  // namespace
