@@ -6,6 +6,7 @@
 #include "project_menu/project_menu.hpp"
 #include "project_picker/pick_project.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/project_destination.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
@@ -104,9 +105,10 @@ Task<Result<Json>> new_project_window_task(App app, Invocation invocation) {
   co_return Json(nullptr);
 }
 
-Result<Json> project_destination_now(const App&, const Invocation& invocation) {
-  TRY(text_argument(invocation, "project"));
-  return not_available(invocation);
+Result<Json> project_destination_now(const App& app, const Invocation& invocation) {
+  TRY_ASSIGN(auto project, text_argument(invocation, "project"));
+  TRY_ASSIGN(auto token, project_sessions::project_destination(caller_of(app, invocation), project));
+  return Json(std::move(token));
 }
 
 }  // namespace
