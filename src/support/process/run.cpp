@@ -49,6 +49,8 @@ Status write_ready(WritePipe& pipe, std::string_view& remaining) {
   return ok();
 }
 
+// Without a pipe to standard input (the child reads /dev/null) `input` is
+// closed from the start and only the captures are served.
 Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Capture, 2> captures) {
   if (stdin_bytes.empty()) {
     input.close();
@@ -79,14 +81,17 @@ Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Captur
 }  // namespace
 
 Result<Output> run_to_completion(Command command, std::string_view stdin_bytes) {
-  command.stdin_mode = Stdio::piped;
+  const bool null_input = command.stdin_mode == Stdio::null;
+  if (null_input && !stdin_bytes.empty()) return fail("Input was given for a process that reads /dev/null.");
+  if (!null_input) command.stdin_mode = Stdio::piped;
   command.stdout_mode = Stdio::piped;
   command.stderr_mode = Stdio::piped;
   TRY_ASSIGN(Child child, spawn(command));
 
   Output output;
+  auto input = child.take_stdin();
   const Status exchanged =
-      exchange(std::move(*child.take_stdin()),
+      exchange(input ? std::move(*input) : WritePipe(OwnedFd()),
                stdin_bytes,
                {Capture{std::move(*child.take_stdout()), output.stdout_bytes},
                 Capture{std::move(*child.take_stderr()), output.stderr_bytes}});

@@ -17,9 +17,12 @@ struct Output {
 // BLOCKING: starts the command, writes stdin_bytes to its standard input and
 // closes it (so the child reads end of file; at once when stdin_bytes is
 // empty), collects its standard output and error and waits for its end.
-// All three streams are piped whatever the command's modes say. They are
-// served together, so a child that writes much before reading, or much to
-// both streams, never leaves the two programs waiting on each other.
+// Both output streams are piped whatever the command's modes say. Standard
+// input is piped too, unless the command asks for Stdio::null: then the child
+// reads /dev/null, as a program that must be given no input at all, and
+// stdin_bytes must be empty (refused otherwise, before anything starts). The
+// streams are served together, so a child that writes much before reading,
+// or much to both streams, never leaves the two programs waiting on each other.
 //
 // A child that ends or closes its input before taking all of stdin_bytes is
 // not an error: its output and status are the result. When reading or

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "helper_process.hpp"
@@ -10,6 +14,7 @@ namespace {
 
 using process_test::helper_command;
 using support::process::run_to_completion;
+using support::process::Stdio;
 
 // Every byte value, in an order that shows lost or reordered chunks.
 std::string patterned_bytes(std::size_t size) {
@@ -61,6 +66,53 @@ TEST_P(RunToCompletionExitCode, IsTheStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RunToCompletionExitCode, testing::Values(0, 1, 42, 255));
+
+// The helper's "fds" lines, "FD TARGET", by descriptor number.
+std::map<std::string, std::string> descriptor_targets(const std::string& lines) {
+  std::map<std::string, std::string> targets;
+  std::istringstream in(lines);
+  std::string number;
+  std::string target;
+  while (in >> number >> target) targets[number] = target;
+  return targets;
+}
+
+TEST(RunToCompletion, InputIsAPipeUnlessTheCommandAsksForDevNull) {
+  struct Case {
+    const char* what;
+    Stdio asked;
+    const char* input_prefix;
+  };
+  const Case cases[] = {
+      {"inherit is piped", Stdio::inherit, "pipe:"},
+      {"piped", Stdio::piped, "pipe:"},
+      {"null", Stdio::null, "/dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto command = helper_command({"fds"});
+    command.stdin_mode = c.asked;
+    command.stdout_mode = Stdio::inherit;
+    command.stderr_mode = Stdio::null;
+    auto output = run_to_completion(command);
+    ASSERT_TRUE(output) << output.error();
+    const auto targets = descriptor_targets(output->stdout_bytes);
+    ASSERT_EQ(targets.size(), 3u) << output->stdout_bytes;
+    EXPECT_THAT(targets.at("0"), testing::StartsWith(c.input_prefix));
+    // The output streams are collected whatever was asked for them.
+    EXPECT_THAT(targets.at("1"), testing::StartsWith("pipe:"));
+    EXPECT_THAT(targets.at("2"), testing::StartsWith("pipe:"));
+  }
+}
+
+TEST(RunToCompletion, InputBytesForADevNullInputAreRefusedBeforeAnythingStarts) {
+  auto command = helper_command({"exit", "0"});
+  command.program = "/no/such/program";
+  command.stdin_mode = Stdio::null;
+  auto output = run_to_completion(command, "input");
+  ASSERT_FALSE(output);
+  EXPECT_EQ(output.error(), "Input was given for a process that reads /dev/null.");
+}
 
 TEST(RunToCompletion, MissingProgramIsAnError) {
   auto command = helper_command({});

@@ -1,0 +1,28 @@
+#include "project_sessions/import_inspect_task.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "project_sessions/capped_run.hpp"
+#include "support/process/command.hpp"
+#include "support/text/utf8.hpp"
+#include "support/text/whitespace.hpp"
+
+namespace project_sessions {
+
+support::Result<std::string> import_inspect_task(const std::filesystem::path& runtime, const std::string& source) {
+  support::process::Command command;
+  command.program = runtime;
+  command.args = {"--inspect-import", source};
+  // The runtime must not wait for input that the shell will never send.
+  command.stdin_mode = support::process::Stdio::null;
+  TRY_ASSIGN(const CappedOutput output, run_keeping_stdout(std::move(command), inspection_output_limit));
+
+  if (output.status != 0 || output.stdout_cut) return support::fail(unreadable_font_text);
+  const std::string text = support::text::decode_lossy(output.stdout_bytes);
+  const std::string_view kind = support::text::trim_whitespace(text);
+  if (kind != "single" && kind != "family") return support::fail(unreadable_font_text);
+  return std::string(kind);
+}
+
+}  // namespace project_sessions
