@@ -12,7 +12,11 @@ namespace project_sessions {
 
 namespace {
 
-std::string decimal(unsigned __int128 value) {
+// Wide enough for any tv_sec × 10^9 + tv_nsec (at most 39 digits); GCC's own
+// type, hence __extension__.
+__extension__ typedef unsigned __int128 NanosecondCount;
+
+std::string decimal(NanosecondCount value) {
   std::string digits;
   do {
     digits.push_back(static_cast<char>('0' + static_cast<int>(value % 10)));
@@ -26,8 +30,8 @@ std::string decimal(unsigned __int128 value) {
 
 support::Result<std::string> destination_token(const struct timespec& last_write) {
   if (last_write.tv_sec < 0) return support::fail(before_1970_text);
-  const auto nanoseconds = static_cast<unsigned __int128>(last_write.tv_sec) * 1'000'000'000u +
-                           static_cast<unsigned __int128>(last_write.tv_nsec);
+  const NanosecondCount nanoseconds = static_cast<NanosecondCount>(last_write.tv_sec) * 1'000'000'000u +
+                                      static_cast<NanosecondCount>(last_write.tv_nsec);
   return decimal(nanoseconds);
 }
 

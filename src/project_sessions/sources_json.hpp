@@ -18,9 +18,10 @@ namespace project_sessions {
 
 inline constexpr const char* sources_file_name = "sources.json";
 
-// The runtime writes a few paths; a file this large is no list of masters,
-// and refusing it keeps a broken runtime from filling the shell's memory.
-inline constexpr std::size_t max_sources_file_size = 16 * 1024 * 1024;
+// The runtime writes a few paths (a thousand masters fit many times over);
+// a larger file is no list of masters, and refusing it by its size, before
+// reading, keeps a broken runtime from filling the shell's memory.
+inline constexpr std::size_t max_sources_file_size = 1024 * 1024;
 
 struct SourceEntry {
   std::string key;
@@ -33,8 +34,9 @@ using Sources = std::vector<SourceEntry>;
 
 // The entries of <folder>/sources.json, in the file's order. No masters when
 // the file or the folder does not exist. Errors: the operating system's text
-// for any other read failure; "sources.json is larger than 16777216 bytes";
-// "stream did not contain valid UTF-8"; the JSON reader's texts as
+// for any other read failure; "not a regular file" for a FIFO, a device or a
+// folder (a FIFO is not waited for); "sources.json is larger than 1048576
+// bytes"; "stream did not contain valid UTF-8"; the JSON reader's texts as
 // parse_sources_json gives them. Blocks on the file system.
 support::Result<Sources> read_sources_json(const std::filesystem::path& folder);
 

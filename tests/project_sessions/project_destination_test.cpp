@@ -166,11 +166,11 @@ TEST_F(ProjectDestination, OnlyLauncherPagesMayAsk) {
 }
 
 TEST(DestinationToken, HoldsEveryTimeAFileSystemCanKeep) {
-  struct Row {
+  struct TokenRow {
     struct timespec when;
     std::string expected;
   };
-  const std::vector<Row> rows = {
+  const std::vector<TokenRow> rows = {
       {{0, 0}, "0"},
       {{0, 999'999'999}, "999999999"},
       {{1, 0}, "1000000000"},

@@ -66,21 +66,21 @@ TEST(ReadSourcesJson, EntriesKeepTheFilesOrderAndFaultsNameTheirPlace) {
        "error: invalid type: integer `1`, expected a string at line 1 column 7"},
       {"trailing characters",
        "{\"a\": \"/f/A.ufo\"}\nx",
-       "error: syntax error while parsing value - invalid literal; last read: '<U+000A>x'; expected end of input "
-       "at line 2 column 1"},
+       "error: syntax error while parsing value - invalid literal; last read: '\"/f/A.ufo\"}<U+000A>x'; expected end "
+       "of input at line 2 column 1"},
       {"a second object", "{} {}",
        "error: syntax error while parsing value - unexpected '{'; expected end of input at line 1 column 4"},
       {"a trailing comma", R"({"a": "/f/A.ufo",})",
        "error: syntax error while parsing object key - unexpected '}'; expected string literal at line 1 column 18"},
       {"cut off", "{\"a\": \"/f/A",
        "error: syntax error while parsing value - invalid string: missing closing quote; last read: '\"/f/A' "
-       "at line 1 column 11"},
+       "at line 1 column 12"},
       {"empty file", "",
        "error: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal "
        "at line 1 column 1"},
       {"broken syntax wins over a wrong type before it", R"({"a": 1, oops})",
        "error: syntax error while parsing object key - invalid literal; last read: '1, o'; expected string literal "
-       "at line 1 column 11"},
+       "at line 1 column 10"},
   };
   test_support::TempDir workspace;
   for (const auto& row : rows) {
@@ -96,11 +96,15 @@ TEST(ReadSourcesJson, WhatCannotBeReadAsAFile) {
   write_bytes(scratch / "file", "{}");
   fs::create_directories(scratch / "fifo");
   ASSERT_EQ(::mkfifo((scratch / "fifo" / "sources.json").c_str(), 0600), 0);
+  fs::create_directories(scratch / "linked");
+  write_bytes(scratch / "elsewhere.json", R"({"a": "/f/A.ufo"})");
+  fs::create_symlink(scratch / "elsewhere.json", scratch / "linked" / "sources.json");
 
   const std::vector<std::pair<fs::path, std::string>> rows = {
       {scratch / "empty", ""},
       {scratch / "missing", ""},
-      {scratch / "folder", "error: Is a directory"},
+      {scratch / "linked", "a=/f/A.ufo\n"},
+      {scratch / "folder", "error: not a regular file"},
       // A workspace that is a file is a broken session, not a missing file.
       {scratch / "file", "error: Not a directory"},
       // Opened without waiting for a writer, then refused.
@@ -109,16 +113,25 @@ TEST(ReadSourcesJson, WhatCannotBeReadAsAFile) {
   for (const auto& [folder, expected] : rows) EXPECT_EQ(outcome(read_sources_json(folder)), expected) << folder;
 }
 
-TEST(ReadSourcesJson, AFileLargerThanTheCapIsRefusedAndOneAtTheCapIsRead) {
+TEST(ReadSourcesJson, AFileLargerThanTheCapIsRefusedWithoutReadingIt) {
+  const std::size_t cap = project_sessions::max_sources_file_size;
+  const std::string too_large = "error: sources.json is larger than " + std::to_string(cap) + " bytes";
   test_support::TempDir workspace;
+  const fs::path file = workspace / "sources.json";
   const std::string entry = R"({"a": "/f/A.ufo"})";
   // White space makes up the size; JSON allows any amount of it.
-  write_bytes(workspace / "sources.json", entry + std::string(project_sessions::max_sources_file_size - entry.size(), ' '));
+  write_bytes(file, entry + std::string(cap - entry.size(), ' '));
   EXPECT_EQ(outcome(read_sources_json(workspace.path())), "a=/f/A.ufo\n");
 
-  write_bytes(workspace / "sources.json",
-              entry + std::string(project_sessions::max_sources_file_size - entry.size() + 1, ' '));
-  EXPECT_EQ(outcome(read_sources_json(workspace.path())), "error: sources.json is larger than 16777216 bytes");
+  write_bytes(file, entry + std::string(cap - entry.size() + 1, ' '));
+  EXPECT_EQ(outcome(read_sources_json(workspace.path())), too_large);
+
+  // A terabyte of holes: reading it, or making room for it, would not end.
+  constexpr std::uintmax_t terabyte = std::uintmax_t{1} << 40;
+  std::error_code grown;
+  fs::resize_file(file, terabyte, grown);
+  if (grown) GTEST_SKIP() << "this file system holds no sparse file that large: " << grown.message();
+  EXPECT_EQ(outcome(read_sources_json(workspace.path())), too_large);
 }
 
 }  // namespace
