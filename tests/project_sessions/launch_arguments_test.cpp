@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/local_runtime/runtime_folders.hpp"
 #include "launch_harness.hpp"
 #include "project_sessions/kill_local_runtime.hpp"
 #include "runtime_sessions.hpp"
