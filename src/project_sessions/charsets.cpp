@@ -30,7 +30,7 @@ std::string title_of(const Json& meta, const std::string& id) {
 Result<std::optional<std::string>> id_of(const fs::path& entry) {
   const auto extension = support::files::extension(entry);
   if (extension != "tsv") return std::nullopt;
-  const std::string& name = entry.filename().native();
+  const std::string name = entry.filename().native();
   std::string stem = name.substr(0, name.size() - std::string_view(".tsv").size());
   if (!support::text::is_valid_utf8(stem)) return support::fail(invalid_charset_name_text);
   return stem;

@@ -34,8 +34,9 @@
 namespace project_sessions {
 
 inline constexpr const char* invalid_charset_name_text = "Invalid charset name";
-// Titles for any number of sets fit many times over.
-inline constexpr std::size_t charset_meta_limit = 16 * 1024 * 1024;
+// Titles for tens of thousands of sets, yet little enough that reading and
+// parsing it never holds up the UI thread noticeably.
+inline constexpr std::size_t charset_meta_limit = 4 * 1024 * 1024;
 
 struct Charset {
   std::string id;

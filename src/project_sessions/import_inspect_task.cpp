@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "project_sessions/capped_run.hpp"
 #include "support/process/command.hpp"
+#include "support/process/run.hpp"
 #include "support/text/utf8.hpp"
 #include "support/text/whitespace.hpp"
 
@@ -14,9 +14,12 @@ support::Result<std::string> import_inspect_task(const std::filesystem::path& ru
   support::process::Command command;
   command.program = runtime;
   command.args = {"--inspect-import", source};
-  // The runtime must not wait for input that the shell will never send.
+  // The runtime needs no input, and must not sit waiting for input the shell
+  // would never send.
   command.stdin_mode = support::process::Stdio::null;
-  TRY_ASSIGN(const CappedOutput output, run_keeping_stdout(std::move(command), inspection_output_limit));
+  TRY_ASSIGN(const support::process::Output output,
+             support::process::run_to_completion(std::move(command), {},
+                                                 {.stdout_bytes = inspection_output_limit, .stderr_bytes = 0}));
 
   if (output.status != 0 || output.stdout_cut) return support::fail(unreadable_font_text);
   const std::string text = support::text::decode_lossy(output.stdout_bytes);

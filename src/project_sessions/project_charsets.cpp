@@ -8,8 +8,12 @@
 namespace project_sessions {
 
 std::optional<std::filesystem::path> runtime_folder(const std::filesystem::path& runtime) {
-  if (!runtime.has_relative_path()) return std::nullopt;
-  return runtime.parent_path();
+  // "rt/vanto-local/" names the same program as "rt/vanto-local", whose
+  // folder is "rt", not "rt/vanto-local".
+  std::filesystem::path named = runtime;
+  while (named.has_relative_path() && !named.has_filename()) named = named.parent_path();
+  if (!named.has_relative_path()) return std::nullopt;
+  return named.parent_path();
 }
 
 support::Result<support::Json> project_charsets(const framework::Webview& caller, const framework::App& app) {

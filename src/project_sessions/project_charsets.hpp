@@ -23,8 +23,9 @@ namespace project_sessions {
 
 inline constexpr const char* missing_runtime_directory_text = "Missing runtime directory";
 
-// The folder holding the runtime's executable: none for an empty path or a
-// root; the empty path (the current folder) for a bare name.
+// The folder holding the runtime's executable, trailing separators of the
+// path aside: none for an empty path or a root; the empty path (the current
+// folder) for a bare name.
 std::optional<std::filesystem::path> runtime_folder(const std::filesystem::path& runtime);
 
 support::Result<support::Json> project_charsets(const framework::Webview& caller, const framework::App& app);

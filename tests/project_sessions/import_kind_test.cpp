@@ -50,7 +50,9 @@ class ImportKind : public ::testing::Test {
   test_support::TempDir scratch_;
   const fs::path fonts_ = scratch_ / "font files";
   RuntimeControl control_;
-  const fs::path runtime_ = test_support::local_runtime::make_runtime_folder(scratch_ / "runtime").runtime;
+  const test_support::local_runtime::RuntimeLocation location_ =
+      test_support::local_runtime::make_runtime_folder(scratch_ / "runtime");
+  const fs::path runtime_ = location_.runtime;
   LauncherShell shell_{{{project_sessions::local_runtime_variable, runtime_.string()}, control_.environment()}};
 };
 
@@ -89,13 +91,17 @@ TEST_F(ImportKind, AnswersOnlyAnExactVerdictWithExitCodeZero) {
   }
 }
 
-TEST_F(ImportKind, EveryLauncherWindowMayAskAndNoOtherCallerStartsARun) {
+TEST_F(ImportKind, OnlyALauncherPageWithASourceTextStartsARun) {
   const fs::path source = font("Book.otf", "single\n");
   EXPECT_EQ(import_kind(source, "launcher-3"), "single");
   for (const char* caller : {"editor-1", "cloud-abc", "tool"}) {
     SCOPED_TRACE(caller);
     EXPECT_EQ(import_kind(source, caller), "error: Launcher required");
   }
+  EXPECT_EQ(shell_.call("launcher", "import_kind"),
+            "error: invalid args `source` for command `import_kind`: command import_kind missing required key source");
+  EXPECT_EQ(shell_.call("launcher", "import_kind", {{"source", 5}}),
+            "error: invalid args `source` for command `import_kind`: invalid type: integer `5`, expected a string");
   EXPECT_EQ(control_.records({.event = "start"}).size(), 1u) << "only launcher-3's call ran the runtime";
 }
 
@@ -112,9 +118,11 @@ TEST_F(ImportKind, ARuntimeFloodingBothStreamsIsDrainedAndItsOverlongVerdictRefu
   EXPECT_EQ(exits[0]["code"], 0);
 }
 
-TEST_F(ImportKind, ARunningInspectionHoldsNoWorker) {
+TEST_F(ImportKind, ARunningInspectionHoldsNeitherAWorkerNorTheUiThread) {
   // As many inspections as there are workers, each held until the test ends
-  // it: were a worker waiting for each, no further command could run.
+  // it: were a worker waiting for each, no further task could run; were the
+  // UI thread waiting for one, no command could even be delivered.
+  std::ofstream(location_.charsets / "meta.json") << "{}";
   const Json held = {{"inspect", {{"stdout", "single"}, {"delay_ms", 600000}}}, {"max_lifetime_ms", 120000}};
   std::vector<std::future<framework::InvokeAnswer>> slow;
   std::vector<int> pids;
@@ -129,6 +137,7 @@ TEST_F(ImportKind, ARunningInspectionHoldsNoWorker) {
   const project_sessions_test::KillPidAtEnd end_second(pids[1]);
 
   EXPECT_EQ(import_kind(font("quick.otf", "family\n")), "family");
+  EXPECT_EQ(shell_.call("launcher", "project_charsets"), "[]");
 
   EXPECT_TRUE(control_.records({.event = "exit", .key = "slow 1.otf"}).empty());
   EXPECT_TRUE(control_.records({.event = "exit", .key = "slow 2.otf"}).empty());

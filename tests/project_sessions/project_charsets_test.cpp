@@ -14,6 +14,7 @@
 #include "common/local_runtime/runtime_folders.hpp"
 #include "common/temp_dir.hpp"
 #include "launcher_shell.hpp"
+#include "project_sessions/charsets.hpp"
 #include "project_sessions/local_runtime_path.hpp"
 #include "project_sessions/project_charsets.hpp"
 
@@ -86,9 +87,10 @@ TEST_F(ProjectCharsets, ListsTsvEntriesByTitleFromMetaJson) {
       {"only a lower-case tsv extension counts", "{}",
        {"LATIN.TSV", "latin.Tsv", "latin.txt", ".tsv", "latin.tsv.bak", "latin", "b.c.tsv", "..tsv"},
        R"([[".","."],["b.c","b.c"]])"},
+      // "É" is C3 89 and "ß" C3 9F: both after every ASCII letter.
       {"titles by UTF-8 bytes", R"({"a": {"title": "alpha"}, "z": {"title": "Zeta"}, "e": {"title": "Écu"},
-          "p": {"title": "alp"}})", {"a.tsv", "e.tsv", "z.tsv", "p.tsv"},
-       R"([["z","Zeta"],["p","alp"],["a","alpha"],["e","Écu"]])"},
+          "p": {"title": "alp"}})", {"ß.tsv", "a.tsv", "e.tsv", "z.tsv", "p.tsv"},
+       R"([["z","Zeta"],["p","alp"],["a","alpha"],["e","Écu"],["ß","ß"]])"},
       {"no character-set files", "{}", {"meta.txt", "notes"}, "[]"},
       {"an empty folder but for meta.json", "{}", {}, "[]"},
       {"without meta.json, even with sets", no_meta, {"latin.tsv"}, "error: No such file or directory"},
@@ -141,6 +143,21 @@ TEST_F(ProjectCharsets, AMetaJsonThatIsNoRegularFileIsRefusedWithoutWaiting) {
   EXPECT_EQ(charsets(), "error: not a regular file");
 }
 
+TEST_F(ProjectCharsets, AMetaJsonBeyondTheLimitIsRefusedWholeAndOneAtTheLimitIsRead) {
+  // Padded with a member the titles do not need, to exactly `size` bytes.
+  const auto meta_of_size = [](std::size_t size) {
+    const std::string frame = R"({"latin": {"title": "Latin", "notes": ""}})";
+    std::string meta = frame;
+    meta.insert(frame.size() - 3, size - frame.size(), 'n');
+    return meta;
+  };
+  const std::size_t limit = project_sessions::charset_meta_limit;
+  fill(meta_of_size(limit), {"latin.tsv"});
+  EXPECT_EQ(charsets(), R"([["latin","Latin"]])");
+  fill(meta_of_size(limit + 1), {"latin.tsv"});
+  EXPECT_EQ(charsets(), "error: larger than " + std::to_string(limit) + " bytes");
+}
+
 TEST_F(ProjectCharsets, OnlyLauncherPagesMayAsk) {
   fill("{}", {"latin.tsv"});
   EXPECT_EQ(charsets("launcher-3"), R"([["latin","latin"]])");
@@ -150,13 +167,22 @@ TEST_F(ProjectCharsets, OnlyLauncherPagesMayAsk) {
   }
 }
 
-TEST(ProjectCharsetsRuntimeFolder, APathWithoutAFolderIsRefusedAndABareNameIsInTheCurrentFolder) {
+TEST(ProjectCharsetsRuntimeFolder, IsTheFolderOfThePathAsGivenAndAPathWithoutOneIsRefused) {
+  test_support::TempDir scratch;
+  const auto location = test_support::local_runtime::make_runtime_folder(scratch / "runtime");
+  write_file(location.charsets / "meta.json", "{}");
+  write_file(location.charsets / "latin.tsv", "");
   struct Case {
     const char* what;
     std::optional<std::string> runtime;
     std::string answer;
   };
   const Case cases[] = {
+      {"the link to the runtime", location.runtime.string(), R"([["latin","latin"]])"},
+      {"a trailing separator", location.runtime.string() + "/", R"([["latin","latin"]])"},
+      // The link's target lies elsewhere, with no sets beside it.
+      {"the runtime itself", test_support::local_runtime::stand_in_program().string(),
+       "error: No such file or directory"},
       {"empty", "", "error: Missing runtime directory"},
       {"a root", "/", "error: Missing runtime directory"},
       // The tests run in a build folder, which holds no _internal folder.

@@ -34,6 +34,38 @@ TEST(RunToCompletion, CollectsMegabytesOnBothStreamsWithoutDeadlock) {
   EXPECT_EQ(output->stderr_bytes, std::string(bytes_per_stream, 'e'));
 }
 
+TEST(RunToCompletion, KeepsOnlyTheFirstBytesUpToEachLimitAndStillDrainsEverything) {
+  // Far beyond a pipe's buffer: the helper gives up (exit 90) on a failed
+  // write, and blocks for good on a pipe nobody reads.
+  constexpr std::size_t flood = 3 * 1024 * 1024;
+  const std::string all_out = "ready\n" + std::string(flood, 'o');
+  const std::string all_err(flood, 'e');
+  struct Case {
+    const char* what;
+    support::process::OutputLimits limits;
+    std::size_t kept_out;
+    std::size_t kept_err;
+  };
+  const Case cases[] = {
+      {"standard output cut short", {.stdout_bytes = 4}, 4, flood},
+      {"standard error dropped", {.stderr_bytes = 0}, all_out.size(), 0},
+      {"both exactly at their limit", {.stdout_bytes = all_out.size(), .stderr_bytes = flood}, all_out.size(), flood},
+      {"one byte short of all", {.stdout_bytes = all_out.size() - 1, .stderr_bytes = flood - 1}, all_out.size() - 1,
+       flood - 1},
+      {"nothing kept at all", {.stdout_bytes = 0, .stderr_bytes = 0}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto output = run_to_completion(helper_command({"flood", std::to_string(flood)}), {}, c.limits);
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(output->status, 0) << "the helper could not write all it had";
+    EXPECT_TRUE(output->stdout_bytes == all_out.substr(0, c.kept_out)) << output->stdout_bytes.size() << " bytes kept";
+    EXPECT_TRUE(output->stderr_bytes == all_err.substr(0, c.kept_err)) << output->stderr_bytes.size() << " bytes kept";
+    EXPECT_EQ(output->stdout_cut, c.kept_out < all_out.size());
+    EXPECT_EQ(output->stderr_cut, c.kept_err < all_err.size());
+  }
+}
+
 TEST(RunToCompletion, FeedsLargeInputWhileReadingTheOutput) {
   const std::string input = patterned_bytes(6 * 1024 * 1024 + 123);
   auto output = run_to_completion(helper_command({"echo", "9"}), input);
