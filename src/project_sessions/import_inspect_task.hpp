@@ -14,8 +14,8 @@
 //   missing executable included) or its output cannot be read;
 // - unreadable_font_text for any other exit code or output, and for standard
 //   output longer than inspection_output_limit: its first bytes are kept and
-//   the rest is drained unread, so a runtime gone wild cannot make the shell
-//   hold its whole output. Standard error is drained and never kept.
+//   the rest is read and dropped, so a runtime gone wild cannot make the
+//   shell hold its whole output. Standard error is read and never kept.
 
 #include <cstddef>
 #include <filesystem>

@@ -40,16 +40,12 @@ std::vector<std::string> project_options(const std::optional<std::string>& chars
   return options;
 }
 
-// Nothing may escape the launch: its caller holds the session map's lock.
+// A starter's failure is only the system's reason; the user needs to know
+// what it stopped.
 support::Status start_thread(const ThreadStarter& starter, std::move_only_function<void()> body) {
-  try {
-    starter(std::move(body));
-    return support::ok();
-  } catch (const std::system_error& error) {
-    return support::fail(with_text(no_thread_text, error.code().message()));
-  } catch (const std::exception& error) {
-    return support::fail(with_text(no_thread_text, error.what()));
-  }
+  auto started = starter(std::move(body));
+  if (!started) return support::fail(with_text(no_thread_text, started.error()));
+  return support::ok();
 }
 
 support::Result<support::url::Url> announced_address(std::optional<AnnounceMessage> message) {
@@ -60,7 +56,18 @@ support::Result<support::url::Url> announced_address(std::optional<AnnounceMessa
 
 }  // namespace
 
-void start_detached_thread(std::move_only_function<void()> body) { std::thread(std::move(body)).detach(); }
+support::Status start_detached_thread(std::move_only_function<void()> body) {
+  // std::thread reports a thread it cannot have by throwing; nothing may
+  // leave the launch that way, since its caller holds the session map's lock.
+  try {
+    std::thread(std::move(body)).detach();
+    return support::ok();
+  } catch (const std::system_error& error) {
+    return support::fail(error.code().message());
+  } catch (const std::exception& error) {
+    return support::fail(error.what());
+  }
+}
 
 support::Result<LaunchedRuntime> launch_local_runtime(const framework::App& app, const fs::path& project,
                                                       const std::optional<std::string>& charset,

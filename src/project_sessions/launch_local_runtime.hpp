@@ -74,10 +74,10 @@ struct LaunchedRuntime {
   WorkspaceFolder workspace;
 };
 
-// Starts a thread running `body` and lets it go; throws std::system_error
-// when no thread can be had, as std::thread does.
-using ThreadStarter = std::function<void(std::move_only_function<void()> body)>;
-void start_detached_thread(std::move_only_function<void()> body);
+// Starts a thread running `body` and lets it go, or answers the system's
+// text for why no thread could be had (`body` is then dropped unrun).
+using ThreadStarter = std::function<support::Status(std::move_only_function<void()> body)>;
+support::Status start_detached_thread(std::move_only_function<void()> body);
 
 struct LaunchSettings {
   std::chrono::steady_clock::duration announce_wait = announce_wait_limit;

@@ -104,6 +104,32 @@ bool E2eTest::wait_for_inner_size(AppProcess& app, const std::string& window, in
   }
 }
 
+support::Json E2eTest::page_size(AppProcess& app, const std::string& webview) {
+  auto size = app.run_in_page(webview, "return [window.innerWidth, window.innerHeight];");
+  EXPECT_TRUE(size) << size.error();
+  return size ? size->value("value", support::Json()) : support::Json();
+}
+
+bool E2eTest::wait_for_page_size(AppProcess& app, const std::string& webview, const support::Json& expected) {
+  const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+  for (;;) {
+    if (page_size(app, webview) == expected) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+bool E2eTest::page_gets_focus(AppProcess& app, const std::string& webview) {
+  auto focus = app.run_in_page(webview, R"js(
+    for (let waited = 0; !document.hasFocus() && waited < 5000; waited += 50) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return document.hasFocus();
+  )js");
+  EXPECT_TRUE(focus) << focus.error();
+  return focus && focus->value("value", support::Json()) == support::Json(true);
+}
+
 support::Result<XWindowFacts> E2eTest::x_facts(const std::string& id) { return x_window_facts(x().display(), id); }
 
 bool E2eTest::wait_for_maximized(const std::string& id, bool maximized, std::chrono::milliseconds timeout) {

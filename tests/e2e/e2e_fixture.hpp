@@ -52,6 +52,14 @@ class E2eTest : public ::testing::Test {
 
   // Polls until the program says the window's inner size is width x height.
   static bool wait_for_inner_size(AppProcess& app, const std::string& window, int width, int height);
+  // The page's own view of its size, [innerWidth, innerHeight]; null, with
+  // the test failed, when the script does not answer.
+  static support::Json page_size(AppProcess& app, const std::string& webview);
+  // Polls until the page's own view of its size is `expected`.
+  static bool wait_for_page_size(AppProcess& app, const std::string& webview, const support::Json& expected);
+  // Whether the page has (or gets, within a few seconds) the focus: WebKit
+  // tells a page of a focus change a little later, not in order with scripts.
+  static bool page_gets_focus(AppProcess& app, const std::string& webview);
 
   // What the window manager says about a window (see x_windows.hpp).
   support::Result<XWindowFacts> x_facts(const std::string& id);

@@ -119,27 +119,6 @@ class ProjectWebviewTest : public E2eTest {
     return outcome->value("value", Json());
   }
 
-  Json page_size(const std::string& webview) { return in_page(webview, "return [innerWidth, innerHeight];"); }
-
-  bool wait_for_page_size(const std::string& webview, const Json& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (page_size(webview) == expected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-
-  // WebKit tells a page of a focus change a little later, not in order with scripts.
-  bool page_gets_focus(const std::string& webview) {
-    return in_page(webview, R"js(
-      for (let waited = 0; !document.hasFocus() && waited < 5000; waited += 50) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      return document.hasFocus();
-    )js") == Json(true);
-  }
-
   // The choices of the window's menu that reached `webview` once `label` has come.
   Choices choices_after(const std::string& webview, const std::string& label) {
     (void)app_->wait_for_json([&](const Json& line) {
@@ -160,7 +139,7 @@ class ProjectWebviewTest : public E2eTest {
 };
 
 TEST_F(ProjectWebviewTest, AProjectCoversTheWindowBelowTheEditorBarAndDrivesIt) {
-  const Json area = page_size("launcher");
+  const Json area = page_size(*app_, "launcher");
   ASSERT_EQ(area[0], Json(1100));
   const int bar_height = 760 - area[1].get<int>();
   ASSERT_GT(bar_height, 10) << "no menu bar above the launcher page";
@@ -171,10 +150,10 @@ TEST_F(ProjectWebviewTest, AProjectCoversTheWindowBelowTheEditorBarAndDrivesIt) 
   ASSERT_TRUE(attached) << attached.error();
   ASSERT_TRUE(loaded("editor-1", page, from));
 
-  EXPECT_EQ(page_size("editor-1"), area);
+  EXPECT_EQ(page_size(*app_, "editor-1"), area);
   EXPECT_EQ(in_page("launcher", "return document.visibilityState;"), Json("hidden"));
   EXPECT_EQ(in_page("editor-1", "return document.visibilityState;"), Json("visible"));
-  EXPECT_TRUE(page_gets_focus("editor-1"));
+  EXPECT_TRUE(page_gets_focus(*app_, "editor-1"));
   EXPECT_EQ(in_page("launcher", "return document.hasFocus();"), Json(false));
 
   // The window shows the editor bar, whose choices go to the project: Undo
@@ -190,7 +169,7 @@ TEST_F(ProjectWebviewTest, AProjectCoversTheWindowBelowTheEditorBarAndDrivesIt) 
   // It keeps covering the window through a resize.
   ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", window_, "900", "600"}));
   ASSERT_TRUE(wait_for_inner_size(*app_, "launcher", 900, 600));
-  EXPECT_TRUE(wait_for_page_size("editor-1", Json::array({900, 600 - bar_height}))) << page_size("editor-1");
+  EXPECT_TRUE(wait_for_page_size(*app_, "editor-1", Json::array({900, 600 - bar_height}))) << page_size(*app_, "editor-1");
   EXPECT_TRUE(wait_for_painted_window(window_, 16));
   // For a person to look at: the editor bar above the test page, no launcher page.
   screenshot("project-webview-resized");

@@ -12,26 +12,7 @@ namespace {
 
 using support::Json;
 
-class WindowTest : public E2eTest {
- protected:
-  // The page's own view of its size, in a web view of `app`.
-  static Json page_size(AppProcess& app, const std::string& webview) {
-    auto size = app.run_in_page(webview, "return [window.innerWidth, window.innerHeight];");
-    EXPECT_TRUE(size) << size.error();
-    return size ? size->value("value", Json()) : Json();
-  }
-
-  // Polls until the page's size is `expected`.
-  static bool wait_for_page_size(AppProcess& app, const std::string& webview, const Json& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (page_size(app, webview) == expected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-
-};
+using WindowTest = E2eTest;
 
 TEST_F(WindowTest, ClosingTheLastWindowEndsTheProgramWithCodeZero) {
   AppProcess* app = start_app();
@@ -74,21 +55,10 @@ TEST_F(WindowTest, HidingTheFocusedChildGivesTheFocusBackToTheWindowsPage) {
   ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
   ASSERT_NO_FATAL_FAILURE(add_page_child(*app, "child", 500, 400));
   ASSERT_TRUE(app->command({{"focus", "child"}}));
-  auto child_focus = app->run_in_page("child", "return document.hasFocus();");
-  ASSERT_TRUE(child_focus) << child_focus.error();
-  ASSERT_EQ((*child_focus)["value"], Json(true));
+  ASSERT_TRUE(page_gets_focus(*app, "child"));
 
   ASSERT_TRUE(app->command({{"hide", "child"}}));
-  // WebKit tells a page of a focus change a little later, not in order with
-  // scripts: give it a few seconds.
-  auto focus = app->run_in_page("launcher", R"js(
-    for (let waited = 0; !document.hasFocus() && waited < 5000; waited += 50) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return document.hasFocus();
-  )js");
-  ASSERT_TRUE(focus) << focus.error();
-  EXPECT_EQ((*focus)["value"], Json(true));
+  EXPECT_TRUE(page_gets_focus(*app, "launcher"));
 }
 
 TEST_F(WindowTest, AWindowClosedMaximizedKeepsItsNormalSizeForTheNextStart) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/headless/page_calls.hpp"
 #include "common/local_runtime/runtime_control.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
 #include "common/temp_dir.hpp"
@@ -21,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using project_sessions_test::answer_text;
+using test_support::answer_text;
 using project_sessions_test::LauncherShell;
 using support::Json;
 using test_support::local_runtime::RuntimeControl;
@@ -82,12 +83,15 @@ TEST_F(ImportKind, AnswersOnlyAnExactVerdictWithExitCodeZero) {
     if (!c.inspect.is_null()) control_.behave(c.file, {{"inspect", c.inspect}});
     EXPECT_EQ(import_kind(source), c.answer);
 
-    // Exactly two arguments, the path whole; nothing to read on standard input.
+    // Exactly two arguments, the path whole; nothing to read on standard
+    // input; the shell's working folder and environment, nothing added.
     auto starts = control_.records({.event = "start", .key = c.file});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0]["argv"], Json({"--inspect-import", source.string()}));
-    EXPECT_EQ(starts[0]["stdin_kind"], "null");
+    EXPECT_EQ(starts[0]["stdin"], "/dev/null");
     EXPECT_EQ(starts[0]["program"], runtime_.string());
+    EXPECT_EQ(starts[0]["working_folder"], fs::current_path().string());
+    EXPECT_EQ(starts[0]["family_destination"], nullptr);
   }
 }
 

@@ -1,16 +1,19 @@
 // Launches against the stand-in runtime, one per way its first line can go:
 // the address it announces, or the text the launch answers, and what is left
 // of a failed launch (nothing: the runtime killed and reaped, no workspace).
+// A short wait may run out before the stand-in has recorded anything, so
+// what is left is judged by this program's children, not by the records.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "launch_harness.hpp"
 #include "project_sessions/kill_local_runtime.hpp"
+#include "project_sessions/read_local_address.hpp"
 #include "removal_watch.hpp"
 #include "runtime_sessions.hpp"
 
@@ -51,10 +54,10 @@ TEST_P(LaunchAnnounce, GivesTheAddressOrTheTextAndLeavesNothingBehindAFailure) {
   behaviour["on_stdin_eof"] = "ignore";
   harness.control().behave(key, behaviour);
 
+  const project_sessions_test::ChildrenBefore children_before;
+
   auto launched = harness.launch(key, {}, {.announce_wait = c.wait});
 
-  const auto pid = harness.runtime_pid(key);
-  ASSERT_TRUE(pid.has_value()) << "the runtime did not start";
   if (!c.error) {
     ASSERT_TRUE(launched) << launched.error();
     project_sessions_test::KillAtEnd kill_at_end(launched->child);
@@ -66,12 +69,13 @@ TEST_P(LaunchAnnounce, GivesTheAddressOrTheTextAndLeavesNothingBehindAFailure) {
   }
   ASSERT_FALSE(launched) << "launched at " << launched->address.href();
   EXPECT_EQ(launched.error(), *c.error);
-  EXPECT_TRUE(reaped(*pid)) << "the runtime was left running or unreaped";
+  const auto left = children_before.new_ones_left();
+  EXPECT_TRUE(left.empty()) << "the runtime was left running or unreaped";
   EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
   if (!c.ends_by_itself) {
     EXPECT_TRUE(harness.control().records({.event = "exit", .key = key}).empty()) << "it ended by itself";
   }
-  project_sessions_test::kill_if_running(*pid);
+  for (int child : left) project_sessions_test::kill_if_running(child);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnnounceCase{"LocalhostAddress", {{"announce", {{"line", "Vanto local prototype: http://localhost:5000/"}}}},
                      "The local process returned an invalid address."},
         AnnounceCase{"EmptyHost", {{"announce", {{"line", "Vanto local prototype: http://:5000/"}}}}, "empty host"},
+        // A log line past the reader's limit: cut, and still the text for any other line.
+        AnnounceCase{"TooLongLine", {{"announce", {{"line", std::string(100000, 'x')}}}},
+                     "Unexpected response from the local process: " +
+                         std::string(project_sessions::first_line_limit, 'x')},
         AnnounceCase{"SlowAnnounce", {{"announce", {{"delay_ms", 20000}}}}, not_in_time, 300ms},
         // Not a line until its line feed, or the end of the stream, comes.
         AnnounceCase{"LineNeverEnded",
@@ -104,30 +112,52 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LaunchFailure, KillsTheRuntimeBeforeItsWorkspaceGoes) {
   LaunchHarness harness;
   ASSERT_TRUE(harness.started());
-  // Late enough for the watch below to be armed first.
-  harness.control().behave("Order.ufo",
-                           {{"announce", {{"delay_ms", 2000}, {"line", "not an address"}}}, {"on_stdin_eof", "ignore"}});
-  auto launching = std::async(std::launch::async, [&] { return harness.launch("Order.ufo"); });
-
-  auto started = harness.control().wait_for({.event = "start", .key = "Order.ufo"});
-  ASSERT_TRUE(started.has_value());
-  const int pid = started->at("pid").get<int>();
-  const std::filesystem::path workspace =
-      std::filesystem::path(started->at("family_destination").get<std::string>()).parent_path();
-  bool removed = false;
+  harness.control().behave("Order.ufo", {{"announce", {{"line", "not an address"}}}, {"on_stdin_eof", "ignore"}});
+  // The workspace is the only thing in the private temporary folder, and the
+  // first removal there is the first step of deleting it.
+  std::optional<int> pid;
   bool runtime_gone_first = false;
-  project_sessions_test::before_removal_of(workspace, [&] {
-    removed = true;
-    runtime_gone_first = reaped(pid);
+  project_sessions_test::before_removal_inside(harness.temporary_folder(), [&] {
+    pid = harness.runtime_pid("Order.ufo");
+    runtime_gone_first = pid && reaped(*pid);
   });
-  auto launched = launching.get();
+  auto launched = harness.launch("Order.ufo");
   project_sessions_test::stop_watching_removals();
 
   ASSERT_FALSE(launched);
   EXPECT_EQ(launched.error(), "Unexpected response from the local process: not an address");
-  ASSERT_TRUE(removed) << "the workspace was not removed, or not through remove()";
+  ASSERT_TRUE(pid.has_value()) << "nothing in the workspace was removed through remove(), or the runtime never ran";
   EXPECT_TRUE(runtime_gone_first) << "the workspace went while the runtime still ran";
-  project_sessions_test::kill_if_running(pid);
+  EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
+  project_sessions_test::kill_if_running(*pid);
+}
+
+}  // namespace
+
+namespace {
+
+// The runtime closes its standard output before it has said anything, but
+// runs on: the launch answers as soon as the output closes, and the runtime,
+// which would otherwise never end, is killed and reaped.
+TEST(LaunchFailure, ARuntimeThatClosesItsOutputEarlyIsKilled) {
+  test_support::TempDir scratch;
+  const std::filesystem::path runtime = scratch / "vanto-local";
+  const std::filesystem::path pid_file = scratch / "pid";
+  std::ofstream(runtime) << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec >&-\nexec sleep 60\n";
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  LaunchHarness harness(runtime.string());
+  ASSERT_TRUE(harness.started());
+
+  auto launched = harness.launch("Closed.ufo");
+
+  int pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0) << "the runtime did not start";
+  project_sessions_test::KillPidAtEnd kill_at_end(pid);
+  ASSERT_FALSE(launched) << "launched at " << launched->address.href();
+  EXPECT_EQ(launched.error(), exited_before);
+  EXPECT_TRUE(reaped(pid)) << "the runtime was left running or unreaped";
+  EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
 }
 
 }  // namespace

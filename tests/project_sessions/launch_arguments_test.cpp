@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RoadCase>& param) { return std::string(param.param.name); });
 
 TEST(LaunchedRuntime, GetsAPrivateWorkspaceItsFamilyFileVariableAndAnInputPipe) {
+  // A value the shell itself was started with: the runtime gets its own in
+  // place of it, and the shell's stays as it was.
+  test_support::ScopedEnvironment stale;
+  stale.set("VANTO_FAMILY_DESTINATION", "/stale/family");
   LaunchHarness harness;
   ASSERT_TRUE(harness.started());
   auto launched = harness.launch("Workspace.ufo");
@@ -102,7 +106,8 @@ TEST(LaunchedRuntime, GetsAPrivateWorkspaceItsFamilyFileVariableAndAnInputPipe) 
   EXPECT_EQ(start.at("working_folder"), fs::current_path().string());
   EXPECT_EQ(start.at("program"), test_support::local_runtime::stand_in_program().string());
   // The variable is the runtime's alone.
-  EXPECT_EQ(std::getenv("VANTO_FAMILY_DESTINATION"), nullptr);
+  ASSERT_NE(std::getenv("VANTO_FAMILY_DESTINATION"), nullptr);
+  EXPECT_STREQ(std::getenv("VANTO_FAMILY_DESTINATION"), "/stale/family");
 
   // The child keeps only its input; the output pipes went to the threads.
   EXPECT_FALSE(launched->child.take_stdout().has_value());

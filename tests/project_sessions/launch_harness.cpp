@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 
 #include "common/headless/minimal_context.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
@@ -51,7 +55,41 @@ std::optional<int> LaunchHarness::runtime_pid(const std::string& key) const {
   return started.front().at("pid").get<int>();
 }
 
-bool reaped(int pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+bool reaped(int pid) {
+  // WNOWAIT: asking must not itself reap a zombie the code under test left.
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+std::set<int> ChildrenBefore::children_now() {
+  std::set<int> children;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry->path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...", and the name may hold ") ".
+    const auto after_name = line.rfind(')');
+    if (after_name == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) {
+      children.insert(std::stoi(name));
+    }
+  }
+  if (error) ADD_FAILURE() << "cannot list the processes: " << error.message();
+  return children;
+}
+
+std::set<int> ChildrenBefore::new_ones_left() const {
+  std::set<int> left;
+  for (int child : children_now()) {
+    if (!before_.contains(child)) left.insert(child);
+  }
+  return left;
+}
 
 int home_page_status(const support::url::Url& address) {
   httplib::Client client("127.0.0.1", address.port().value_or(80));

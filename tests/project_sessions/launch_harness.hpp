@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,24 @@ class LaunchHarness {
   bool started_ = false;
 };
 
-// True once the process with this id has been reaped: nothing, not even a
-// zombie, is left of it. (Its id could in principle be taken again by then.)
+// True once this test program's child with this id has been reaped: nothing,
+// not even a zombie, is left of it.
 bool reaped(int pid);
+
+// The child processes of this test program when it was made. A launch's
+// runtime is reaped by the time a failed launch returns, whether or not it
+// got as far as recording its pid, so no new one may be left then.
+class ChildrenBefore {
+ public:
+  ChildrenBefore() : before_(children_now()) {}
+  // Children that exist now (running, or ended and not reaped) and did not
+  // before. Earlier ones that have gone since do not count.
+  std::set<int> new_ones_left() const;
+
+ private:
+  static std::set<int> children_now();
+  std::set<int> before_;
+};
 
 // GET / on the runtime's address; the status, or -1 without an answer.
 int home_page_status(const support::url::Url& address);

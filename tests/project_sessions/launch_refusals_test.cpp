@@ -21,27 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using project_sessions_test::LaunchHarness;
 
-// The processes this test program started that still exist, zombies included.
-std::set<int> children_of_this_process() {
-  std::set<int> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (name) state ppid ...", and the name may hold ") ".
-    const auto after_name = line.rfind(')');
-    if (after_name == std::string::npos) continue;
-    char state = 0;
-    int parent = 0;
-    if (std::sscanf(line.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) {
-      children.insert(std::stoi(name));
-    }
-  }
-  return children;
-}
-
 struct MissingCase {
   const char* name;
   // VANTO_LOCAL_RUNTIME, made from a scratch folder; and the text's tail.
@@ -61,14 +40,14 @@ TEST_P(ExecutableMissing, IsRefusedBeforeAnythingIsMade) {
   fs::create_symlink(scratch / "nothing", scratch / "dangling link");
   LaunchHarness harness(c.runtime(scratch.path()));
   ASSERT_TRUE(harness.started());
-  const auto children_before = children_of_this_process();
+  const project_sessions_test::ChildrenBefore children_before;
 
   auto launched = harness.launch("Missing.ufo");
 
   ASSERT_FALSE(launched);
   EXPECT_EQ(launched.error(), "Local process executable missing: " + c.shown(scratch.path()));
   EXPECT_TRUE(harness.temporary_entries().empty()) << "a workspace was made";
-  EXPECT_EQ(children_of_this_process(), children_before) << "something was started";
+  EXPECT_TRUE(children_before.new_ones_left().empty()) << "something was started";
 }
 
 std::function<std::string(const fs::path&)> in_scratch(const char* name) {
@@ -105,6 +84,22 @@ TEST(LaunchRefusal, ARuntimeThatCannotStartGivesTheSystemsTextAndNoWorkspace) {
   EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";
 }
 
+TEST(LaunchRefusal, AWorkspaceThatCannotBeMadeGivesTheSystemsTextAndStartsNothing) {
+  LaunchHarness harness;
+  ASSERT_TRUE(harness.started());
+  // The system's temporary folder is gone from under the shell.
+  std::filesystem::remove_all(harness.temporary_folder());
+  const project_sessions_test::ChildrenBefore children_before;
+
+  auto launched = harness.launch("NoWorkspace.ufo");
+
+  ASSERT_FALSE(launched);
+  // The system's own text, unchanged.
+  EXPECT_EQ(launched.error(), "No such file or directory");
+  EXPECT_TRUE(children_before.new_ones_left().empty()) << "the runtime was started";
+  EXPECT_TRUE(harness.control().records({.event = "start"}).empty()) << "the runtime was started";
+}
+
 struct ThreadCase {
   const char* name;
   int failing_start;  // 1: the output reader's thread, 2: the error forwarder's
@@ -121,19 +116,20 @@ TEST_P(NoThread, AbandonsTheRuntimeAndItsWorkspaceWithAText) {
   harness.control().behave("NoThread.ufo", {{"on_stdin_eof", "ignore"}});
   int starts = 0;
   project_sessions::LaunchSettings settings;
-  settings.start_thread = [&starts, failing = GetParam().failing_start](std::move_only_function<void()> body) {
-    if (++starts == failing) throw std::system_error(EAGAIN, std::system_category(), "thread");
-    project_sessions::start_detached_thread(std::move(body));
+  settings.start_thread = [&starts, failing = GetParam().failing_start](
+                              std::move_only_function<void()> body) -> support::Status {
+    if (++starts == failing) return support::fail(std::error_code(EAGAIN, std::system_category()).message());
+    return project_sessions::start_detached_thread(std::move(body));
   };
 
-  const auto children_before = children_of_this_process();
+  const project_sessions_test::ChildrenBefore children_before;
 
   auto launched = harness.launch("NoThread.ufo", {}, settings);
 
   ASSERT_FALSE(launched);
   EXPECT_EQ(launched.error(), "Could not start a thread for the local process: Resource temporarily unavailable");
   EXPECT_EQ(starts, GetParam().failing_start);
-  EXPECT_EQ(children_of_this_process(), children_before) << "the runtime was left running or unreaped";
+  EXPECT_TRUE(children_before.new_ones_left().empty()) << "the runtime was left running or unreaped";
   EXPECT_TRUE(harness.control().records({.event = "exit", .key = "NoThread.ufo"}).empty())
       << "the runtime ended by itself instead of being killed";
   EXPECT_TRUE(harness.temporary_entries().empty()) << "the workspace folder is still there";

@@ -1,9 +1,9 @@
 #include "launcher_shell.hpp"
 
-#include <chrono>
 #include <utility>
 
 #include "common/headless/minimal_context.hpp"
+#include "common/headless/page_calls.hpp"
 #include "shell/dispatcher.hpp"
 
 namespace project_sessions_test {
@@ -28,14 +28,9 @@ std::future<framework::InvokeAnswer> LauncherShell::start_call(const framework::
 
 std::string LauncherShell::call(const framework::Label& caller, const std::string& command,
                                 support::Json arguments) {
-  auto pending = start_call(caller, command, std::move(arguments));
-  if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "call failed: no answer";
-  return answer_text(pending.get());
-}
-
-std::string answer_text(const framework::InvokeAnswer& answer) {
-  const std::string value = answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
-  return answer.ok ? value : "error: " + value;
+  auto answer = test_support::invoke_and_wait(harness_.platform(), caller, command, std::move(arguments));
+  if (!answer) return "call failed: " + answer.error();
+  return test_support::answer_text(*answer);
 }
 
 }  // namespace project_sessions_test

@@ -53,7 +53,4 @@ class LauncherShell {
   test_support::HeadlessApp harness_;
 };
 
-// An answer as LauncherShell::call gives it.
-std::string answer_text(const framework::InvokeAnswer& answer);
-
 }  // namespace project_sessions_test

@@ -88,7 +88,10 @@ TEST_F(CheckMasterConflicts, MastersAreComparedAsPathsWithEveryOpenProject) {
       {"any other letter's case counts", R"({"A": "C:\\fonts\\A.ufo"})", "C:\\Fonts\\A.ufo", std::nullopt, "ok"},
       {"repeated and trailing separators and inner dots do not count", R"({"A": "C:\\Fonts\\\\.\\A.ufo\\"})",
        "D:\\Other.designspace", R"({"A": "C:/Fonts/A.ufo"})", conflict},
+      {"an inner \".\" does not count", R"({"A": "/fonts/./A.ufo"})", "/fonts/A.ufo", std::nullopt, conflict},
       {"nothing is resolved", R"({"A": "/fonts/x/../A.ufo"})", "/fonts/A.ufo", std::nullopt, "ok"},
+      {"every open project is looked at, not only the first", R"({"A": "/fonts/A.ufo", "R": "/elsewhere/Regular.ufo"})",
+       "/fonts/Sans.ufo", R"({"B": "/fonts/B.ufo"})", conflict},
   };
   // The second project lists a master no row uses, and is read in every row.
   open_project("launcher-2", "/elsewhere/Family.designspace", R"({"Regular": "/elsewhere/Regular.ufo"})");

@@ -18,6 +18,7 @@
 namespace {
 
 using project_sessions::announce_channel;
+using project_sessions::first_line_limit;
 using project_sessions::AnnounceMessage;
 using project_sessions::AnnounceReceiver;
 using project_sessions::read_local_address;
@@ -97,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(8191, 'a') + "\u00e9"),
         error("NotUtf8", "Vanto \xff\xfe prototype\n", not_utf8),
         error("NotUtf8WithoutLineFeed", "\xc3", not_utf8),
+        // Lines are kept up to the limit; one that runs on past it is cut there.
+        line("ExactlyTheLimit", std::string(first_line_limit, 'a') + "\r\nrest", std::string(first_line_limit, 'a')),
+        line("PastTheLimit", std::string(first_line_limit + 9000, 'a') + "\n", std::string(first_line_limit, 'a')),
+        // The cut falls inside a character, which goes whole.
+        line("ACharacterAcrossTheLimit", std::string(first_line_limit - 1, 'a') + "\u00e9 and on\n",
+             std::string(first_line_limit - 1, 'a')),
+        line("AFourByteCharacterAcrossTheLimit", std::string(first_line_limit - 2, 'a') + "\U0001F600 and on",
+             std::string(first_line_limit - 2, 'a')),
+        // Invalid before the cut stays invalid.
+        error("NotUtf8BeforeTheLimit", std::string(first_line_limit - 1, 'a') + "\xff" + std::string(100, 'a'),
+              not_utf8),
         // Much more than a pipe holds after the first line.
         line("MegabytesAfterTheLine", address_line + "\n" + project_sessions_test::all_byte_values(4 << 20),
              address_line)),
@@ -105,18 +117,39 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadLocalAddress, SendsTheLineAsSoonAsItIsCompleteThenKeepsDraining) {
   auto pipe = project_sessions_test::make_test_pipe();
   auto reader = start_reader(std::move(pipe.read_end));
+  // Declared after the reader: a failing check closes it first, which ends
+  // the reader, rather than leave the reader's end waiting for it.
+  OwnedFd runtime_output = std::move(pipe.write_end);
 
   // In pieces, as a runtime may write it; the output stays open afterwards.
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), "Vanto local "));
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), "prototype: http://127.0.0.1:5000/\r"));
-  ASSERT_TRUE(project_sessions_test::write_everything(pipe.write_end.get(), "\nfirst log line\n"));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), "Vanto local "));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), "prototype: http://127.0.0.1:5000/\r"));
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), "\nfirst log line\n"));
   auto message = reader.announced.wait_for(patience);
   ASSERT_TRUE(message.has_value()) << "the line was held back while the output stayed open";
   EXPECT_EQ(*message, AnnounceMessage(address_line));
 
   // Still read afterwards: far more than a pipe holds goes through.
-  auto written = project_sessions_test::write_then_close(std::move(pipe.write_end),
+  auto written = project_sessions_test::write_then_close(std::move(runtime_output),
                                                          project_sessions_test::all_byte_values(8 << 20));
+  ASSERT_TRUE(ready_within(written, patience)) << "later output is no longer read";
+  EXPECT_TRUE(written.get());
+  EXPECT_TRUE(ready_within(reader.ended, patience));
+}
+
+TEST(ReadLocalAddress, ALineWithoutEndIsSentCutAtOnceAndTheRestIsDrained) {
+  auto pipe = project_sessions_test::make_test_pipe();
+  auto reader = start_reader(std::move(pipe.read_end));
+  OwnedFd runtime_output = std::move(pipe.write_end);
+
+  // Past the limit, with the output left open: the message may not wait for
+  // a line feed or the end of the stream.
+  ASSERT_TRUE(project_sessions_test::write_everything(runtime_output.get(), std::string(first_line_limit + 1, 'x')));
+  auto message = reader.announced.wait_for(patience);
+  ASSERT_TRUE(message.has_value()) << "the cut line was held back";
+  EXPECT_EQ(*message, AnnounceMessage(std::string(first_line_limit, 'x')));
+
+  auto written = project_sessions_test::write_then_close(std::move(runtime_output), std::string(8 << 20, 'x'));
   ASSERT_TRUE(ready_within(written, patience)) << "later output is no longer read";
   EXPECT_TRUE(written.get());
   EXPECT_TRUE(ready_within(reader.ended, patience));
