@@ -39,8 +39,9 @@ support::Result<LocalSession> start_session(const framework::App& app, const fra
                                             const LocalSessions& sessions) {
   TRY_ASSIGN(LaunchedRuntime launched,
              launch_local_runtime(app, project, request.charset, request.source, request.destination));
-  // Dropped on any failure below: the runtime's handles close, then its
-  // workspace folder goes.
+  // The session to be, made before it has an editor label because the
+  // gentle stop works on sessions. Dropped on any failure below: the
+  // runtime's handles close, then its workspace folder goes.
   LocalSession session(std::move(launched.child), framework::Label(), project, std::move(launched.address),
                        std::move(launched.workspace));
   if (auto free = check_master_conflicts(session.workspace.path(), sessions); !free) {
