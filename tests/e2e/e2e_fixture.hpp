@@ -76,6 +76,9 @@ class E2eTest : public ::testing::Test {
   std::filesystem::path screenshot(const std::string& name);
 
   test_support::TempDir temp_;
+  // "NAME=value" entries that programs started from now on find in their
+  // environment besides the clean one.
+  std::vector<std::string> app_environment_;
 
  private:
   std::vector<std::unique_ptr<AppProcess>> apps_;
