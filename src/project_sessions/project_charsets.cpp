@@ -4,14 +4,14 @@
 #include "project_sessions/launcher_required.hpp"
 #include "project_sessions/local_runtime_path.hpp"
 #include "project_windows/labels.hpp"
+#include "support/files/trailing_separators.hpp"
 
 namespace project_sessions {
 
 std::optional<std::filesystem::path> runtime_folder(const std::filesystem::path& runtime) {
   // "rt/vanto-local/" names the same program as "rt/vanto-local", whose
   // folder is "rt", not "rt/vanto-local".
-  std::filesystem::path named = runtime;
-  while (named.has_relative_path() && !named.has_filename()) named = named.parent_path();
+  const std::filesystem::path named = support::files::without_trailing_separators(runtime);
   if (!named.has_relative_path()) return std::nullopt;
   return named.parent_path();
 }

@@ -5,6 +5,7 @@
 #include "project_sessions/file_metadata.hpp"
 #include "support/files/canonical.hpp"
 #include "support/files/extension.hpp"
+#include "support/files/trailing_separators.hpp"
 
 namespace project_sessions {
 
@@ -24,7 +25,8 @@ support::Result<fs::path> ufo_to_create(const fs::path& path) {
 }  // namespace
 
 support::Result<fs::path> check_ufo_destination(const std::string& project) {
-  const fs::path path(project);
+  // A trailing separator does not change which folder the user chose.
+  const fs::path path = support::files::without_trailing_separators(project);
   if (!path.is_absolute()) return support::fail(absolute_ufo_path_text);
   const auto metadata = followed_metadata(path);
   if (metadata && S_ISREG(metadata->st_mode) && support::files::has_extension(path, "designspace"))

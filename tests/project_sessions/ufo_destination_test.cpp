@@ -55,6 +55,8 @@ TEST(CheckUfoDestination, AcceptsUfoPathsAndDesignspaceFilesInCanonicalForm) {
       {"another extension", p + "/notes.txt", refused},
       {"no extension", p + "/Book", refused},
       {"an existing UFO folder", p + "/Existing.ufo", p + "/Existing.ufo"},
+      {"a trailing separator after an existing UFO", p + "/Existing.ufo/", p + "/Existing.ufo"},
+      {"trailing separators after a new UFO", p + "/New.ufo//", p + "/New.ufo"},
       {"the parent is tidied and resolved", p + "/sub/../via/New.ufo", p + "/real/New.ufo"},
       {"an existing UFO folder is resolved as a whole", p + "/via/../Existing.ufo", p + "/Existing.ufo"},
       {"a link to a folder gives its target", p + "/Linked.ufo", p + "/Existing.ufo"},
