@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "project_sessions/import_inspect_task.hpp"
+#include "project_sessions/import_kind_run.hpp"
 #include "project_sessions/launcher_required.hpp"
 #include "project_sessions/local_runtime_path.hpp"
 #include "project_windows/labels.hpp"
@@ -17,7 +17,7 @@ support::tasks::Task<support::Result<support::Json>> import_kind(framework::Webv
   // Named first: GCC 12 loses a closure with non-trivial captures that is
   // built inside a co_await operand.
   auto inspect = [runtime = std::move(runtime), source = std::move(source)] {
-    return import_inspect_task(runtime, source);
+    return import_kind_run(runtime, source);
   };
   auto finished = co_await app.runtime().run_blocking(std::move(inspect));
   if (!finished) co_return support::fail(finished.error());

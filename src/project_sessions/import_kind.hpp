@@ -3,7 +3,7 @@
 // The command import_kind: before a font file is imported, the launcher page
 // asks whether it becomes one UFO ("single") or a family ("family"). The
 // shell reads no font file itself; it passes on the verdict of one
-// inspection run of the local runtime (import_inspect_task).
+// inspection run of the local runtime (import_kind_run).
 //
 // In this order: a caller that is not a launcher page is refused with
 // "Launcher required", before the runtime is looked for; local_runtime_path's

@@ -15,7 +15,7 @@
 #include "common/local_runtime/runtime_folders.hpp"
 #include "common/temp_dir.hpp"
 #include "launcher_shell.hpp"
-#include "project_sessions/import_inspect_task.hpp"
+#include "project_sessions/import_kind_run.hpp"
 #include "project_sessions/local_runtime_path.hpp"
 #include "runtime_sessions.hpp"
 

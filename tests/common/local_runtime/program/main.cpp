@@ -11,7 +11,7 @@
 #include "arguments.hpp"
 #include "behaviour.hpp"
 #include "ending.hpp"
-#include "inspection_run.hpp"
+#include "import_kind_run.hpp"
 #include "project_run.hpp"
 #include "recorder.hpp"
 #include "start_facts.hpp"

@@ -1,4 +1,4 @@
-#include "inspection_run.hpp"
+#include "import_kind_run.hpp"
 
 #include <unistd.h>
 

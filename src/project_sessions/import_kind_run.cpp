@@ -1,4 +1,4 @@
-#include "project_sessions/import_inspect_task.hpp"
+#include "project_sessions/import_kind_run.hpp"
 
 #include <string_view>
 #include <utility>
@@ -10,7 +10,7 @@
 
 namespace project_sessions {
 
-support::Result<std::string> import_inspect_task(const std::filesystem::path& runtime, const std::string& source) {
+support::Result<std::string> import_kind_run(const std::filesystem::path& runtime, const std::string& source) {
   support::process::Command command;
   command.program = runtime;
   command.args = {"--inspect-import", source};

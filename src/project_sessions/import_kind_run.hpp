@@ -30,6 +30,6 @@ inline constexpr const char* unreadable_font_text = "Could not read the selected
 inline constexpr std::size_t inspection_output_limit = 1024 * 1024;
 
 // "single" or "family".
-support::Result<std::string> import_inspect_task(const std::filesystem::path& runtime, const std::string& source);
+support::Result<std::string> import_kind_run(const std::filesystem::path& runtime, const std::string& source);
 
 }  // namespace project_sessions
