@@ -10,6 +10,7 @@
 #include "bytes.hpp"
 #include "end_of_input.hpp"
 #include "ending.hpp"
+#include "head_keeping_server.hpp"
 #include "later_output.hpp"
 #include "project_routes.hpp"
 #include "workspace_files.hpp"
@@ -18,8 +19,10 @@ namespace stand_in {
 
 namespace {
 
-// Enough that a test's parallel requests never queue behind one another.
-constexpr std::size_t server_threads = 16;
+// A connection holds a thread while it is kept alive, so enough that a test's
+// or the relay benchmark's concurrent requests (64) never queue behind one
+// another, with room for requests that are never answered.
+constexpr std::size_t server_threads = 160;
 
 std::filesystem::path family_file() {
   const char* destination = std::getenv("VANTO_FAMILY_DESTINATION");
@@ -42,8 +45,8 @@ void run_project(const Arguments& arguments, const Behaviour& behaviour, const R
     end_run(recorder, *behaviour.announce.exit_without_output, "announce.exit_without_output");
 
   // The server and the setting its routes see live until the process ends.
-  static const ProjectRunSetting setting{recorder, behaviour, *parsed, family_file()};
-  static httplib::Server server;
+  static HeadKeepingServer server;
+  static const ProjectRunSetting setting{recorder, behaviour, *parsed, family_file(), server};
   server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
   install_routes(server, recorder, project_routes(setting));
   const int port = server.bind_to_any_port("127.0.0.1");
