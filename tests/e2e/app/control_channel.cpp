@@ -7,6 +7,7 @@
 #include "output_lines.hpp"
 #include "project_menu/window_menu.hpp"
 #include "project_webview_control.hpp"
+#include "stand_in_project_control.hpp"
 
 namespace e2e_app {
 
@@ -146,6 +147,8 @@ Json ControlChannel::run(const Json& command) {
       result = Json(nullptr);
     } else if (command.contains("attach_project")) {
       result = attach_project(app, command.at("attach_project"));
+    } else if (command.contains("open_stand_in_project")) {
+      result = open_stand_in_project(app, command.at("open_stand_in_project"));
     } else if (command.contains("exit")) {
       app.exit(command.at("exit").get<int>());
       result = Json(nullptr);

@@ -14,6 +14,7 @@
 //   {"menu_source": {"window", "webview"}}     makes the web view drive the
 //                                              window's menu (project_menu::set_menu_source)
 //   {"attach_project": ...}                    see project_webview_control.hpp
+//   {"open_stand_in_project": ...}             see stand_in_project_control.hpp
 //   {"exit": <code>}
 // Each is answered on standard output: {"id", "ok": true, "value"} or
 // {"id", "ok": false, "error"}.

@@ -20,7 +20,9 @@ std::optional<Json> as_object(const std::string& line) {
 support::Result<std::unique_ptr<AppProcess>> AppProcess::start(const AppLaunch& launch) {
   std::filesystem::create_directories(launch.home);
   const auto stderr_file = launch.home / "stderr.log";
-  Launch spawn{launch.program, launch.args, clean_environment(launch.display, launch.home), true, true, stderr_file, {}};
+  auto environment = clean_environment(launch.display, launch.home);
+  environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+  Launch spawn{launch.program, launch.args, std::move(environment), true, true, stderr_file, {}};
   TRY_ASSIGN(auto group, ProcessGroup::start(spawn));
   return std::unique_ptr<AppProcess>(new AppProcess(std::move(group), stderr_file));
 }
