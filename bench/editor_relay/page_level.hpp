@@ -1,0 +1,18 @@
+#pragma once
+
+// The relay measured as a page meets it, under a private X session: the same
+// script of fetches runs in an editor web view of vanto_e2e_app (its page
+// and requests through `vanto-editor`) and in plain_webkit, a plain
+// WebKitGTK program that loaded the same page straight from a stand-in
+// runtime. The two programs take turns, round by round.
+
+namespace relay_bench {
+
+struct PageLevelCounts {
+  int rounds = 3;
+};
+
+// Prints its report; false when a program failed or the script did.
+bool run_page_level(const PageLevelCounts& counts);
+
+}  // namespace relay_bench
