@@ -31,6 +31,17 @@ constexpr std::size_t large_size = 1024 * 1024;
 // The idle connections an HTTP client keeps by default.
 constexpr std::size_t default_kept = 16;
 
+// The first request that failed, for the message at the end.
+std::mutex failure_mutex;
+std::string first_failure;
+
+bool note(bool answered, const std::string& what) {
+  if (answered) return true;
+  std::lock_guard lock(failure_mutex);
+  if (first_failure.empty()) first_failure = what;
+  return false;
+}
+
 double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -131,12 +142,17 @@ class Phase {
 
   bool relay(const std::string& method, const std::string& path, std::string body, std::size_t expected) {
     const auto answer = app_.send(method, path, std::move(body));
-    return answer.status == 200 && answer.body.size() == expected;
+    return note(answer.status == 200 && answer.body.size() == expected,
+                "relayed " + method + " " + path + ": " + std::to_string(answer.status) + ", " +
+                    std::to_string(answer.body.size()) + " bytes");
   }
   bool direct(const std::string& method, const std::string& path, std::string body, std::size_t expected) {
     auto answer = direct_client_->send(
         {.method = method, .url = direct_.address.href() + path.substr(1), .headers = {}, .body = std::move(body)});
-    return answer && answer->status == 200 && answer->body.size() == expected;
+    if (!answer) return note(false, "direct " + method + " " + path + ": " + answer.error());
+    return note(answer->status == 200 && answer->body.size() == expected,
+                "direct " + method + " " + path + ": " + std::to_string(answer->status) + ", " +
+                    std::to_string(answer->body.size()) + " bytes");
   }
 
   std::size_t relay_connections() const { return connections_of(relay_address_); }
@@ -257,7 +273,7 @@ bool run_in_process(const InProcessCounts& counts) {
   ok = ok && report_concurrent(app, folder.path(), counts, 0, 1.5);
   // For sizing the editor transport: the same burst with the client's default.
   ok = ok && report_concurrent(app, folder.path(), counts, default_kept, 0);
-  if (!ok) std::fprintf(stderr, "a request failed or answered wrongly\n");
+  if (!ok) std::fprintf(stderr, "a request failed or answered wrongly: %s\n", first_failure.c_str());
   return ok;
 }
 

@@ -22,8 +22,11 @@ using namespace std::chrono_literals;
 
 constexpr auto script_limit = 300s;
 
-// The body of an async function; its value is the figures in milliseconds.
-// Nothing is cached, so every request reaches the runtime on both sides.
+// The body of an async function; its value is the figures in milliseconds:
+// the mean time of a request of each sequence (pages see a clock coarsened
+// to a millisecond, so only whole sequences are timed), and the time of each
+// round of concurrent requests. Nothing is cached, so every request reaches
+// the runtime on both sides.
 constexpr const char* measuring_script = R"js(
   const SMALL = 500, LARGE = 50, REQUESTERS = 64, EACH = 8, ROUNDS = 3;
   const fetched = async (path, init) => {
@@ -32,17 +35,18 @@ constexpr const char* measuring_script = R"js(
     if (answer.status !== 200) throw new Error(path + ' answered ' + answer.status);
     return bytes.byteLength;
   };
-  const timed = async (work) => { const start = performance.now(); await work(); return performance.now() - start; };
-  const small = [];
-  for (let i = 0; i < SMALL; ++i) small.push(await timed(() => fetched('/small')));
-  const big = [];
-  for (let i = 0; i < LARGE; ++i) big.push(await timed(() => fetched('/big')));
+  const mean = async (count, one) => {
+    const start = performance.now();
+    for (let i = 0; i < count; ++i) await one();
+    return (performance.now() - start) / count;
+  };
+  const small = await mean(SMALL, () => fetched('/small'));
+  const big = await mean(LARGE, () => fetched('/big'));
   const upload = new Uint8Array(1024 * 1024).fill(117);
-  const posts = [];
-  for (let i = 0; i < LARGE; ++i) posts.push(await timed(() => fetched('/small', { method: 'POST', body: upload })));
+  const posts = await mean(LARGE, () => fetched('/small', { method: 'POST', body: upload }));
   const concurrent = [];
   for (let r = 0; r < ROUNDS; ++r) {
-    concurrent.push(await timed(() => Promise.all(Array.from({ length: REQUESTERS }, async () => {
+    concurrent.push(await mean(1, () => Promise.all(Array.from({ length: REQUESTERS }, async () => {
       for (let i = 0; i < EACH; ++i) await fetched('/small');
     }))));
   }
@@ -56,12 +60,6 @@ std::string plain_script() {
 }
 
 std::vector<double> numbers(const Json& list) { return list.get<std::vector<double>>(); }
-
-double sum(const std::vector<double>& values) {
-  double total = 0;
-  for (const double value : values) total += value;
-  return total;
-}
 
 struct Run {
   Json figures;
@@ -126,17 +124,16 @@ std::optional<Run> straight_to_the_runtime(const e2e::XSession& x, const std::fi
   return Run{*figures, connections_of(address)};
 }
 
-// Over the rounds: the median of each round's figure.
+// Each run's figures, to take the median over the runs.
 struct Summary {
-  std::vector<double> small_mean, big_median, post_median, concurrent_median;
+  std::vector<double> small, big, posts, concurrent;
   std::size_t connections = 0;
 
   void add(const Run& run) {
-    const auto small = numbers(run.figures["small"]);
-    small_mean.push_back(sum(small) / static_cast<double>(small.size()));
-    big_median.push_back(median(numbers(run.figures["big"])));
-    post_median.push_back(median(numbers(run.figures["posts"])));
-    concurrent_median.push_back(median(numbers(run.figures["concurrent"])));
+    small.push_back(run.figures["small"].get<double>());
+    big.push_back(run.figures["big"].get<double>());
+    posts.push_back(run.figures["posts"].get<double>());
+    concurrent.push_back(median(numbers(run.figures["concurrent"])));
     connections = run.connections;
   }
 };
@@ -165,12 +162,12 @@ bool run_page_level(const PageLevelCounts& counts) {
   }
   print_header("page level, WebKitGTK under Xvfb: fetch in an editor web view (relay) against plain_webkit with the "
                "page from the runtime (direct), medians of " + std::to_string(counts.rounds) + " rounds");
-  print_line({"500 sequential small GETs, mean", median(relay.small_mean), median(direct.small_mean), "ms",
-              relay.connections, direct.connections, 2.0});
-  print_line({"50 GETs of 1 MiB, median", median(relay.big_median), median(direct.big_median), "ms", 0, 0, 2.0});
-  print_line({"50 POSTs of 1 MiB, median", median(relay.post_median), median(direct.post_median), "ms", 0, 0, 2.0});
-  print_line({"64 concurrent x 8 small GETs, median round", median(relay.concurrent_median),
-              median(direct.concurrent_median), "ms", 0, 0, 2.0});
+  print_line({"500 sequential small GETs, mean", median(relay.small), median(direct.small), "ms", relay.connections,
+              direct.connections, 2.0});
+  print_line({"50 sequential GETs of 1 MiB, mean", median(relay.big), median(direct.big), "ms", 0, 0, 2.0});
+  print_line({"50 sequential POSTs of 1 MiB, mean", median(relay.posts), median(direct.posts), "ms", 0, 0, 2.0});
+  print_line({"64 concurrent x 8 small GETs, median round", median(relay.concurrent), median(direct.concurrent), "ms",
+              0, 0, 2.0});
   return true;
 }
 

@@ -26,17 +26,17 @@ support::tasks::Task<void> handle_editor_request(framework::App app, framework::
     co_return;
   }
 
-  // Named before the co_await: GCC 12 mishandles a capturing closure built
-  // inside the awaited expression.
-  auto exchange = [transport = std::move(transport), outgoing = std::move(*outgoing)] {
-    return transport->send(outgoing);
+  // The answer goes out from the blocking thread that received it: the page
+  // need not wait for a worker to take the task up again. Named before the
+  // co_await: GCC 12 mishandles a capturing closure built inside the awaited
+  // expression.
+  auto exchange = [transport = std::move(transport), outgoing = std::move(*outgoing), responder] {
+    auto answer = transport->send(outgoing);
+    responder.respond(answer ? page_answer(std::move(*answer)) : bare_status(502));
   };
-  auto answer = co_await app.runtime().run_blocking(std::move(exchange));
-  if (!answer || !*answer) {
-    responder.respond(bare_status(502));
-    co_return;
-  }
-  responder.respond(page_answer(std::move(**answer)));
+  // A failure of the job itself leaves the responder unanswered, which
+  // answers 500 once its last copy has gone.
+  (void)co_await app.runtime().run_blocking(std::move(exchange));
 }
 
 }  // namespace editor_protocol

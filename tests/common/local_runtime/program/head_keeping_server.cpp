@@ -1,5 +1,7 @@
 #include "head_keeping_server.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,8 +21,14 @@ const RequestHead* current_request_head() { return serving; }
 
 HeadKeepingServer::HeadKeepingServer() { set_keep_alive_max_count(std::numeric_limits<std::size_t>::max()); }
 
+void HeadKeepingServer::widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+
 bool HeadKeepingServer::process_and_close_socket(socket_t sock) {
   accepted_.fetch_add(1);
+  // A head and its body go out in separate writes; waiting to coalesce the
+  // second would hold every answer up to the client's delayed acknowledgement.
+  const int no_delay = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof(no_delay));
   {
     HeadKeepingStream stream(sock, read_timeout_sec_, write_timeout_sec_);
     bool closed = false;

@@ -20,6 +20,11 @@ class HeadKeepingServer final : public httplib::Server {
 
   std::size_t accepted_connections() const { return accepted_.load(); }
 
+  // After binding: lets as many connections wait to be accepted as the system
+  // allows. The library's own queue of 5 drops a burst's further attempts,
+  // which the client then repeats only a second later.
+  void widen_backlog();
+
  private:
   bool process_and_close_socket(socket_t sock) override;
 

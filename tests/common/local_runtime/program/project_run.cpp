@@ -51,6 +51,7 @@ void run_project(const Arguments& arguments, const Behaviour& behaviour, const R
   install_routes(server, recorder, project_routes(setting));
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) refuse(recorder, "failure", "cannot listen on 127.0.0.1", exit_failed);
+  server.widen_backlog();
   std::thread([] { server.listen_after_bind(); }).detach();
 
   if (auto created = create_project(behaviour, setting.arguments); !created)
