@@ -21,7 +21,7 @@ support::tasks::Task<void> handle_editor_request(framework::App app, framework::
   }
   auto outgoing = relayed_request(**address, std::move(request));
   if (!outgoing) {
-    // The gate has parsed this address already; nothing else can send here.
+    // Refused as the gate refuses it; relays the gate started never get here.
     responder.respond(bare_status(403));
     co_return;
   }

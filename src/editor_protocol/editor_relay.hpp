@@ -10,7 +10,8 @@
 //      a failed exchange, a body cut short included: 502;
 //   3. the runtime's status, its passed headers and its whole body go back.
 // Every request is answered exactly once; the scheme's own answers are bare
-// statuses. Bodies are held whole and moved, never copied on the way.
+// statuses. Bodies are held whole and moved from the page's request to the
+// transport and from the runtime's answer to the responder, never copied.
 
 #include <memory>
 

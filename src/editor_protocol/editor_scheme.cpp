@@ -1,5 +1,6 @@
 #include "editor_protocol/editor_scheme.hpp"
 
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -16,9 +17,10 @@ constexpr std::string_view origin_header = "origin";
 constexpr std::string_view custom_scheme_origin = "vanto-editor://localhost";
 constexpr std::string_view loopback_form_origin = "http://vanto-editor.localhost";
 
-// Idle connections kept to the runtimes. Sized from the relay benchmark: an
-// editor page's bursts (64 requests at once there) then open no connection
-// twice, and each kept connection costs a runtime no more than a socket.
+// Idle connections kept to the runtimes. Sized from the relay benchmark
+// (bench/editor_relay): with 64 kept, its bursts of 64 concurrent requests
+// open each connection once; with the client's default of 16, every burst
+// closed 48 connections and opened them again.
 constexpr std::size_t kept_connections = 64;
 
 }  // namespace

@@ -81,9 +81,9 @@ TEST_F(RelayExchange, TheMethodPathAndQueryArriveAsThePageSentThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.uri);
     const Json record = relayed({.method = c.method, .uri = c.uri, .headers = {}, .body = c.body});
-    EXPECT_EQ(record["method"], c.method);
-    EXPECT_EQ(record["target"], c.target);
-    EXPECT_EQ(record["body"], c.body);
+    EXPECT_EQ(record["method"], std::string(c.method));
+    EXPECT_EQ(record["target"], std::string(c.target));
+    EXPECT_EQ(record["body"], std::string(c.body));
     const auto lines = record["header_lines"].get<std::vector<std::string>>();
     const bool announces_length = std::string(c.method) == "POST" || std::string(c.method) == "PUT" || *c.body;
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "Content-Length: " + std::to_string(std::string(c.body).size())) !=
