@@ -5,7 +5,10 @@
 
 #include "project_menu/project_menu.hpp"
 #include "project_picker/pick_project.hpp"
+#include "project_sessions/import_kind.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/project_charsets.hpp"
+#include "project_sessions/project_destination.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
@@ -104,9 +107,15 @@ Task<Result<Json>> new_project_window_task(App app, Invocation invocation) {
   co_return Json(nullptr);
 }
 
-Result<Json> project_destination_now(const App&, const Invocation& invocation) {
-  TRY(text_argument(invocation, "project"));
-  return not_available(invocation);
+Task<Result<Json>> import_kind_task(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto source, text_argument(invocation, "source"));
+  co_return co_await project_sessions::import_kind(caller_of(app, invocation), app, std::move(source));
+}
+
+Result<Json> project_destination_now(const App& app, const Invocation& invocation) {
+  TRY_ASSIGN(auto project, text_argument(invocation, "project"));
+  TRY_ASSIGN(auto token, project_sessions::project_destination(caller_of(app, invocation), project));
+  return Json(std::move(token));
 }
 
 }  // namespace
@@ -119,8 +128,10 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_now(invocation, [&] { return update_menu_now(app, invocation); });
       break;
     case Command::remember_family:
-    case Command::project_charsets:
       run_now(invocation, [&] { return not_available(invocation); });
+      break;
+    case Command::project_charsets:
+      run_now(invocation, [&] { return project_sessions::project_charsets(caller_of(app, invocation), app); });
       break;
     case Command::project_destination:
       run_now(invocation, [&] { return project_destination_now(app, invocation); });
@@ -135,7 +146,7 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_task(app, invocation, unavailable_with({"revision"}));
       break;
     case Command::import_kind:
-      run_task(app, invocation, unavailable_with({"source"}));
+      run_task(app, invocation, import_kind_task);
       break;
     case Command::save_project_draft:
       run_task(app, invocation, unavailable_with({"snapshot"}));

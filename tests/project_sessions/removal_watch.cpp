@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace project_sessions_test {
@@ -13,7 +14,14 @@ namespace {
 
 struct Watch {
   std::filesystem::path path;
+  bool inside;  // any path below `path`, rather than `path` itself
   std::function<void()> check;
+
+  bool matches(std::string_view removed) const {
+    const std::string_view watched = path.native();
+    if (!inside) return removed == watched;
+    return removed.size() > watched.size() + 1 && removed.starts_with(watched) && removed[watched.size()] == '/';
+  }
 };
 
 // One watch for the whole program: remove() is a process-wide function and
@@ -31,7 +39,7 @@ Watches& watches() {
 std::optional<Watch> take_watch_for(const char* path) {
   auto& all = watches();
   std::lock_guard lock(all.mutex);
-  if (!all.armed || all.armed->path != path) return std::nullopt;
+  if (!all.armed || !all.armed->matches(path)) return std::nullopt;
   return std::exchange(all.armed, std::nullopt);
 }
 
@@ -52,7 +60,13 @@ RemoveFunction c_library_remove() {
 void before_removal_of(std::filesystem::path path, std::function<void()> check) {
   auto& all = watches();
   std::lock_guard lock(all.mutex);
-  all.armed = Watch{std::move(path), std::move(check)};
+  all.armed = Watch{std::move(path), false, std::move(check)};
+}
+
+void before_removal_inside(std::filesystem::path folder, std::function<void()> check) {
+  auto& all = watches();
+  std::lock_guard lock(all.mutex);
+  all.armed = Watch{std::move(folder), true, std::move(check)};
 }
 
 void stop_watching_removals() {

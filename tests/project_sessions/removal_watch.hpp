@@ -16,6 +16,10 @@ namespace project_sessions_test {
 // is removed; once, then the watch is gone. Replaces an earlier watch.
 void before_removal_of(std::filesystem::path path, std::function<void()> check);
 
+// The same for the first path inside `folder` (at any depth) that is removed:
+// for folders whose name the test cannot know in advance.
+void before_removal_inside(std::filesystem::path folder, std::function<void()> check);
+
 // Drops a watch that has not fired.
 void stop_watching_removals();
 

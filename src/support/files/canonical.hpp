@@ -7,8 +7,8 @@
 namespace support::files {
 
 // The absolute path with every symbolic link, "." and ".." resolved; the
-// path must exist. The error is the operating system's text. Blocks on the
-// file system.
+// path must exist. The error is the operating system's text ("Invalid
+// argument" for a path holding a NUL byte). Blocks on the file system.
 Result<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
 }  // namespace support::files

@@ -78,26 +78,49 @@ Result<std::string> read_file(const std::filesystem::path& path) {
   return std::move(bytes).value();
 }
 
-Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
-  // Without O_NONBLOCK a FIFO's open waits for a writer that may never come;
-  // O_NOCTTY keeps a terminal from becoming the program's.
-  auto opened = open_for_reading(path, O_NONBLOCK | O_NOCTTY);
-  if (!opened) return fail(opened.error().message());
-  const ReadDescriptor file(*opened);
+namespace {
 
+Result<std::string> read_opened_regular_file(const ReadDescriptor& file, std::size_t limit) {
   // What was opened decides, not what the path named a moment earlier.
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return fail(last_error().message());
   if (!S_ISREG(status.st_mode)) return fail(not_regular_file_text);
-  const std::string too_large = "larger than " + std::to_string(limit) + " bytes";
-  if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(too_large);
+  if (static_cast<std::uintmax_t>(status.st_size) > limit) return fail(larger_than_text(limit));
 
   // One byte past the limit tells a file that grew since fstat.
   const std::size_t most = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
   auto bytes = read_up_to(file.get(), most, static_cast<std::size_t>(status.st_size));
   if (!bytes) return fail(bytes.error().message());
-  if (bytes->size() > limit) return fail(too_large);
+  if (bytes->size() > limit) return fail(larger_than_text(limit));
   return std::move(bytes).value();
+}
+
+// Without O_NONBLOCK a FIFO's open waits for a writer that may never come;
+// O_NOCTTY keeps a terminal from becoming the program's.
+std::expected<int, std::error_code> open_without_waiting(const std::filesystem::path& path) {
+  return open_for_reading(path, O_NONBLOCK | O_NOCTTY);
+}
+
+}  // namespace
+
+std::string larger_than_text(std::size_t limit) { return "larger than " + std::to_string(limit) + " bytes"; }
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+  auto opened = open_without_waiting(path);
+  if (!opened) return fail(opened.error().message());
+  const ReadDescriptor file(*opened);
+  return read_opened_regular_file(file, limit);
+}
+
+Result<std::optional<std::string>> read_regular_file_if_present(const std::filesystem::path& path, std::size_t limit) {
+  auto opened = open_without_waiting(path);
+  if (!opened) {
+    if (opened.error() == std::errc::no_such_file_or_directory) return std::nullopt;
+    return fail(opened.error().message());
+  }
+  const ReadDescriptor file(*opened);
+  TRY_ASSIGN(std::string bytes, read_opened_regular_file(file, limit));
+  return bytes;
 }
 
 }  // namespace support::files

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -29,5 +30,12 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // `limit` + 1 bytes were read. Other failures give the operating system's
 // error text.
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit);
+
+// read_regular_file for a file that may rightly be absent: none when nothing
+// exists at the path or a folder on the way to it is missing (ENOENT).
+Result<std::optional<std::string>> read_regular_file_if_present(const std::filesystem::path& path, std::size_t limit);
+
+// The refusal of a file larger than `limit`: "larger than <limit> bytes".
+std::string larger_than_text(std::size_t limit);
 
 }  // namespace support::files

@@ -38,8 +38,9 @@ class SigpipeBlockedInThisThread {
   SigpipeBlockedInThisThread(const SigpipeBlockedInThisThread&) = delete;
   SigpipeBlockedInThisThread& operator=(const SigpipeBlockedInThisThread&) = delete;
 
-  // After EPIPE: removes the SIGPIPE the write raised, if it raised one (it
-  // does not when SIGPIPE is ignored), so that it is not delivered on unblock.
+  // After EPIPE or a short write: removes the SIGPIPE the write raised, if it
+  // raised one (it does not when SIGPIPE is ignored, nor for a short write
+  // with the reader still there), so that it is not delivered on unblock.
   void discard_raised_signal() {
     if (was_pending_) return;
     const timespec no_wait{};
@@ -67,7 +68,12 @@ std::expected<std::size_t, int> write_some(int fd, std::string_view bytes) {
   SigpipeBlockedInThisThread sigpipe_blocked;
   while (true) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count >= 0) return static_cast<std::size_t>(count);
+    if (count >= 0) {
+      // A reader that goes while a write waits for room ends the write short,
+      // and the kernel raises SIGPIPE although some bytes went in.
+      if (static_cast<std::size_t>(count) < bytes.size()) sigpipe_blocked.discard_raised_signal();
+      return static_cast<std::size_t>(count);
+    }
     const int error = errno;
     if (error == EINTR) continue;
     if (error == EPIPE) sigpipe_blocked.discard_raised_signal();

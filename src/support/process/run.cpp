@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -19,16 +20,21 @@ constexpr std::size_t read_chunk_size = 64 * 1024;
 struct Capture {
   ReadPipe pipe;
   std::string& bytes;
+  std::size_t limit;
+  bool& cut;
 };
 
 // Reads once from a pipe poll() reported ready; closes it at end of file.
+// Keeps what fits under the capture's limit and drops the rest.
 Status read_ready(Capture& capture, std::vector<char>& buffer) {
   TRY_ASSIGN(std::size_t count, capture.pipe.read(buffer));
   if (count == 0) {
     capture.pipe.close();
-  } else {
-    capture.bytes.append(buffer.data(), count);
+    return ok();
   }
+  const std::size_t room = capture.limit - capture.bytes.size();
+  if (count > room) capture.cut = true;
+  capture.bytes.append(buffer.data(), std::min(count, room));
   return ok();
 }
 
@@ -49,6 +55,8 @@ Status write_ready(WritePipe& pipe, std::string_view& remaining) {
   return ok();
 }
 
+// Without a pipe to standard input (the child reads /dev/null) `input` is
+// closed from the start and only the captures are served.
 Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Capture, 2> captures) {
   if (stdin_bytes.empty()) {
     input.close();
@@ -78,18 +86,21 @@ Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Captur
 
 }  // namespace
 
-Result<Output> run_to_completion(Command command, std::string_view stdin_bytes) {
-  command.stdin_mode = Stdio::piped;
+Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, OutputLimits limits) {
+  const bool null_input = command.stdin_mode == Stdio::null;
+  if (null_input && !stdin_bytes.empty()) return fail("Input was given for a process that reads /dev/null.");
+  if (!null_input) command.stdin_mode = Stdio::piped;
   command.stdout_mode = Stdio::piped;
   command.stderr_mode = Stdio::piped;
   TRY_ASSIGN(Child child, spawn(command));
 
   Output output;
+  auto input = child.take_stdin();
   const Status exchanged =
-      exchange(std::move(*child.take_stdin()),
+      exchange(input ? std::move(*input) : WritePipe(OwnedFd()),
                stdin_bytes,
-               {Capture{std::move(*child.take_stdout()), output.stdout_bytes},
-                Capture{std::move(*child.take_stderr()), output.stderr_bytes}});
+               {Capture{std::move(*child.take_stdout()), output.stdout_bytes, limits.stdout_bytes, output.stdout_cut},
+                Capture{std::move(*child.take_stderr()), output.stderr_bytes, limits.stderr_bytes, output.stderr_cut}});
   if (!exchanged) {
     (void)child.kill();
     (void)child.wait();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -8,18 +10,34 @@
 
 namespace support::process {
 
+// How much of each output stream run_to_completion keeps: the first bytes up
+// to the limit. What comes after is still read, so the child never stalls on
+// a full pipe, but dropped, so a child that floods its output costs this
+// program no more than the limits.
+struct OutputLimits {
+  std::size_t stdout_bytes = std::numeric_limits<std::size_t>::max();
+  std::size_t stderr_bytes = std::numeric_limits<std::size_t>::max();
+};
+
 struct Output {
   int status = 0;  // as Child::wait gives it: exit code, or 128 + signal
   std::string stdout_bytes;
   std::string stderr_bytes;
+  // The stream held more than its limit let us keep.
+  bool stdout_cut = false;
+  bool stderr_cut = false;
 };
 
 // BLOCKING: starts the command, writes stdin_bytes to its standard input and
 // closes it (so the child reads end of file; at once when stdin_bytes is
-// empty), collects its standard output and error and waits for its end.
-// All three streams are piped whatever the command's modes say. They are
-// served together, so a child that writes much before reading, or much to
-// both streams, never leaves the two programs waiting on each other.
+// empty), collects its standard output and error within `limits` and waits
+// for its end. Both output streams are piped whatever the command's modes
+// say. Standard input is piped too, unless the command asks for Stdio::null:
+// then the child reads /dev/null, as a program that must be given no input at
+// all, and stdin_bytes must be empty (refused otherwise, before anything
+// starts). The streams are served together, so a child that writes much
+// before reading, or much to both streams, never leaves the two programs
+// waiting on each other.
 //
 // A child that ends or closes its input before taking all of stdin_bytes is
 // not an error: its output and status are the result. When reading or
@@ -27,6 +45,6 @@ struct Output {
 // The call returns when both output streams are closed and the child has
 // ended; a grandchild that inherited the output streams and keeps them open
 // holds it up until it closes them too.
-Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {});
+Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {}, OutputLimits limits = {});
 
 }  // namespace support::process

@@ -32,12 +32,16 @@ framework::Result<framework::SchemeResponse> request_and_wait(platform::headless
   return wait_for(platform.request(webview, scheme, std::move(request)));
 }
 
+std::string answer_text(const framework::InvokeAnswer& answer) {
+  const std::string value = answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
+  return answer.ok ? value : "error: " + value;
+}
+
 std::string answer_text(platform::headless::HeadlessPlatform& platform, const framework::Label& webview,
                         const std::string& name, std::optional<std::string> page_url) {
   auto answer = invoke_and_wait(platform, webview, name, support::Json::object(), std::move(page_url));
   if (!answer) return "call failed: " + answer.error();
-  const std::string value = answer->value.is_string() ? answer->value.get<std::string>() : answer->value.dump();
-  return answer->ok ? value : "error: " + value;
+  return answer_text(*answer);
 }
 
 }  // namespace test_support

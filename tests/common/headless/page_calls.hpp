@@ -20,9 +20,12 @@ framework::Result<framework::InvokeAnswer> invoke_and_wait(platform::headless::H
                                                            framework::Payload payload = support::Json::object(),
                                                            std::optional<std::string> page_url = std::nullopt);
 
-// The same call's answer as one text to compare: its value (a string as it
-// is, anything else as JSON), "error: <value>" when it was refused, or
-// "call failed: <why>".
+// An answer as one text to compare: its value (a string as it is, anything
+// else as JSON), or "error: <value>" when it was refused.
+std::string answer_text(const framework::InvokeAnswer& answer);
+
+// The same for a call without arguments, made and waited for here; "call
+// failed: <why>" when it could not be made or no answer came.
 std::string answer_text(platform::headless::HeadlessPlatform& platform, const framework::Label& webview,
                         const std::string& name, std::optional<std::string> page_url = std::nullopt);
 

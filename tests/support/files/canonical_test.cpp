@@ -28,5 +28,15 @@ TEST(Canonical, MissingPathGivesTheSystemText) {
   EXPECT_EQ(resolved.error(), "No such file or directory");
 }
 
+TEST(Canonical, APathHoldingANulByteNamesNothing) {
+  test_support::TempDir folder;
+  std::filesystem::create_directories(folder / "a");
+  // Up to the NUL this is the existing folder "a".
+  const auto resolved = files::canonical_path(folder.path().string() + std::string("/a\0/b", 4));
+
+  ASSERT_FALSE(resolved.has_value()) << *resolved;
+  EXPECT_EQ(resolved.error(), "Invalid argument");
+}
+
 }  // namespace
 }  // namespace support::files

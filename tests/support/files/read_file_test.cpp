@@ -99,5 +99,30 @@ TEST_F(ReadFileTest, BoundedReadTakesOnlyARegularFileWithinTheLimit) {
   }
 }
 
+TEST_F(ReadFileTest, AnAbsentFileIsNoneAndEveryOtherFailureStays) {
+  test_helpers::write_text(folder_ / "present", "bytes");
+  test_helpers::write_text(folder_ / "large", "0123456789A");
+  test_helpers::write_text(folder_ / "a file", "");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    std::string outcome;  // "none", "bytes: ..." or "error: ..."
+  };
+  const Case cases[] = {
+      {"a file", folder_ / "present", "bytes: bytes"},
+      {"nothing there", folder_ / "missing", "none"},
+      {"no folder on the way", folder_ / "missing" / "file", "none"},
+      {"a file where a folder on the way should be", folder_ / "a file" / "file", "error: Not a directory"},
+      {"too large", folder_ / "large", "error: larger than 10 bytes"},
+      {"a FIFO", folder_ / "fifo", std::string("error: ") + not_regular_file_text},
+  };
+  for (const auto& test : cases) {
+    const auto read = read_regular_file_if_present(test.path, 10);
+    const std::string outcome = !read ? "error: " + read.error() : !*read ? "none" : "bytes: " + **read;
+    EXPECT_EQ(outcome, test.outcome) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace support::files

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "helper_process.hpp"
 #include "support/process/spawn.hpp"
@@ -74,6 +78,33 @@ TEST_P(WriteToClosedReader, FailsWithBrokenPipeAndLeavesNoSignalBehind) {
 
   ASSERT_TRUE(child->kill());
   EXPECT_EQ(child->wait(), 128 + SIGKILL);
+}
+
+// The reader goes while a write waits for room in a full pipe: the kernel
+// ends that write short and raises SIGPIPE all the same.
+TEST_P(WriteToClosedReader, AReaderGoingDuringAWriteLeavesNoSignalBehind) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  support::process::OwnedFd read_end(ends[0]);
+  support::process::WritePipe write_end{support::process::OwnedFd(ends[1])};
+  const int capacity = ::fcntl(read_end.get(), F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  std::thread reader_goes([&] {
+    int held = 0;
+    while (::ioctl(read_end.get(), FIONREAD, &held) == 0 && held < capacity) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    read_end.close();
+  });
+  const bool was_blocked = is_member(blocked_signals(), SIGPIPE);
+
+  const auto written = write_end.write_all(std::string(static_cast<std::size_t>(capacity) * 16, 'x'));
+  reader_goes.join();
+
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Broken pipe");
+  EXPECT_FALSE(is_member(pending_signals(), SIGPIPE));
+  EXPECT_EQ(is_member(blocked_signals(), SIGPIPE), was_blocked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispositions, WriteToClosedReader,

@@ -1,0 +1,31 @@
+#include "project_sessions/project_charsets.hpp"
+
+#include "project_sessions/charsets.hpp"
+#include "project_sessions/launcher_required.hpp"
+#include "project_sessions/local_runtime_path.hpp"
+#include "project_windows/labels.hpp"
+
+namespace project_sessions {
+
+std::optional<std::filesystem::path> runtime_folder(const std::filesystem::path& runtime) {
+  // "rt/vanto-local/" names the same program as "rt/vanto-local", whose
+  // folder is "rt", not "rt/vanto-local".
+  std::filesystem::path named = runtime;
+  while (named.has_relative_path() && !named.has_filename()) named = named.parent_path();
+  if (!named.has_relative_path()) return std::nullopt;
+  return named.parent_path();
+}
+
+support::Result<support::Json> project_charsets(const framework::Webview& caller, const framework::App& app) {
+  if (!project_windows::is_launcher_label(caller.label())) return support::fail(launcher_required_text);
+  TRY_ASSIGN(const std::filesystem::path runtime, local_runtime_path(app));
+  const auto folder = runtime_folder(runtime);
+  if (!folder) return support::fail(missing_runtime_directory_text);
+  TRY_ASSIGN(const auto sets, read_charsets(*folder / "_internal" / "charsets"));
+
+  support::Json answer = support::Json::array();
+  for (const Charset& set : sets) answer.push_back(support::Json::array({set.id, set.title}));
+  return answer;
+}
+
+}  // namespace project_sessions
