@@ -11,6 +11,7 @@
 #include "end_of_input.hpp"
 #include "ending.hpp"
 #include "head_keeping_server.hpp"
+#include "thread_per_connection.hpp"
 #include "later_output.hpp"
 #include "project_routes.hpp"
 #include "workspace_files.hpp"
@@ -18,11 +19,6 @@
 namespace stand_in {
 
 namespace {
-
-// A connection holds a thread while it is kept alive, so enough that a test's
-// or the relay benchmark's concurrent requests (64) never queue behind one
-// another, with room for requests that are never answered.
-constexpr std::size_t server_threads = 160;
 
 std::filesystem::path family_file() {
   const char* destination = std::getenv("VANTO_FAMILY_DESTINATION");
@@ -47,7 +43,7 @@ void run_project(const Arguments& arguments, const Behaviour& behaviour, const R
   // The server and the setting its routes see live until the process ends.
   static HeadKeepingServer server;
   static const ProjectRunSetting setting{recorder, behaviour, *parsed, family_file(), server};
-  server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+  server.new_task_queue = [] { return new ThreadPerConnection(); };
   install_routes(server, recorder, project_routes(setting));
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) refuse(recorder, "failure", "cannot listen on 127.0.0.1", exit_failed);

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "bytes.hpp"
@@ -17,19 +19,20 @@ constexpr std::size_t big_size = 1024 * 1024;
 constexpr std::size_t cut_announced = 1000;
 constexpr std::size_t cut_sent = 10;
 
-const std::vector<std::string>& every_method() {
-  static const std::vector<std::string> methods = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
-  return methods;
+// One route per method, all answered alike.
+void add_for(std::vector<Route>& routes, const std::vector<std::string>& methods, const std::string& pattern,
+             const RouteHandler& handler) {
+  for (const std::string& method : methods) routes.push_back({method, pattern, handler});
 }
 
-// One route per method the table can register, all answered alike.
-void add_for_every_method(std::vector<Route>& routes, const std::string& pattern, const RouteHandler& handler) {
-  for (const std::string& method : every_method()) routes.push_back({method, pattern, handler});
-}
-
-std::string bytes_of_size(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+// "abc…z" repeated, cut to `size`; shared, as every route table entry and
+// every copy of a handler holds it.
+std::shared_ptr<const std::string> bytes_of_size(std::size_t size) {
+  static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz";
+  auto bytes = std::make_shared<std::string>();
+  bytes->reserve(size + alphabet.size());
+  while (bytes->size() < size) bytes->append(alphabet);
+  bytes->resize(size);
   return bytes;
 }
 
@@ -75,20 +78,22 @@ void cut_short(const httplib::Request&, httplib::Response& response, RequestReco
 
 RouteHandler fixed_body(std::size_t size) {
   return [body = bytes_of_size(size)](const httplib::Request&, httplib::Response& response, RequestRecord&) {
-    response.set_content(body, "application/octet-stream");
+    response.set_content(*body, "application/octet-stream");
   };
 }
 
 }  // namespace
 
 std::vector<Route> relay_routes(const HeadKeepingServer& server) {
+  // Each route is a regular expression the library compiles at start, so
+  // only the echo takes every method.
   std::vector<Route> routes;
-  add_for_every_method(routes, "/echo(/.*)?", echo);
-  add_for_every_method(routes, "/answer", answer_as_told);
-  add_for_every_method(routes, "/never", never_answer);
-  add_for_every_method(routes, "/cut", cut_short);
-  add_for_every_method(routes, "/small", fixed_body(small_size));
-  add_for_every_method(routes, "/big", fixed_body(big_size));
+  add_for(routes, {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}, "/echo(/.*)?", echo);
+  add_for(routes, {"GET", "POST"}, "/answer", answer_as_told);
+  add_for(routes, {"GET", "POST"}, "/never", never_answer);
+  add_for(routes, {"GET"}, "/cut", cut_short);
+  add_for(routes, {"GET", "POST"}, "/small", fixed_body(small_size));
+  add_for(routes, {"GET", "POST"}, "/big", fixed_body(big_size));
   routes.push_back({"GET", "/connections",
                     [&server](const httplib::Request&, httplib::Response& response, RequestRecord&) {
                       response.set_content(Json{{"accepted", server.accepted_connections()}}.dump(),

@@ -1,8 +1,9 @@
 #pragma once
 
-// Routes for the tests and the benchmark of the editor relay, any method
-// each (methods cpp-httplib does not know arrive as POST and are recorded
-// and echoed as sent):
+// Routes for the tests and the benchmark of the editor relay. The echo takes
+// any method (those cpp-httplib does not know arrive as POST and are
+// recorded and echoed as sent); /cut and /connections take GET, the others
+// GET and POST (and HEAD, as GET):
 //   /echo[/…]      200 application/json: {method, path, query (raw, null
 //                  when none), header_lines (as sent, in order, repeats
 //                  kept), body (text), body_hex}
