@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/temp_dir.hpp"
@@ -11,6 +12,7 @@
 #include "harness/app_process.hpp"
 #include "harness/x_session.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
+#include "common/local_runtime/runtime_folders.hpp"
 #include "support/http/client.hpp"
 
 namespace relay_bench {
@@ -79,23 +81,38 @@ std::size_t connections_of(const std::string& address) {
   return parsed ? parsed->value("accepted", std::size_t{1}) - 1 : 0;
 }
 
+// The address open_project tells on standard error.
+std::string diagnostic_address(const std::string& errors) {
+  constexpr std::string_view prefix = "Vanto local diagnostic URL: ";
+  const auto at = errors.find(prefix);
+  if (at == std::string::npos) return {};
+  const auto start = at + prefix.size();
+  return errors.substr(start, errors.find('\n', start) - start);
+}
+
 std::optional<Run> through_the_relay(const e2e::XSession& x, const std::filesystem::path& folder) {
-  auto app = e2e::AppProcess::start({VANTO_E2E_APP, {}, x.display(), folder / "home"});
+  const auto location = test_support::local_runtime::make_runtime_folder(folder / "runtime");
+  const auto project = folder / "projects" / "Sans.ufo";
+  std::filesystem::create_directories(project);
+  auto app = e2e::AppProcess::start({VANTO_E2E_APP, {}, x.display(), folder / "home",
+                                     {"VANTO_LOCAL_RUNTIME=" + location.runtime.string()}});
   if (!app || !(*app)->wait_ready()) {
     std::fprintf(stderr, "vanto_e2e_app did not get ready\n%s\n", app ? (*app)->transcript().c_str() : "");
     return std::nullopt;
   }
   const std::size_t from = (*app)->line_count();
-  auto opened = (*app)->command({{"open_stand_in_project",
-                                  {{"caller", "launcher"}, {"label", "editor-1"}, {"project", (folder / "Sans.ufo").string()}}}});
-  const bool loaded = opened && (*app)->wait_for_json(
-                                    [](const Json& line) {
-                                      return line.value("webview", "") == "editor-1" && line.contains("report") &&
-                                             line["report"].value("event", "") == "loaded";
-                                    },
-                                    e2e::answer_limit, from);
+  auto opened = (*app)->run_in_page(
+      "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                      Json(std::filesystem::canonical(project).string()).dump() + " });");
+  const bool loaded = opened && opened->value("value", Json("failed")) == Json(nullptr) &&
+                      (*app)->wait_for_json(
+                          [](const Json& line) {
+                            return line.value("webview", "") == "editor-1" && line.contains("report") &&
+                                   line["report"].value("event", "") == "loaded";
+                          },
+                          e2e::answer_limit, from);
   if (!loaded) {
-    std::fprintf(stderr, "the editor page did not load\n%s\n", (*app)->transcript().c_str());
+    std::fprintf(stderr, "the project's editor page did not load\n%s\n", (*app)->transcript().c_str());
     return std::nullopt;
   }
   auto outcome = (*app)->run_in_page("editor-1", measuring_script, script_limit);
@@ -104,7 +121,7 @@ std::optional<Run> through_the_relay(const e2e::XSession& x, const std::filesyst
                  outcome ? outcome->dump().c_str() : outcome.error().c_str());
     return std::nullopt;
   }
-  return Run{(*outcome)["value"], connections_of((*opened)["address"].get<std::string>())};
+  return Run{(*outcome)["value"], connections_of(diagnostic_address((*app)->error_output()))};
 }
 
 std::optional<Run> straight_to_the_runtime(const e2e::XSession& x, const std::filesystem::path& folder,

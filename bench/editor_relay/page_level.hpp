@@ -1,8 +1,9 @@
 #pragma once
 
 // The relay measured as a page meets it, under a private X session: the same
-// script of fetches runs in an editor web view of vanto_e2e_app (its page
-// and requests through `vanto-editor`) and in plain_webkit, a plain
+// script of fetches runs in the editor web view of a project that
+// vanto_e2e_app opened with open_project against the stand-in runtime (its
+// page and requests through `vanto-editor`), and in plain_webkit, a plain
 // WebKitGTK program that loaded the same page straight from a stand-in
 // runtime. The two programs take turns, round by round.
 

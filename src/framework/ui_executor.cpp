@@ -23,13 +23,25 @@ void UiExecutor::bind_to_current_thread() {
   ui_thread_ = std::this_thread::get_id();
 }
 
+// One job at a time off the shared queue, never a batch held aside: a job
+// that drains again from inside (lock_serving_ui) must find the jobs queued
+// behind it, one of which may be what it waits for.
 void UiExecutor::drain() {
-  std::deque<support::tasks::Job> ready;
+  std::size_t queued = 0;
   {
     std::lock_guard lock(mutex_);
-    ready.swap(jobs_);
+    queued = jobs_.size();
   }
-  for (auto& job : ready) support::tasks::detail::run_job(job);
+  for (; queued > 0; --queued) {
+    support::tasks::Job job;
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    support::tasks::detail::run_job(job);
+  }
 }
 
 void UiExecutor::close() {

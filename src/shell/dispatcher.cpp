@@ -5,14 +5,17 @@
 
 #include "project_menu/project_menu.hpp"
 #include "project_picker/pick_project.hpp"
+#include "project_sessions/close_project.hpp"
 #include "project_sessions/import_kind.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/open_project.hpp"
 #include "project_sessions/project_charsets.hpp"
 #include "project_sessions/project_destination.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
 #include "shell/update_commands.hpp"
+#include "shell/update_state.hpp"
 #include "support/json.hpp"
 #include "support/tasks/failure_text.hpp"
 #include "support/tasks/task.hpp"
@@ -112,6 +115,31 @@ Task<Result<Json>> import_kind_task(App app, Invocation invocation) {
   co_return co_await project_sessions::import_kind(caller_of(app, invocation), app, std::move(source));
 }
 
+Task<Result<Json>> close_project_command(App app, Invocation invocation, Result<framework::Window> window) {
+  CO_TRY_ASSIGN(auto next, optional_text_argument(invocation, "next"));
+  co_return co_await project_sessions::close_project(caller_of(app, invocation), std::move(window), app,
+                                                     std::move(next));
+}
+
+Task<Result<Json>> open_project_command(App app, Invocation invocation) {
+  project_sessions::OpenProjectRequest request;
+  CO_TRY_ASSIGN(request.project, text_argument(invocation, "project"));
+  CO_TRY_ASSIGN(request.charset, optional_text_argument(invocation, "charset"));
+  CO_TRY_ASSIGN(request.source, optional_text_argument(invocation, "source"));
+  CO_TRY_ASSIGN(request.destination, optional_text_argument(invocation, "destination"));
+  // Named first, as in check_updates.
+  project_sessions::UpdateInstallingQuery installing = [app] { return update_installing(app); };
+  co_return co_await project_sessions::open_project_task(caller_of(app, invocation), app, std::move(request),
+                                                         std::move(installing));
+}
+
+// The caller's window is taken as the call arrives, before the task runs.
+TaskBody close_project_from(Result<framework::Window> window) {
+  return [window = std::move(window)](App app, Invocation invocation) -> Task<Result<Json>> {
+    return close_project_command(std::move(app), std::move(invocation), window);
+  };
+}
+
 Result<Json> project_destination_now(const App& app, const Invocation& invocation) {
   TRY_ASSIGN(auto project, text_argument(invocation, "project"));
   TRY_ASSIGN(auto token, project_sessions::project_destination(caller_of(app, invocation), project));
@@ -137,10 +165,10 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_now(invocation, [&] { return project_destination_now(app, invocation); });
       break;
     case Command::open_project:
-      run_task(app, invocation, unavailable_with({"project"}, {"charset", "source", "destination"}));
+      run_task(app, invocation, open_project_command);
       break;
     case Command::close_project:
-      run_task(app, invocation, unavailable_with({}, {"next"}));
+      run_task(app, invocation, close_project_from(caller_of(app, invocation).window()));
       break;
     case Command::duplicate_project:
       run_task(app, invocation, unavailable_with({"revision"}));

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "framework/app.hpp"
 #include "framework/updater/updater.hpp"
 #include "support/poison_mutex.hpp"
 
@@ -19,5 +20,15 @@ struct UpdateState {
 };
 
 using SharedUpdateState = support::PoisonMutex<UpdateState>;
+
+// Whether an accepted install is under way: the lock taken, the flag read and
+// the lock released at once; a poisoned lock's text. Callers holding the
+// session map take this after it.
+inline support::Result<bool> update_installing(const framework::App& app) {
+  auto shared = app.state<SharedUpdateState>();
+  if (!shared) return support::fail("the update state is missing");
+  TRY_ASSIGN(auto state, shared->lock());
+  return state->installing;
+}
 
 }  // namespace shell

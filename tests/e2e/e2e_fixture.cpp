@@ -58,9 +58,8 @@ void E2eTest::TearDown() {
 XSession& E2eTest::x() { return *session().x; }
 
 AppProcess* E2eTest::start_app(std::vector<std::string> args, const std::string& home,
-                               const std::filesystem::path& program, bool wait_ready,
-                               std::vector<std::string> environment) {
-  auto started = AppProcess::start({program, std::move(args), x().display(), temp_ / home, std::move(environment)});
+                               const std::filesystem::path& program, bool wait_ready) {
+  auto started = AppProcess::start({program, std::move(args), x().display(), temp_ / home, app_environment_});
   if (!started) {
     ADD_FAILURE() << "could not start " << program << ": " << started.error();
     return nullptr;

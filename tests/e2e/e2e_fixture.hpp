@@ -32,11 +32,9 @@ class E2eTest : public ::testing::Test {
   // test's temporary folder ("home" unless named) and waits for READY (for
   // a program that prints none, wait_ready = false). Null, with the test
   // failed, when it does not start or get ready. A new home is a first start:
-  // the launcher window comes up maximized. `environment` adds "NAME=value"
-  // entries to the clean environment.
+  // the launcher window comes up maximized.
   AppProcess* start_app(std::vector<std::string> args = {}, const std::string& home = "home",
-                        const std::filesystem::path& program = VANTO_E2E_APP, bool wait_ready = true,
-                        std::vector<std::string> environment = {});
+                        const std::filesystem::path& program = VANTO_E2E_APP, bool wait_ready = true);
 
   // Adds a child web view showing the e2e test page to the launcher window,
   // at the top left, and waits for the page to report that it has loaded.
@@ -78,6 +76,9 @@ class E2eTest : public ::testing::Test {
   std::filesystem::path screenshot(const std::string& name);
 
   test_support::TempDir temp_;
+  // "NAME=value" entries that programs started from now on find in their
+  // environment besides the clean one.
+  std::vector<std::string> app_environment_;
 
  private:
   std::vector<std::unique_ptr<AppProcess>> apps_;

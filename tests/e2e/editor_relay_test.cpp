@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/local_runtime/runtime_control.hpp"
+#include "common/local_runtime/runtime_folders.hpp"
 #include "e2e_fixture.hpp"
 
 namespace e2e {
@@ -18,20 +20,26 @@ namespace {
 using support::Json;
 using ::testing::ElementsAre;
 
+// A project opened from the launcher page with open_project, against the
+// stand-in runtime, whose records tell what reached it.
 class EditorRelayTest : public E2eTest {
  protected:
   void SetUp() override {
     E2eTest::SetUp();
     if (HasFatalFailure()) return;
-    app_ = start_app({}, "home", VANTO_E2E_APP, true,
-                     {"VANTO_TEST_RUNTIME_CONTROL=" + control_.folder().string()});
+    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
+    const auto [control_name, control_folder] = control_.environment();
+    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
+    app_ = start_app();
     ASSERT_TRUE(app_);
+    const std::filesystem::path project = temp_ / "projects" / "Sans.ufo";
+    std::filesystem::create_directories(project);
     from_ = app_->line_count();
-    auto opened = app_->command({{"open_stand_in_project",
-                                  {{"caller", "launcher"},
-                                   {"label", "editor-1"},
-                                   {"project", (temp_.path() / "Sans.ufo").string()}}}});
+    auto opened = app_->run_in_page(
+        "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                        Json(std::filesystem::canonical(project).string()).dump() + " });");
     ASSERT_TRUE(opened) << opened.error();
+    ASSERT_EQ(opened->value("value", Json("failed")), Json(nullptr)) << opened->dump();
   }
 
   // The load report of `url` in editor-1, from `from` on.

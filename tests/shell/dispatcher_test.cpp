@@ -60,11 +60,13 @@ TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
       {"missing project despite valid optionals", "open_project",
        Json{{"charset", "latin"}, {"source", "/a.otf"}, {"destination", "new"}}, false,
        "invalid args `project` for command `open_project`: command open_project missing required key project"},
+      // The body runs: the project's folder is looked for.
       {"null charset is none", "open_project", Json{{"project", "/p/A.ufo"}, {"charset", nullptr}}, false,
-       "open_project is not available yet"},
+       "No such file or directory"},
       {"number charset", "open_project", Json{{"project", "/p/A.ufo"}, {"charset", 3}}, false,
        "invalid args `charset` for command `open_project`: invalid type: integer `3`, expected a string or null"},
-      {"empty object for close", "close_project", no_args, false, "close_project is not available yet"},
+      // The body runs: this application keeps no sessions.
+      {"empty object for close", "close_project", no_args, false, "the session map is missing"},
       {"extra keys ignored", "project_destination", Json{{"project", "/dev/null/A.ufo"}, {"more", true}}, true,
        "new"},
       {"array instead of object: missing key", "open_cloud_project", Json::array({"abc"}), false,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "common/temp_dir.hpp"
@@ -92,6 +93,26 @@ TEST(StandInAnnounce, ADelayLongerThanItsLifeMeansNoLineAtAll) {
   EXPECT_EQ(run.first_line(), "");
   EXPECT_EQ(run.exit_status(), 4);
   EXPECT_TRUE(control.records({.event = "announced"}).empty());
+}
+
+TEST(StandInAnnounce, HoldsTheFirstLineUntilItsFileExists) {
+  RuntimeControl control;
+  test_support::TempDir workspace;
+  const auto release = workspace / "release";
+  control.behave("Held.ufo", {{"announce.hold_until", release.string()}});
+  control.behave("Never.ufo", {{"announce.hold_until", (workspace / "never").string()}, {"max_lifetime_ms", 300}});
+
+  StandInRun never(control, {project_arguments((workspace / "Never.ufo").string()), workspace / "family"});
+  EXPECT_EQ(never.first_line(), "");
+  EXPECT_EQ(never.exit_status(), 4);
+
+  StandInRun held(control, {project_arguments((workspace / "Held.ufo").string()), workspace / "family"});
+  ASSERT_TRUE(control.wait_for({.event = "start", .key = "Held.ufo"}));
+  std::ofstream(release).put('x');
+  EXPECT_TRUE(held.first_line().starts_with("Vanto local prototype: http://127.0.0.1:"));
+  held.close_input();
+  EXPECT_EQ(held.exit_status(), 0);
+  EXPECT_TRUE(control.records({.event = "announced", .key = "Never.ufo"}).empty());
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "control_channel.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "output_lines.hpp"
+#include "page_invocation.hpp"
 #include "project_menu/window_menu.hpp"
 #include "project_webview_control.hpp"
-#include "stand_in_project_control.hpp"
 
 namespace e2e_app {
 
@@ -138,6 +139,13 @@ Json ControlChannel::run(const Json& command) {
       result = on_webview(app, command.at("close_webview"), [](const Webview& view) { return view.close(); });
     } else if (command.contains("add_child")) {
       result = add_child(app, command.at("add_child"));
+    } else if (command.contains("webviews")) {
+      result = on_window(app, command.at("webviews"), [](const Window& found) -> framework::Result<Json> {
+        Json labels = Json::array();
+        for (const auto& view : found.webviews()) labels.push_back(view.label());
+        std::sort(labels.begin(), labels.end());
+        return labels;
+      });
     } else if (command.contains("is_maximized")) {
       result = on_window(app, command.at("is_maximized"), [](const Window& found) { return found.is_maximized(); });
     } else if (command.contains("menu_source")) {
@@ -145,10 +153,10 @@ Json ControlChannel::run(const Json& command) {
       project_menu::set_menu_source(app, source.at("window").get<std::string>(),
                                     source.at("webview").get<std::string>());
       result = Json(nullptr);
+    } else if (command.contains("invoke")) {
+      result = invoke_as_page(app, command.at("invoke"));
     } else if (command.contains("attach_project")) {
       result = attach_project(app, command.at("attach_project"));
-    } else if (command.contains("open_stand_in_project")) {
-      result = open_stand_in_project(app, command.at("open_stand_in_project"));
     } else if (command.contains("exit")) {
       app.exit(command.at("exit").get<int>());
       result = Json(nullptr);

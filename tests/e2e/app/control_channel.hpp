@@ -6,6 +6,7 @@
 //   {"url": <label>}                           the web view's address
 //   {"title": <window>}, {"inner_size": <window>}, {"is_focused": <window>},
 //   {"is_maximized": <window>}
+//   {"webviews": <window>}                     the labels of the window's web views, sorted
 //   {"close": <window>}                        as if the user asked
 //   {"hide": <label>}, {"show": <label>}, {"focus": <label>}, {"close_webview": <label>}
 //   {"add_child": {"window", "label", "url", "x", "y", "width", "height",
@@ -14,7 +15,7 @@
 //   {"menu_source": {"window", "webview"}}     makes the web view drive the
 //                                              window's menu (project_menu::set_menu_source)
 //   {"attach_project": ...}                    see project_webview_control.hpp
-//   {"open_stand_in_project": ...}             see stand_in_project_control.hpp
+//   {"invoke": ...}                            a page's call, see page_invocation.hpp
 //   {"exit": <code>}
 // Each is answered on standard output: {"id", "ok": true, "value"} or
 // {"id", "ok": false, "error"}.

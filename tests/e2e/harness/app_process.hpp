@@ -29,7 +29,7 @@ struct AppLaunch {
   std::vector<std::string> args;
   std::string display;  // empty: DISPLAY unset
   std::filesystem::path home;  // created when missing; the same home twice is the same user
-  std::vector<std::string> environment = {};  // more "NAME=value" entries, after the clean ones
+  std::vector<std::string> environment = {};  // "NAME=value" added to the clean environment
 };
 
 class AppProcess {

@@ -15,8 +15,8 @@ namespace {
 
 using Members = std::map<std::string, Json, std::less<>>;
 
-constexpr std::array<std::string_view, 14> known_keys = {
-    "announce.delay_ms", "announce.line", "announce.hex",   "announce.exit_without_output",
+constexpr std::array<std::string_view, 15> known_keys = {
+    "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
     "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
     "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
     "inspect",           "max_lifetime_ms",
@@ -132,6 +132,7 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
       else read = Fault(parsed.error());
     };
     if (name == "announce.delay_ms") take(milliseconds(value, name), behaviour.announce.delay);
+    else if (name == "announce.hold_until") take(text(value, name), behaviour.announce.hold_until);
     else if (name == "announce.line") take(text(value, name), behaviour.announce.line);
     else if (name == "announce.hex") take(hex_bytes(value, name), behaviour.announce.bytes);
     else if (name == "announce.exit_without_output") take(exit_code(value, name), behaviour.announce.exit_without_output);

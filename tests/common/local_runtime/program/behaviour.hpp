@@ -8,6 +8,8 @@
 // is refused, so a test's typo does not pass for a steered run.
 //
 //   announce.delay_ms            wait this long before the first line
+//   announce.hold_until          then wait until this file exists (a test
+//                                lets the first line go when it is ready)
 //   announce.line                the first line instead of
 //                                "Vanto local prototype: {url}" ({url} is the
 //                                real address; a line feed is added, so a line
@@ -47,6 +49,7 @@ using Milliseconds = std::chrono::milliseconds;
 
 struct AnnounceBehaviour {
   Milliseconds delay{0};
+  std::optional<std::filesystem::path> hold_until;
   std::optional<std::string> line;
   std::optional<std::string> bytes;  // from announce.hex
   std::optional<int> exit_without_output;

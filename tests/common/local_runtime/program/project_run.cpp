@@ -56,6 +56,11 @@ void run_project(const Arguments& arguments, const Behaviour& behaviour, const R
     refuse(recorder, "failure", written.error(), exit_failed);
 
   std::this_thread::sleep_for(behaviour.announce.delay);
+  if (behaviour.announce.hold_until) {
+    std::error_code absent;
+    while (!std::filesystem::exists(*behaviour.announce.hold_until, absent))
+      std::this_thread::sleep_for(Milliseconds(10));
+  }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   const std::string first_line = announce_bytes(behaviour.announce, url);
   // Recorded first, so a test that has seen the line also finds the record.

@@ -1,0 +1,107 @@
+#pragma once
+
+// The whole shell on the headless platform, as a launcher page and an editor
+// page meet it when they open and close projects: the shell's own start-up
+// (start_application: setup hook and menus, shared state, schemes,
+// dispatcher) and run events, the stand-in runtime found through
+// VANTO_LOCAL_RUNTIME and steered through its control folder, and a product
+// name of its own. The environment is set before the application starts and
+// put back after it has ended.
+//
+//   ProjectShell shell;
+//   ASSERT_TRUE(shell.start());
+//   const auto sans = shell.make_ufo("Sans.ufo");
+//   EXPECT_EQ(shell.open("launcher-1", sans), "null");
+//   EXPECT_EQ(shell.close(editor_label), "null");
+
+#include <cstddef>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/headless/headless_app.hpp"
+#include "common/local_runtime/runtime_control.hpp"
+#include "common/scoped_environment.hpp"
+#include "common/temp_dir.hpp"
+#include "framework/invocation.hpp"
+#include "project_sessions/local_session.hpp"
+#include "support/json.hpp"
+
+namespace project_sessions_test {
+
+inline constexpr const char* test_product_name = "Vanto Test";
+inline const std::vector<framework::Label> launcher_windows = {"launcher", "launcher-1", "launcher-2", "launcher-3"};
+
+// What a session in the map holds, copied out.
+struct SessionView {
+  framework::Label window;
+  framework::Label editor;
+  std::filesystem::path project;
+  std::string address;
+  std::filesystem::path workspace;
+  int pid = -1;
+};
+
+class ProjectShell {
+ public:
+  ProjectShell();
+  ProjectShell(const ProjectShell&) = delete;
+  ProjectShell& operator=(const ProjectShell&) = delete;
+
+  // Starts the shell with `workers` workers and one window (with its own web
+  // view) per label.
+  framework::Status start(std::size_t workers = 2, std::vector<framework::Label> windows = launcher_windows);
+
+  const framework::App& app() const { return harness_.app(); }
+  platform::headless::HeadlessPlatform& platform() const { return harness_.platform(); }
+  test_support::HeadlessApp& harness() { return harness_; }
+  const test_support::local_runtime::RuntimeControl& control() const { return control_; }
+  project_sessions::LocalSessionMap& map() const;
+
+  // A canonical folder of this test's, for projects.
+  const std::filesystem::path& projects() const { return projects_; }
+  // <projects>/<name>, made as an empty folder.
+  std::filesystem::path make_ufo(const std::string& name) const;
+  // <projects>/<name>, made as a file.
+  std::filesystem::path make_file(const std::string& name) const;
+
+  // The page's call, waited for: the value as text (a string as it is,
+  // anything else as JSON), "error: <text>" for a refusal, "call failed:
+  // <why>" when no answer came.
+  std::string call(const framework::Label& caller, const std::string& command,
+                   support::Json arguments = support::Json::object());
+  std::future<framework::InvokeAnswer> start_call(const framework::Label& caller, const std::string& command,
+                                                  support::Json arguments = support::Json::object());
+  // open_project with `project` and `options` (charset, source, destination).
+  std::string open(const framework::Label& caller, const std::filesystem::path& project,
+                   support::Json options = support::Json::object());
+  // close_project; `next` absent when none.
+  std::string close(const framework::Label& caller, std::optional<support::Json> next = std::nullopt);
+
+  std::vector<SessionView> sessions() const;
+  std::optional<SessionView> session_in(const framework::Label& window) const;
+
+ private:
+  test_support::local_runtime::RuntimeControl control_;
+  test_support::TempDir runtime_folder_;
+  test_support::TempDir scratch_;
+  std::filesystem::path projects_;
+  // Declared before the harness: the application ends before the
+  // environment is put back.
+  test_support::ScopedEnvironment environment_;
+  test_support::HeadlessApp harness_;
+};
+
+// An answer as ProjectShell::call gives it.
+std::string answer_text(const framework::InvokeAnswer& answer);
+
+// The labels of the window's child web views.
+std::vector<framework::Label> children_of(platform::headless::HeadlessPlatform& platform,
+                                          const framework::Label& window);
+
+// The web view that drives the window's menu bar.
+framework::Label menu_source_of(const framework::App& app, const framework::Label& window);
+
+}  // namespace project_sessions_test
