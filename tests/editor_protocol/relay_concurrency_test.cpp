@@ -8,7 +8,6 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "relay_fixture.hpp"
@@ -37,9 +36,7 @@ TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsUpNoOther) {
   std::vector<std::future<framework::SchemeResponse>> never;
   for (int i = 0; i < more_than_the_workers; ++i)
     never.push_back(get("editor-1", "vanto-editor://localhost/never?n=" + std::to_string(i)));
-  for (int tries = 0; recorded("Sans").size() < never.size() && tries < 3000; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(recorded("Sans").size(), never.size()) << "every request reached the runtime";
+  ASSERT_TRUE(records_reach("Sans", never.size())) << "not every request reached the runtime";
 
   auto small = get("editor-1", "vanto-editor://localhost/small");
   EXPECT_EQ(answer_of(small).body.size(), 256u);

@@ -1,6 +1,7 @@
 #include "relay_fixture.hpp"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "common/headless/minimal_context.hpp"
@@ -101,6 +102,15 @@ framework::SchemeResponse RelayTest::answer_of(std::future<framework::SchemeResp
 
 std::vector<Json> RelayTest::recorded(const std::string& name) const {
   return control_.records({.event = "request", .key = name + ".ufo"});
+}
+
+bool RelayTest::records_reach(const std::string& name, std::size_t count) const {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (recorded(name).size() < count) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::future<framework::InvokeAnswer> RelayTest::ping() {

@@ -51,6 +51,8 @@ class RelayTest : public ::testing::Test {
 
   // The stand-in's `request` records for a project name, in order.
   std::vector<Json> recorded(const std::string& name) const;
+  // Polls until there are `count` of them; false after a generous bound.
+  bool records_reach(const std::string& name, std::size_t count) const;
 
   std::future<framework::InvokeAnswer> ping();
   std::future<framework::SchemeResponse> other_scheme_request();
