@@ -6,8 +6,11 @@
 //   editor_relay_bench [--in-process-only] [--page-rounds N]
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "in_process.hpp"
 #include "page_level.hpp"
@@ -19,6 +22,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--in-process-only") == 0) page_level = false;
     if (std::strcmp(argv[i], "--page-rounds") == 0 && i + 1 < argc)
       page_counts.rounds = std::max(1, std::atoi(argv[++i]));
+  }
+  // Hand-offs between threads are much of the relay's cost, and they slow
+  // down as the machine gets busier: the figures say little without this.
+  if (std::ifstream load("/proc/loadavg"); load) {
+    double one_minute = 0;
+    load >> one_minute;
+    std::printf("load average (1 min) at start: %.2f on %u cores\n", one_minute, std::thread::hardware_concurrency());
   }
   if (!relay_bench::run_in_process({})) return 1;
   if (page_level && !relay_bench::run_page_level(page_counts)) return 1;
