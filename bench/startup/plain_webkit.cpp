@@ -3,14 +3,22 @@
 // compiled into the shell (ui/) from an "app" scheme, web view data in the
 // same per-user folder layout. Prints "READY" when the page has finished
 // loading. The page finds no shell here and says so; it loads all the same.
+//
+// plain_webkit <address> <script file>: loads that address instead and, once
+// it has loaded, runs the script in the page; each title the page then takes
+// that starts with "RESULT " is printed without that prefix. The editor relay
+// benchmark measures a page loaded straight from a runtime this way.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "configuration/embedded_assets.hpp"
 #include "framework/asset_protocol.hpp"
@@ -28,10 +36,29 @@ void serve(WebKitURISchemeRequest* request, gpointer assets) {
   g_bytes_unref(bytes);
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+constexpr std::string_view result_prefix = "RESULT ";
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer script) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   std::puts("READY");
   std::fflush(stdout);
+  const auto* text = static_cast<const std::string*>(script);
+  if (text != nullptr && !text->empty()) {
+    webkit_web_view_evaluate_javascript(view, text->c_str(), static_cast<gssize>(text->size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+}
+
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer) {
+  const char* title = webkit_web_view_get_title(view);
+  if (title == nullptr || !std::string_view(title).starts_with(result_prefix)) return;
+  std::puts(title + result_prefix.size());
+  std::fflush(stdout);
+}
+
+std::string file_text(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -53,10 +80,12 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 760);
   GtkWidget* view = webkit_web_view_new_with_context(context);
   gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  static const std::string script = argc > 2 ? file_text(argv[2]) : std::string();
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), const_cast<std::string*>(&script));
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/index.html");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argc > 1 ? argv[1] : "app://localhost/index.html");
   gtk_main();
   g_object_unref(context);
   g_object_unref(manager);

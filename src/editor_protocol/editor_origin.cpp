@@ -1,7 +1,5 @@
 #include "editor_protocol/editor_origin.hpp"
 
-#include "editor_protocol/editor_scheme.hpp"
-
 namespace editor_protocol {
 
 bool is_editor_origin_url(const support::url::Url& url) {

@@ -16,6 +16,8 @@
 
 namespace editor_protocol {
 
+inline constexpr const char* scheme = "vanto-editor";
+
 bool is_editor_origin_url(const support::url::Url& url);
 
 }  // namespace editor_protocol

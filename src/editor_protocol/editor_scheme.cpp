@@ -1,17 +1,57 @@
 #include "editor_protocol/editor_scheme.hpp"
 
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "editor_protocol/bare_status.hpp"
+#include "editor_protocol/editor_origin.hpp"
+#include "editor_protocol/editor_relay.hpp"
+#include "project_windows/labels.hpp"
+
 namespace editor_protocol {
+
+namespace {
+
+constexpr std::string_view origin_header = "origin";
+constexpr std::string_view custom_scheme_origin = "vanto-editor://localhost";
+constexpr std::string_view loopback_form_origin = "http://vanto-editor.localhost";
+
+// Idle connections kept to the runtimes. Sized from the relay benchmark
+// (bench/editor_relay): with 64 kept, its bursts of 64 concurrent requests
+// open each connection once; with the client's default of 16, every burst
+// closed 48 connections and opened them again.
+constexpr std::size_t kept_connections = 64;
+
+}  // namespace
 
 support::Result<std::shared_ptr<support::http::Client>> build_editor_transport() {
   return support::http::Client::create({.proxy = support::http::ProxyMode::none,
                                         .total_time_limit = std::nullopt,
-                                        .trusted_certificates = std::nullopt});
+                                        .trusted_certificates = std::nullopt,
+                                        .max_idle_connections = kept_connections,
+                                        .default_accept = false});
 }
 
-void accept_editor_request(const std::shared_ptr<support::http::Client>&, const framework::App&,
-                           const framework::Label&, framework::SchemeRequest, framework::SchemeResponder responder) {
-  // The relay to the runtime is not in place yet: every request is unavailable.
-  responder.respond({.status = 503, .headers = {}, .body = {}});
+bool is_allowed_editor_request(const framework::SchemeRequest& request) {
+  const auto url = support::url::Url::parse(request.uri);
+  if (!url || !is_editor_origin_url(*url)) return false;
+  for (const auto& header : request.headers) {
+    if (!support::http::same_header_name(header.name, origin_header)) continue;
+    // Only the first counts, byte for byte: nothing trimmed, no case folded.
+    return header.value == custom_scheme_origin || header.value == loopback_form_origin;
+  }
+  return true;
+}
+
+void accept_editor_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
+                           const framework::Label& webview, framework::SchemeRequest request,
+                           framework::SchemeResponder responder) {
+  if (!project_windows::is_editor_label(webview) || !is_allowed_editor_request(request)) {
+    responder.respond(bare_status(403));
+    return;
+  }
+  (void)app.runtime().spawn(handle_editor_request(app, webview, transport, std::move(request), std::move(responder)));
 }
 
 }  // namespace editor_protocol

@@ -1,20 +1,33 @@
 #pragma once
 
-// The `vanto-editor` scheme: the road between a local project's editor page
-// and its runtime.
+// The `vanto-editor` scheme: the one road between a local project's editor
+// page and its project's runtime. The framework hands every request any web
+// view makes under the scheme to accept_editor_request, on the UI thread.
+//
+// The gate answers at once: 403, with no headers and an empty body, unless
+// the requester is an editor web view ("editor-…"), the request's address
+// belongs to the editor origin (is_editor_origin_url) and its first "origin"
+// header, when it has one, is exactly "vanto-editor://localhost" or
+// "http://vanto-editor.localhost". A request that passes goes to
+// handle_editor_request (editor_relay.hpp) as a task of its own, which is
+// never awaited; the gate itself does no input or output and never blocks.
 
 #include <memory>
 
+#include "editor_protocol/editor_origin.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/client.hpp"
 
 namespace editor_protocol {
 
-inline constexpr const char* scheme = "vanto-editor";
-
-// The editor transport: no system proxy, no redirects followed, no time limit.
+// The editor transport, shared by every relay: no system proxy, no redirects
+// followed, no time limit, and no Accept header of its own, so the runtime
+// sees only what the page sent.
 support::Result<std::shared_ptr<support::http::Client>> build_editor_transport();
+
+// The address and origin part of the gate. Pure; any thread.
+bool is_allowed_editor_request(const framework::SchemeRequest& request);
 
 // The gate for every request of the scheme.
 void accept_editor_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,

@@ -1,5 +1,8 @@
 #include "platform/gtk/scheme_requests.hpp"
 
+#include <string>
+#include <utility>
+
 #include "platform/gtk/core.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/request_body.hpp"
@@ -31,6 +34,13 @@ bool is_content_type(const std::string& name) {
 
 void release_request(WebKitURISchemeRequest* request) { g_object_unref(request); }
 
+// GBytes over the string's own buffer; the string goes when the bytes do.
+GBytes* bytes_taking(std::string body) {
+  auto* owned = new std::string(std::move(body));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
+}
+
 }  // namespace
 
 void route_scheme_request(Core& core, WebKitURISchemeRequest* request) {
@@ -51,12 +61,12 @@ void route_scheme_request(Core& core, WebKitURISchemeRequest* request) {
                                  std::move(scheme_request), responder_for(request));
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, const framework::SchemeResponse& response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+void finish_scheme_request(WebKitURISchemeRequest* request, framework::SchemeResponse response) {
+  const auto length = static_cast<gint64>(response.body.size());
+  GBytes* bytes = bytes_taking(std::move(response.body));
   auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   // The page reads headers from this map; the content type given on its own
   // is what WebKit itself uses to handle the body.
@@ -76,7 +86,9 @@ framework::SchemeResponder responder_for(WebKitURISchemeRequest* request) {
   g_object_ref(request);
   auto owned = main_thread_owned(request, release_request);
   return framework::SchemeResponder([owned](framework::SchemeResponse response) {
-    run_on_main([owned, response = std::move(response)] { finish_scheme_request(owned.get(), response); });
+    run_on_main([owned, response = std::move(response)]() mutable {
+      finish_scheme_request(owned.get(), std::move(response));
+    });
   });
 }
 

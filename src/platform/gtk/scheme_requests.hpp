@@ -18,8 +18,9 @@ struct Core;
 // while the loop is not running with a 503.
 void route_scheme_request(Core& core, WebKitURISchemeRequest* request);
 
-// UI thread.
-void finish_scheme_request(WebKitURISchemeRequest* request, const framework::SchemeResponse& response);
+// UI thread. The body moves into the stream WebKit reads, without a copy:
+// an editor page's answers may be many megabytes.
+void finish_scheme_request(WebKitURISchemeRequest* request, framework::SchemeResponse response);
 
 framework::SchemeResponder responder_for(WebKitURISchemeRequest* request);
 

@@ -9,21 +9,13 @@
 
 namespace support::http {
 
-namespace {
-
-// Idle handles kept for reuse, each with its open connections; more
-// concurrent transfers than this still work, their handles are closed after.
-constexpr std::size_t max_idle_transfers = 16;
-
-}  // namespace
-
 Status install_default_tls_provider() { return ensure_curl_initialized(); }
 
 struct Client::State {
   State(ClientSettings client_settings, std::unique_ptr<CurlSharedCaches> shared_caches)
       : settings(std::move(client_settings)),
         caches(std::move(shared_caches)),
-        transfers(caches->handle(), max_idle_transfers) {}
+        transfers(caches->handle(), settings.max_idle_connections) {}
 
   const ClientSettings settings;
   // Declared before the pool: the pool's handles must go before the share.

@@ -6,7 +6,8 @@
 //
 // It moves exchanges verbatim: redirects come back to the caller, bodies are
 // never decoded, and no header is added beyond what HTTP needs (Host,
-// Content-Length, and Accept: */* when the caller gave no Accept).
+// Content-Length, and Accept: */* when the caller gave no Accept, unless the
+// settings say otherwise).
 //
 // A response body is kept in memory whole unless the caller says otherwise
 // (BodyReceiver): a caller that talks to a server it does not trust caps the
@@ -40,6 +41,15 @@ struct ClientSettings {
   std::optional<std::chrono::milliseconds> total_time_limit;
   // Certificates (PEM) trusted in place of the system store.
   std::optional<std::filesystem::path> trusted_certificates;
+  // Finished transfers kept for reuse, each with its open connection. A
+  // burst of more concurrent exchanges than this still works, but the
+  // connections past it are closed afterwards and the next burst opens them
+  // again.
+  std::size_t max_idle_connections = 16;
+  // Whether a request without an Accept header goes out with "Accept: */*".
+  // A client that relays a page's requests turns it off, so that the server
+  // sees only what the page sent.
+  bool default_accept = true;
 };
 
 struct Progress {

@@ -47,7 +47,7 @@ bool caller_gave(const Request& request, std::string_view name) {
   return false;
 }
 
-Result<HeaderList> header_list(const Request& request) {
+Result<HeaderList> header_list(const Request& request, const ClientSettings& settings) {
   HeaderList list;
   for (const Header& header : request.headers) {
     // libcurl reads "Name:" (or a blank value) as "do not send Name", and
@@ -60,6 +60,7 @@ Result<HeaderList> header_list(const Request& request) {
   // switched off unless the caller asked for them.
   for (const std::string name : {"Expect", "Content-Type", "Proxy-Connection"})
     if (!caller_gave(request, name)) TRY(append_line(list, name + ":"));
+  if (!settings.default_accept && !caller_gave(request, "Accept")) TRY(append_line(list, "Accept:"));
   return list;
 }
 
@@ -170,6 +171,12 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
       reception.failure = too_large_text(receiver);
       return 0;
     }
+    // The whole body in one allocation when its length is announced (a body
+    // that turns out longer still grows). An announced length too large to
+    // hold fails the exchange here, as the body itself would later.
+    if (reception.body_bytes == 0 && !receiver.sink) {
+      if (auto length = announced_length(reception.easy)) reception.body.reserve(*length);
+    }
     reception.body_bytes += bytes;
     if (receiver.sink) {
       if (auto taken = receiver.sink(std::string_view(data, bytes)); !taken) {
@@ -192,7 +199,7 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
 Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
                               const BodyReceiver& receiver, const Progress& progress) {
   TRY(check_request(request));
-  TRY_ASSIGN(const HeaderList headers, header_list(request));
+  TRY_ASSIGN(const HeaderList headers, header_list(request, settings));
   Reception reception{.easy = easy,
                       .receiver = &receiver,
                       .progress = &progress,

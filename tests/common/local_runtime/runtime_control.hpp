@@ -25,9 +25,11 @@
 //   bad_control    reason: a behaviour file it cannot follow (then exit 5)
 //   failure        reason: the stand-in could not do its part (then exit 6)
 //   announced      bytes_hex, text, url: the first line, just before it goes out
-//   request        method, target, path, client_port, headers ([name, value]
-//                  pairs sorted by name), body, body_hex; recorded before the
-//                  answer goes out
+//   request        method (as sent), target, path, client_port, headers
+//                  ([name, value] pairs sorted by name), header_lines ("Name:
+//                  value" as sent, in order), body, body_hex; recorded before
+//                  the answer goes out. The editor relay's routes are listed
+//                  in program/relay_routes.hpp
 //   flooded        lines: the flood_lines written
 //   stderr_written bytes, complete: the steered standard error written
 //   stdin_eof      bytes: what standard input held before its end

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,6 +35,16 @@ class EchoRoutes {
     };
     routes.Get("/echo", echo);
     routes.Post("/echo", echo);
+  }
+
+  void note(int client_port) {
+    const std::scoped_lock lock(mutex_);
+    client_ports_.push_back(client_port);
+  }
+
+  void forget() {
+    const std::scoped_lock lock(mutex_);
+    client_ports_.clear();
   }
 
   std::vector<int> client_ports() const {
@@ -107,6 +118,49 @@ TEST(ClientSharing, SequentialTlsRequestsReuseOneConnection) {
   EchoRoutes routes;
   LoopbackServer server(identity, [&](httplib::Server& server_routes) { routes(server_routes); });
   expect_one_connection_for_sequential_requests(server, routes, *make_client(identity.certificate_file()));
+}
+
+TEST(ClientSharing, KeepsAsManyIdleConnectionsAsItsSettingSays) {
+  constexpr std::size_t burst = 4;
+  // Every request of a burst waits for the others, so that each needs a
+  // connection of its own.
+  std::barrier together(static_cast<std::ptrdiff_t>(burst));
+  EchoRoutes routes;
+  LoopbackServer server([&](httplib::Server& server_routes) {
+    routes(server_routes);
+    server_routes.Get("/together", [&](const httplib::Request& req, httplib::Response& res) {
+      together.arrive_and_wait();
+      routes.note(req.remote_port);
+      res.set_content("ok", "text/plain");
+    });
+  });
+  struct Case {
+    std::size_t kept;
+    std::size_t connections_for_two_bursts;
+  };
+  for (const Case& c : {Case{burst, burst}, Case{2, 2 * burst - 2}}) {
+    SCOPED_TRACE("keeping " + std::to_string(c.kept));
+    auto client = Client::create({.proxy = ProxyMode::none,
+                                  .total_time_limit = {},
+                                  .trusted_certificates = {},
+                                  .max_idle_connections = c.kept,
+                                  .default_accept = true});
+    ASSERT_TRUE(client) << client.error();
+    routes.forget();
+    for (int round = 0; round < 2; ++round) {
+      std::vector<std::thread> senders;
+      for (std::size_t i = 0; i < burst; ++i) {
+        senders.emplace_back([&] {
+          auto answer = (*client)->send({.method = "GET", .url = server.url("/together"), .headers = {}, .body = {}});
+          EXPECT_TRUE(answer.has_value()) << answer.error();
+        });
+      }
+      for (std::thread& sender : senders) sender.join();
+    }
+    const auto ports = routes.client_ports();
+    EXPECT_EQ(ports.size(), 2 * burst);
+    EXPECT_EQ(std::set<int>(ports.begin(), ports.end()).size(), c.connections_for_two_bursts);
+  }
 }
 
 }  // namespace

@@ -114,6 +114,26 @@ TEST(ClientRequestHeaders, GoOutInTheGivenOrderWithALargeBinaryBodyAndNoExpect) 
   EXPECT_TRUE(seen[0].body == body) << "the body differs from what was sent";
 }
 
+TEST(ClientRequestHeaders, WithoutTheDefaultAcceptOnlyTheCallersAcceptGoesOut) {
+  RawLoopbackServer server([](const RawRequest&) { return raw_response(204, {}, ""); });
+  auto client = Client::create({.proxy = ProxyMode::none,
+                                .total_time_limit = {},
+                                .trusted_certificates = {},
+                                .max_idle_connections = 16,
+                                .default_accept = false});
+  ASSERT_TRUE(client) << client.error();
+
+  for (const std::vector<Header>& headers : {std::vector<Header>{}, std::vector<Header>{{"accept", "text/css"}}}) {
+    const auto response =
+        (*client)->send({.method = "POST", .url = server.url("/"), .headers = headers, .body = "x"});
+    ASSERT_TRUE(response.has_value()) << response.error();
+  }
+  const auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 2U);
+  EXPECT_THAT(lines_other_than(seen[0], {"Host", "Content-Length"}), ::testing::IsEmpty());
+  EXPECT_THAT(lines_other_than(seen[1], {"Host", "Content-Length"}), ElementsAre("accept: text/css"));
+}
+
 TEST(ClientResponse, KeepsOnlyTheFinalHeadWithRepeatedFieldsInOrder) {
   RawLoopbackServer server([](const RawRequest&) {
     return std::string(

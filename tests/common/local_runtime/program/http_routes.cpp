@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "bytes.hpp"
+#include "request_head.hpp"
 
 namespace stand_in {
 
@@ -37,11 +38,17 @@ Json header_list(const httplib::Headers& headers) {
 }  // namespace
 
 RequestRecord::RequestRecord(const Recorder& recorder, const httplib::Request& request) : recorder_(recorder) {
-  fields_ = Json{{"method", request.method},
+  if (!recorder_.active()) {
+    written_ = true;
+    return;
+  }
+  const RequestHead* head = current_request_head();
+  fields_ = Json{{"method", head != nullptr ? head->method : request.method},
                  {"target", request.target},
                  {"path", request.path},
                  {"client_port", request.remote_port},
                  {"headers", header_list(request.headers)},
+                 {"header_lines", head != nullptr ? Json(head->header_lines) : Json::array()},
                  {"body", request.body},
                  {"body_hex", to_hex(request.body)}};
 }

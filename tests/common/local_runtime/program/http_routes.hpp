@@ -2,13 +2,15 @@
 
 // The HTTP side as a table: each route is a method, a path pattern (a regular
 // expression the whole path must match, as cpp-httplib does) and a handler.
-// Every request is recorded as `request` before its answer goes out: method,
-// target (path and query as sent), path (decoded), client_port, headers
-// ([name, value] pairs, repeats kept, in cpp-httplib's order: sorted by name
-// regardless of case, so not the order sent), body (text) and body_hex
-// (exact); a handler may add fields of its own to that
+// Every request is recorded as `request` before its answer goes out: method
+// (as sent), target (path and query as sent), path (decoded), client_port,
+// headers ([name, value] pairs, repeats kept, in cpp-httplib's order: sorted
+// by name regardless of case), header_lines ("Name: value" as sent, in the
+// order sent), body (text) and body_hex (exact); a handler may add fields of
+// its own to that
 // record first, or write it early when it is about to wait. A request no
-// route takes is recorded too and answered 404 with a JSON body.
+// route takes is recorded too and answered 404 with a JSON body. A run that
+// records nothing builds no records.
 
 #include <httplib.h>
 

@@ -8,12 +8,14 @@
 //   POST /test/save-family       our own route: saves a family where the family file says
 //   the editor relay's routes     echo, answer-as-told, never-answers, a body cut
 //                                 short, /small, /big, a count of connections
+//                                 (relay_routes.hpp)
 
 #include <filesystem>
 #include <vector>
 
 #include "arguments.hpp"
 #include "behaviour.hpp"
+#include "head_keeping_server.hpp"
 #include "http_routes.hpp"
 
 namespace stand_in {
@@ -24,6 +26,7 @@ struct ProjectRunSetting {
   const Behaviour& behaviour;
   ProjectArguments arguments;
   std::filesystem::path family_file;  // VANTO_FAMILY_DESTINATION; empty when unset
+  const HeadKeepingServer& server;
 };
 
 std::vector<Route> project_routes(const ProjectRunSetting& setting);

@@ -10,6 +10,8 @@
 #include "bytes.hpp"
 #include "end_of_input.hpp"
 #include "ending.hpp"
+#include "head_keeping_server.hpp"
+#include "thread_per_connection.hpp"
 #include "later_output.hpp"
 #include "project_routes.hpp"
 #include "workspace_files.hpp"
@@ -17,9 +19,6 @@
 namespace stand_in {
 
 namespace {
-
-// Enough that a test's parallel requests never queue behind one another.
-constexpr std::size_t server_threads = 16;
 
 std::filesystem::path family_file() {
   const char* destination = std::getenv("VANTO_FAMILY_DESTINATION");
@@ -42,12 +41,13 @@ void run_project(const Arguments& arguments, const Behaviour& behaviour, const R
     end_run(recorder, *behaviour.announce.exit_without_output, "announce.exit_without_output");
 
   // The server and the setting its routes see live until the process ends.
-  static const ProjectRunSetting setting{recorder, behaviour, *parsed, family_file()};
-  static httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+  static HeadKeepingServer server;
+  static const ProjectRunSetting setting{recorder, behaviour, *parsed, family_file(), server};
+  server.new_task_queue = [] { return new ThreadPerConnection(); };
   install_routes(server, recorder, project_routes(setting));
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) refuse(recorder, "failure", "cannot listen on 127.0.0.1", exit_failed);
+  server.widen_backlog();
   std::thread([] { server.listen_after_bind(); }).detach();
 
   if (auto created = create_project(behaviour, setting.arguments); !created)

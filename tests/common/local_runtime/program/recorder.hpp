@@ -29,6 +29,8 @@ class Recorder {
   // Safe from any thread. `fields` is an object whose members follow the
   // three common ones.
   void record(std::string_view event, const Json& fields = Json::object()) const;
+  // False when nothing is recorded, so that callers can skip building records.
+  bool active() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

@@ -1,0 +1,280 @@
+#include "in_process.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/headless/headless_app.hpp"
+#include "common/headless/minimal_context.hpp"
+#include "common/temp_dir.hpp"
+#include "editor_protocol/editor_scheme.hpp"
+#include "figures.hpp"
+#include "common/editor_sessions/stand_in_session.hpp"
+#include "support/json.hpp"
+
+namespace relay_bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using support::http::Client;
+
+constexpr std::size_t small_size = 256;
+constexpr std::size_t large_size = 1024 * 1024;
+// The idle connections an HTTP client keeps by default.
+constexpr std::size_t default_kept = 16;
+
+// The first request that failed, for the message at the end.
+std::mutex failure_mutex;
+std::string first_failure;
+
+bool note(bool answered, const std::string& what) {
+  if (answered) return true;
+  std::lock_guard lock(failure_mutex);
+  if (first_failure.empty()) first_failure = what;
+  return false;
+}
+
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The transport the editor scheme uses; a phase may swap it.
+struct TransportSlot {
+  std::mutex mutex;
+  std::shared_ptr<Client> client;
+
+  std::shared_ptr<Client> get() {
+    std::lock_guard lock(mutex);
+    return client;
+  }
+  void set(std::shared_ptr<Client> next) {
+    std::lock_guard lock(mutex);
+    client = std::move(next);
+  }
+};
+
+std::shared_ptr<Client> client_keeping(std::size_t kept) {
+  auto made = Client::create({.proxy = support::http::ProxyMode::none,
+                              .total_time_limit = std::nullopt,
+                              .trusted_certificates = std::nullopt,
+                              .max_idle_connections = kept,
+                              .default_accept = false});
+  return made ? *made : nullptr;
+}
+
+// The shell's side: the editor scheme and a session map, on the headless platform.
+class RelayApp {
+ public:
+  bool start() {
+    auto shipped = editor_protocol::build_editor_transport();
+    if (!shipped) return false;
+    slot_->set(*shipped);
+    framework::Builder builder;
+    if (!builder.manage(sessions_)) return false;
+    builder.register_scheme(editor_protocol::scheme,
+                            [slot = slot_](const framework::App& app, const framework::Label& webview,
+                                           framework::SchemeRequest request, framework::SchemeResponder responder) {
+                              editor_protocol::accept_editor_request(slot->get(), app, webview, std::move(request),
+                                                                     std::move(responder));
+                            });
+    if (!app_.start(std::move(builder), test_support::minimal_context({"launcher"}))) return false;
+    framework::WebviewConfig config;
+    config.label = "editor-1";
+    config.url = app_.platform().app_page_url("editor.html");
+    return app_.app().window("launcher")->add_child(std::move(config), {0, 0}, {800, 600}).has_value();
+  }
+
+  TransportSlot& transport() { return *slot_; }
+
+  void put_session(project_sessions::LocalSession session) {
+    auto map = sessions_->lock();
+    (*map)->erase("launcher");
+    (*map)->emplace("launcher", std::move(session));
+  }
+  void drop_session() { (*sessions_->lock())->erase("launcher"); }
+
+  // BLOCKING: one request of editor-1, as its page would make it.
+  framework::SchemeResponse send(const std::string& method, const std::string& path, std::string body) {
+    auto pending = app_.platform().request(
+        "editor-1", editor_protocol::scheme,
+        {.method = method, .uri = "vanto-editor://localhost" + path, .headers = {}, .body = std::move(body)});
+    if (!pending) return {.status = 0, .headers = {}, .body = {}};
+    return pending->get();
+  }
+
+ private:
+  test_support::HeadlessApp app_;
+  std::shared_ptr<project_sessions::LocalSessionMap> sessions_ = std::make_shared<project_sessions::LocalSessionMap>();
+  std::shared_ptr<TransportSlot> slot_ = std::make_shared<TransportSlot>();
+};
+
+// The connections a runtime accepted, not counting the one that asks.
+std::size_t connections_of(const std::string& address) {
+  auto asking = client_keeping(1);
+  auto answer = asking->send({.method = "GET", .url = address + "connections", .headers = {}, .body = {}});
+  if (!answer) return 0;
+  auto parsed = support::parse_json(answer->body);
+  if (!parsed) return 0;
+  return parsed->value("accepted", std::size_t{1}) - 1;
+}
+
+// Two fresh runtimes for one phase: the relay's, in the session map, and
+// the direct side's, with a client of its own.
+class Phase {
+ public:
+  Phase(RelayApp& app, const std::filesystem::path& folder)
+      : app_(app),
+        direct_(editor_protocol_test::stand_in_session(folder / "direct.ufo", "direct")),
+        direct_client_(client_keeping(64)) {
+    auto relayed = editor_protocol_test::stand_in_session(folder / "relay.ufo", "editor-1");
+    relay_address_ = relayed.address.href();
+    app_.put_session(std::move(relayed));
+  }
+  ~Phase() { app_.drop_session(); }
+
+  bool relay(const std::string& method, const std::string& path, std::string body, std::size_t expected) {
+    const auto answer = app_.send(method, path, std::move(body));
+    return note(answer.status == 200 && answer.body.size() == expected,
+                "relayed " + method + " " + path + ": " + std::to_string(answer.status) + ", " +
+                    std::to_string(answer.body.size()) + " bytes");
+  }
+  bool direct(const std::string& method, const std::string& path, std::string body, std::size_t expected) {
+    auto answer = direct_client_->send(
+        {.method = method, .url = direct_.address.href() + path.substr(1), .headers = {}, .body = std::move(body)});
+    if (!answer) return note(false, "direct " + method + " " + path + ": " + answer.error());
+    return note(answer->status == 200 && answer->body.size() == expected,
+                "direct " + method + " " + path + ": " + std::to_string(answer->status) + ", " +
+                    std::to_string(answer->body.size()) + " bytes");
+  }
+
+  std::size_t relay_connections() const { return connections_of(relay_address_); }
+  std::size_t direct_connections() const { return connections_of(direct_.address.href()); }
+
+ private:
+  RelayApp& app_;
+  project_sessions::LocalSession direct_;
+  std::shared_ptr<Client> direct_client_;
+  std::string relay_address_;
+};
+
+struct Timings {
+  std::vector<double> relay;
+  std::vector<double> direct;
+  bool ok = true;
+};
+
+// Each request once through the relay and once directly, alternating which
+// goes first, so that both sides meet the same machine.
+Timings interleaved(Phase& phase, int count, const std::string& method, const std::string& path,
+                    const std::string& body, std::size_t expected) {
+  Timings timings;
+  for (int i = 0; i < count && timings.ok; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const bool relay_turn = (side == 0) == (i % 2 == 0);
+      const auto start = Clock::now();
+      const bool answered = relay_turn ? phase.relay(method, path, body, expected)
+                                       : phase.direct(method, path, body, expected);
+      (relay_turn ? timings.relay : timings.direct).push_back(milliseconds_since(start));
+      timings.ok = timings.ok && answered;
+    }
+  }
+  return timings;
+}
+
+// `requesters` threads, each sending `each` requests one after another, all
+// started together: the time until the last is answered.
+double burst(int requesters, int each, const std::function<bool()>& one_request, std::atomic<bool>& ok) {
+  std::latch go(requesters + 1);
+  std::vector<std::thread> threads;
+  for (int r = 0; r < requesters; ++r) {
+    threads.emplace_back([&] {
+      go.arrive_and_wait();
+      for (int i = 0; i < each; ++i)
+        if (!one_request()) ok = false;
+    });
+  }
+  go.arrive_and_wait();
+  const auto start = Clock::now();
+  for (std::thread& thread : threads) thread.join();
+  return milliseconds_since(start);
+}
+
+bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts) {
+  {
+    Phase phase(app, folder);
+    const Timings small = interleaved(phase, counts.small_gets, "GET", "/small", "", small_size);
+    if (!small.ok) return false;
+    const std::string what = std::to_string(counts.small_gets) + " sequential small GETs";
+    print_line({what + ", median", median(small.relay), median(small.direct), "ms", phase.relay_connections(),
+                phase.direct_connections(), 1.5});
+    print_line({what + ", p99", p99(small.relay), p99(small.direct), "ms", 0, 0, 0});
+  }
+  const std::string large_body(large_size, 'u');
+  {
+    Phase phase(app, folder);
+    const Timings gets = interleaved(phase, counts.large_transfers, "GET", "/big", "", large_size);
+    if (!gets.ok) return false;
+    print_line({std::to_string(counts.large_transfers) + " GETs of 1 MiB, median", median(gets.relay),
+                median(gets.direct), "ms", phase.relay_connections(), phase.direct_connections(), 1.25});
+  }
+  {
+    Phase phase(app, folder);
+    const Timings posts = interleaved(phase, counts.large_transfers, "POST", "/small", large_body, small_size);
+    if (!posts.ok) return false;
+    print_line({std::to_string(counts.large_transfers) + " POSTs of 1 MiB, median", median(posts.relay),
+                median(posts.direct), "ms", phase.relay_connections(), phase.direct_connections(), 1.25});
+  }
+  return true;
+}
+
+bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
+                       std::size_t kept, double budget) {
+  if (kept != 0) app.transport().set(client_keeping(kept));
+  Phase phase(app, folder);
+  std::atomic<bool> ok{true};
+  std::vector<double> relay, direct;
+  for (int round = 0; round < counts.concurrent_rounds; ++round) {
+    for (int side = 0; side < 2; ++side) {
+      const bool relay_turn = (side == 0) == (round % 2 == 0);
+      const auto one = [&] {
+        return relay_turn ? phase.relay("GET", "/small", "", small_size) : phase.direct("GET", "/small", "", small_size);
+      };
+      (relay_turn ? relay : direct).push_back(burst(counts.requesters, counts.requests_per_requester, one, ok));
+    }
+  }
+  if (!ok) return false;
+  std::string what = std::to_string(counts.requesters) + " concurrent x " +
+                     std::to_string(counts.requests_per_requester) + " small GETs";
+  if (kept != 0) what += ", " + std::to_string(kept) + " kept";
+  print_line({what + ", median round", median(relay), median(direct), "ms", phase.relay_connections(),
+              phase.direct_connections(), budget});
+  return true;
+}
+
+}  // namespace
+
+bool run_in_process(const InProcessCounts& counts) {
+  test_support::TempDir folder;
+  RelayApp app;
+  if (!app.start()) {
+    std::fprintf(stderr, "the headless application did not start\n");
+    return false;
+  }
+  print_header("in process, headless platform: through vanto-editor (relay) against straight to the runtime (direct)");
+  bool ok = report_sequential(app, folder.path(), counts);
+  ok = ok && report_concurrent(app, folder.path(), counts, 0, 1.5);
+  // For sizing the editor transport: the same burst with the client's default.
+  ok = ok && report_concurrent(app, folder.path(), counts, default_kept, 0);
+  if (!ok) std::fprintf(stderr, "a request failed or answered wrongly: %s\n", first_failure.c_str());
+  return ok;
+}
+
+}  // namespace relay_bench

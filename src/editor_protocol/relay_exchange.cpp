@@ -1,0 +1,59 @@
+#include "editor_protocol/relay_exchange.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace editor_protocol {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> request_headers_passed = {"accept", "content-type", "if-match",
+                                                                     "x-vanto-request-id"};
+constexpr std::array<std::string_view, 5> response_headers_passed = {
+    "content-type", "cache-control", "etag", "content-disposition", "x-content-type-options"};
+
+const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (support::http::same_header_name(header.name, name)) return &header;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+support::Result<support::http::Request> relayed_request(const support::url::Url& runtime,
+                                                        framework::SchemeRequest request) {
+  TRY_ASSIGN(const auto requested, support::url::Url::parse(request.uri));
+  support::url::Url target = runtime;
+  target.set_path(requested.path().empty() ? std::string_view("/") : requested.path());
+  target.set_query(std::nullopt);
+  // Appended as it is: the query setter would escape it again by the rules
+  // of http addresses, which differ from the editor scheme's.
+  std::string url = target.href();
+  if (const auto query = requested.query()) {
+    url += '?';
+    url += *query;
+  }
+
+  std::vector<support::http::Header> headers;
+  for (const std::string_view name : request_headers_passed) {
+    if (const auto* header = first_named(request.headers, name)) headers.push_back({std::string(name), header->value});
+  }
+  return support::http::Request{.method = std::move(request.method),
+                                .url = std::move(url),
+                                .headers = std::move(headers),
+                                .body = std::move(request.body)};
+}
+
+framework::SchemeResponse page_answer(support::http::Response response) {
+  std::vector<support::http::Header> headers;
+  for (const std::string_view name : response_headers_passed) {
+    if (const auto* header = first_named(response.headers, name)) headers.push_back({std::string(name), header->value});
+  }
+  return {.status = response.status, .headers = std::move(headers), .body = std::move(response.body)};
+}
+
+}  // namespace editor_protocol

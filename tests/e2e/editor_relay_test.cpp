@@ -1,0 +1,131 @@
+// An editor web view's page and requests travel through the `vanto-editor`
+// scheme to its project's (stand-in) runtime, on the GTK platform.
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/local_runtime/runtime_control.hpp"
+#include "common/local_runtime/runtime_folders.hpp"
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+using support::Json;
+using ::testing::ElementsAre;
+
+// A project opened from the launcher page with open_project, against the
+// stand-in runtime, whose records tell what reached it.
+class EditorRelayTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
+    const auto [control_name, control_folder] = control_.environment();
+    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
+    app_ = start_app();
+    ASSERT_TRUE(app_);
+    const std::filesystem::path project = temp_ / "projects" / "Sans.ufo";
+    std::filesystem::create_directories(project);
+    from_ = app_->line_count();
+    auto opened = app_->run_in_page(
+        "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                        Json(std::filesystem::canonical(project).string()).dump() + " });");
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_EQ(opened->value("value", Json("failed")), Json(nullptr)) << opened->dump();
+  }
+
+  // The load report of `url` in editor-1, from `from` on.
+  std::optional<Json> loaded(const std::string& url, std::size_t from) {
+    return app_->wait_for_json(
+        [&](const Json& line) {
+          return line.value("webview", "") == "editor-1" && line.contains("report") &&
+                 line["report"].value("event", "") == "loaded" && line["report"].value("url", "") == url;
+        },
+        answer_limit, from);
+  }
+
+  // The runtime's record of the request for `target`.
+  std::optional<Json> request_for(const std::string& target) {
+    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const Json& record : control_.records({.event = "request", .key = "Sans.ufo"}))
+        if (record["target"] == target) return record;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+  }
+
+  // Header lines as the runtime received them, without the two HTTP needs.
+  static std::vector<std::string> passed_lines(const Json& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines.get<std::vector<std::string>>())
+      if (!line.starts_with("Host:") && !line.starts_with("Content-Length:")) kept.push_back(line);
+    return kept;
+  }
+
+  test_support::local_runtime::RuntimeControl control_;
+  AppProcess* app_ = nullptr;
+  std::size_t from_ = 0;
+};
+
+TEST_F(EditorRelayTest, TheEditorPageComesFromItsRuntimeAndAFetchRoundTrips) {
+  auto page = loaded("vanto-editor://localhost", from_);
+  ASSERT_TRUE(page) << "the editor page did not load";
+  EXPECT_EQ((*page)["report"]["title"], "Stand-in runtime");
+  auto page_request = request_for("/");
+  ASSERT_TRUE(page_request);
+  EXPECT_EQ((*page_request)["method"], "GET");
+
+  auto fetched = app_->run_in_page("editor-1", R"js(
+    const answer = await fetch('/echo/save?layer=2', {
+      method: 'POST',
+      headers: { 'x-vanto-request-id': 'r-7', 'content-type': 'text/plain', 'accept': 'application/json',
+                 'if-match': '"e1"', 'x-other': 'stays behind' },
+      body: 'glyph data \u2713',
+    });
+    return { status: answer.status, type: answer.headers.get('content-type'), echo: await answer.json() };
+  )js");
+  ASSERT_TRUE(fetched) << fetched.error();
+  const Json& value = (*fetched)["value"];
+  ASSERT_TRUE(value.is_object()) << fetched->dump();
+  EXPECT_EQ(value["status"], 200);
+  EXPECT_EQ(value["type"], "application/json");
+  EXPECT_EQ(value["echo"]["method"], "POST");
+  EXPECT_EQ(value["echo"]["path"], "/echo/save");
+  EXPECT_EQ(value["echo"]["query"], "layer=2");
+  EXPECT_EQ(value["echo"]["body"], "glyph data \u2713");
+
+  auto logged = request_for("/echo/save?layer=2");
+  ASSERT_TRUE(logged);
+  EXPECT_THAT(passed_lines((*logged)["header_lines"]),
+              ElementsAre("accept: application/json", "content-type: text/plain", "if-match: \"e1\"",
+                          "x-vanto-request-id: r-7"));
+}
+
+TEST_F(EditorRelayTest, ANavigationToTheLoopbackFormOfTheSchemeDoesNothing) {
+  ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
+  const std::size_t from = app_->line_count();
+  // The second navigation runs only if the page is still there after the first.
+  auto sent = app_->command({{"eval",
+                              "location.href = 'http://vanto-editor.localhost/';"
+                              "setTimeout(() => { location.href = 'vanto-editor://localhost/echo?after'; }, 500);"},
+                             {"webview", "editor-1"}});
+  ASSERT_TRUE(sent) << sent.error();
+  ASSERT_TRUE(loaded("vanto-editor://localhost/echo?after", from));
+  for (const Json& line : app_->json_lines()) {
+    EXPECT_FALSE(line.contains("report") &&
+                 line["report"].value("url", "").starts_with("http://vanto-editor.localhost"))
+        << line.dump();
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,78 @@
+// Relays run side by side and hold neither a worker nor the session map
+// while they wait: not for a runtime that does not answer, not for a map that
+// open_project holds while a project opens.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "relay_fixture.hpp"
+#include "common/editor_sessions/stand_in_session.hpp"
+
+namespace editor_protocol_test {
+namespace {
+
+constexpr int more_than_the_workers = 6;
+
+bool is_ready(std::future<framework::SchemeResponse>& pending) {
+  return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// The command and the other scheme both answer from tasks, so from workers.
+void expect_command_and_other_scheme_answer(std::future<framework::InvokeAnswer> command,
+                                            std::future<framework::SchemeResponse> other) {
+  ASSERT_EQ(command.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "a command stalled";
+  EXPECT_EQ(command.get().value, "pong");
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "another scheme stalled";
+  EXPECT_EQ(other.get().body, "other");
+}
+
+TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsUpNoOther) {
+  add_session("launcher", "Sans", "editor-1");
+  std::vector<std::future<framework::SchemeResponse>> never;
+  for (int i = 0; i < more_than_the_workers; ++i)
+    never.push_back(get("editor-1", "vanto-editor://localhost/never?n=" + std::to_string(i)));
+  ASSERT_TRUE(records_reach("Sans", never.size())) << "not every request reached the runtime";
+
+  auto small = get("editor-1", "vanto-editor://localhost/small");
+  EXPECT_EQ(answer_of(small).body.size(), 256u);
+  expect_command_and_other_scheme_answer(ping(), other_scheme_request());
+  for (auto& pending : never) EXPECT_FALSE(is_ready(pending)) << "answered, though the runtime never did";
+
+  // A runtime that ends breaks those exchanges.
+  {
+    auto map = sessions().lock();
+    ASSERT_TRUE(map);
+    ASSERT_TRUE((*map)->at("launcher").child.kill());
+  }
+  for (auto& pending : never) EXPECT_EQ(answer_of(pending).status, 502);
+}
+
+TEST_F(RelayTest, WhileOpenProjectHoldsTheMapRelaysWaitAndThenFindTheInsertedSession) {
+  auto session = stand_in_session(control_, projects_.path() / "Sans.ufo", "editor-1");
+  std::vector<std::future<framework::SchemeResponse>> waiting;
+  {
+    // As open_project holds it: from its first checks to the insert.
+    auto map = sessions().lock();
+    ASSERT_TRUE(map);
+    for (int i = 0; i < more_than_the_workers; ++i)
+      waiting.push_back(get("editor-1", "vanto-editor://localhost/echo?n=" + std::to_string(i)));
+
+    expect_command_and_other_scheme_answer(ping(), other_scheme_request());
+    for (auto& pending : waiting) EXPECT_FALSE(is_ready(pending)) << "answered without the map";
+
+    (*map)->emplace("launcher", std::move(session));
+  }
+  for (auto& pending : waiting) {
+    const auto answer = answer_of(pending);
+    EXPECT_EQ(answer.status, 200) << "a relay did not find the session inserted while it waited";
+  }
+  EXPECT_EQ(recorded("Sans").size(), waiting.size());
+}
+
+}  // namespace
+}  // namespace editor_protocol_test

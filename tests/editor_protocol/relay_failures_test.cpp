@@ -1,0 +1,102 @@
+// The relay's own answers: 503 when there is no live session, 502 when the
+// exchange with the runtime fails; each a bare status.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "relay_fixture.hpp"
+#include "common/editor_sessions/stand_in_session.hpp"
+
+namespace editor_protocol_test {
+namespace {
+
+void expect_bare(const framework::SchemeResponse& answer, int status) {
+  EXPECT_EQ(answer.status, status);
+  EXPECT_THAT(answer.headers, ::testing::IsEmpty());
+  EXPECT_EQ(answer.body, "");
+}
+
+// A loopback port nothing listens on: bound, then let go.
+int closed_port() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("no loopback port to borrow");
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(RelayTest, WithoutASessionForTheRequesterTheAnswerIs503) {
+  add_session("launcher", "Sans", "editor-1");
+  // editor-2 has no session; editor-1's session is kept under another label
+  // than its own, which does not matter: the sessions are walked.
+  auto pending = get("editor-2", "vanto-editor://localhost/");
+  expect_bare(answer_of(pending), 503);
+  EXPECT_THAT(recorded("Sans"), ::testing::IsEmpty());
+}
+
+TEST_F(RelayTest, AfterTheRuntimeExitedEveryRequestIs503AndTheSessionStays) {
+  add_session("launcher", "Sans", "editor-1");
+  auto first = get("editor-1", "vanto-editor://localhost/");
+  EXPECT_EQ(answer_of(first).status, 200);
+  {
+    auto map = sessions().lock();
+    ASSERT_TRUE(map);
+    auto& runtime = (*map)->at("launcher").child;
+    ASSERT_TRUE(runtime.kill());
+    ASSERT_EQ(runtime.wait(), 128 + 9);
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    auto pending = get("editor-1", "vanto-editor://localhost/?after=" + std::to_string(i));
+    expect_bare(answer_of(pending), 503);
+  }
+  auto map = sessions().lock();
+  ASSERT_TRUE(map);
+  EXPECT_TRUE((*map)->contains("launcher")) << "only the project commands remove sessions";
+  EXPECT_EQ(recorded("Sans").size(), 1u);
+}
+
+TEST_F(RelayTest, APoisonedSessionMapIs503) {
+  try {
+    auto map = sessions().lock();
+    throw std::runtime_error("a command failed while it held the map");
+  } catch (const std::runtime_error&) {
+  }
+  ASSERT_TRUE(sessions().is_poisoned());
+  auto pending = get("editor-1", "vanto-editor://localhost/");
+  expect_bare(answer_of(pending), 503);
+}
+
+TEST_F(RelayTest, ARefusedConnectionIs502) {
+  auto session = stand_in_session(control_, projects_.path() / "Sans.ufo", "editor-1");
+  session.address = *support::url::Url::parse("http://127.0.0.1:" + std::to_string(closed_port()) + "/");
+  {
+    auto map = sessions().lock();
+    ASSERT_TRUE(map);
+    (*map)->emplace("launcher", std::move(session));
+  }
+  auto pending = get("editor-1", "vanto-editor://localhost/");
+  expect_bare(answer_of(pending), 502);
+}
+
+TEST_F(RelayTest, ABodyCutShortIs502WithoutTheHeadersThatCameBeforeIt) {
+  add_session("launcher", "Sans", "editor-1");
+  auto pending = get("editor-1", "vanto-editor://localhost/cut");
+  expect_bare(answer_of(pending), 502);
+  EXPECT_EQ(recorded("Sans").size(), 1u);
+}
+
+}  // namespace
+}  // namespace editor_protocol_test

@@ -1,0 +1,131 @@
+#include "relay_fixture.hpp"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "common/headless/minimal_context.hpp"
+#include "editor_protocol/editor_scheme.hpp"
+#include "common/editor_sessions/stand_in_session.hpp"
+
+namespace editor_protocol_test {
+
+namespace {
+
+constexpr auto patience = std::chrono::seconds(30);
+
+support::tasks::Task<void> answer_later(framework::SchemeResponder responder) {
+  responder.respond({.status = 200, .headers = {}, .body = "other"});
+  co_return;
+}
+
+support::tasks::Task<void> resolve_later(framework::InvokeResponder responder) {
+  responder.resolve("pong");
+  co_return;
+}
+
+}  // namespace
+
+void RelayTest::SetUp() {
+  auto transport = editor_protocol::build_editor_transport();
+  ASSERT_TRUE(transport) << transport.error();
+  sessions_ = std::make_shared<project_sessions::LocalSessionMap>();
+
+  framework::Builder builder;
+  builder.runtime_options({.workers = 2});
+  ASSERT_TRUE(builder.manage(sessions_));
+  builder.register_scheme(editor_protocol::scheme,
+                          [transport = *transport](const framework::App& app, const framework::Label& webview,
+                                                   framework::SchemeRequest request,
+                                                   framework::SchemeResponder responder) {
+                            editor_protocol::accept_editor_request(transport, app, webview, std::move(request),
+                                                                   std::move(responder));
+                          });
+  builder.register_scheme(other_scheme, [](const framework::App& app, const framework::Label&,
+                                           framework::SchemeRequest, framework::SchemeResponder responder) {
+    (void)app.runtime().spawn(answer_later(std::move(responder)));
+  });
+  builder.invoke_handler([](const framework::App& app, framework::Invocation& invocation) {
+    if (invocation.name != ping_command) return false;
+    (void)app.runtime().spawn(resolve_later(invocation.responder));
+    return true;
+  });
+  ASSERT_TRUE(app_.start(std::move(builder), test_support::minimal_context({"launcher", "launcher-1"})));
+
+  for (const char* label : {"editor-1", "editor-2", "editor-3", "editor-", "cloud-x", "Editor-1"}) {
+    framework::WebviewConfig config;
+    config.label = label;
+    config.url = app_.platform().app_page_url("editor.html");
+    auto added = app_.app().window("launcher")->add_child(std::move(config), {0, 0}, {800, 600});
+    ASSERT_TRUE(added) << added.error();
+  }
+}
+
+void RelayTest::TearDown() {
+  // A relay waiting on a runtime that never answers holds a blocking-pool
+  // thread, which the application's end waits for: the runtimes go first.
+  if (auto map = sessions_->lock()) {
+    for (auto& [window, session] : **map) {
+      (void)session.child.kill();
+      (void)session.child.wait();
+    }
+  }
+  (void)app_.finish();
+}
+
+void RelayTest::add_session(const std::string& window, const std::string& name, const framework::Label& editor) {
+  auto session = stand_in_session(control_, projects_.path() / (name + ".ufo"), editor);
+  auto map = sessions_->lock();
+  ASSERT_TRUE(map) << map.error();
+  (*map)->emplace(window, std::move(session));
+}
+
+std::future<framework::SchemeResponse> RelayTest::request(const framework::Label& webview,
+                                                          framework::SchemeRequest request) {
+  auto pending = app_.platform().request(webview, editor_protocol::scheme, std::move(request));
+  EXPECT_TRUE(pending) << pending.error();
+  if (!pending) return {};
+  return std::move(*pending);
+}
+
+std::future<framework::SchemeResponse> RelayTest::get(const framework::Label& webview, const std::string& uri) {
+  return request(webview, {.method = "GET", .uri = uri, .headers = {}, .body = {}});
+}
+
+framework::SchemeResponse RelayTest::answer_of(std::future<framework::SchemeResponse>& pending) {
+  if (!pending.valid() || pending.wait_for(patience) != std::future_status::ready) {
+    ADD_FAILURE() << "no answer";
+    return {.status = 0, .headers = {}, .body = {}};
+  }
+  return pending.get();
+}
+
+std::vector<Json> RelayTest::recorded(const std::string& name) const {
+  return control_.records({.event = "request", .key = name + ".ufo"});
+}
+
+bool RelayTest::records_reach(const std::string& name, std::size_t count) const {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (recorded(name).size() < count) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::future<framework::InvokeAnswer> RelayTest::ping() {
+  auto pending = app_.platform().invoke("launcher", ping_command);
+  EXPECT_TRUE(pending) << pending.error();
+  if (!pending) return {};
+  return std::move(*pending);
+}
+
+std::future<framework::SchemeResponse> RelayTest::other_scheme_request() {
+  auto pending = app_.platform().request("launcher", other_scheme,
+                                         {.method = "GET", .uri = "other-scheme://localhost/", .headers = {}, .body = {}});
+  EXPECT_TRUE(pending) << pending.error();
+  if (!pending) return {};
+  return std::move(*pending);
+}
+
+}  // namespace editor_protocol_test

@@ -1,0 +1,163 @@
+// Taking a PoisonMutex from tasks without parking workers on it.
+
+#include "support/tasks/with_lock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace {
+
+using support::PoisonMutex;
+using support::Result;
+using support::tasks::JoinHandle;
+using support::tasks::Runtime;
+using support::tasks::Task;
+using support::tasks::with_lock;
+
+// Where the steps ran, and what they saw.
+struct Taken {
+  int value = 0;
+  bool on_worker = false;
+  bool on_blocking_pool = false;
+};
+
+Task<Result<Taken>> take_and_add(Runtime& runtime, PoisonMutex<int>& mutex, int add) {
+  co_return co_await with_lock(runtime, mutex, [&runtime, add](int& value) {
+    value += add;
+    return Taken{value, runtime.workers().owns_current_thread(), runtime.blocking().owns_current_thread()};
+  });
+}
+
+Task<int> quick(int value) { co_return value; }
+
+// Polls until the blocking pool has `count` threads: a taker that found the
+// lock held is then waiting for it there. False after a generous bound.
+bool blocking_threads_reach(Runtime& runtime, std::size_t count) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (runtime.blocking().thread_count() < count) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void poison(PoisonMutex<int>& mutex) {
+  try {
+    auto guard = mutex.lock();
+    throw std::runtime_error("a holder failed");
+  } catch (const std::runtime_error&) {
+  }
+  ASSERT_TRUE(mutex.is_poisoned());
+}
+
+TEST(WithLock, AFreeLockIsTakenOnTheTasksOwnWorker) {
+  Runtime runtime({.workers = 2});
+  PoisonMutex<int> mutex(40);
+
+  auto taken = runtime.spawn(take_and_add(runtime, mutex, 2)).wait();
+
+  ASSERT_TRUE(taken && *taken) << (taken ? taken->error() : taken.error());
+  EXPECT_EQ((*taken)->value, 42);
+  EXPECT_TRUE((*taken)->on_worker);
+  EXPECT_FALSE((*taken)->on_blocking_pool);
+}
+
+TEST(WithLock, WhileAnotherHoldsTheLockItsTakersWaitOnTheBlockingPoolAndTheWorkersServeOtherTasks) {
+  constexpr int workers = 2;
+  constexpr int takers = 6;  // more than there are workers
+  Runtime runtime({.workers = workers});
+  PoisonMutex<int> mutex(0);
+
+  std::vector<JoinHandle<Result<Taken>>> waiting;
+  {
+    auto held = mutex.lock();
+    ASSERT_TRUE(held);
+    for (int i = 0; i < takers; ++i) waiting.push_back(runtime.spawn(take_and_add(runtime, mutex, 1)));
+
+    ASSERT_TRUE(blocking_threads_reach(runtime, takers)) << "the takers did not all wait on the blocking pool";
+    // The workers are free for a task that needs no lock.
+    EXPECT_EQ(runtime.spawn(quick(99)).wait(), 99);
+    for (const auto& taker : waiting) EXPECT_FALSE(taker.is_finished()) << "a taker ran while the lock was held";
+  }
+
+  for (auto& taker : waiting) {
+    auto taken = std::move(taker).wait();
+    ASSERT_TRUE(taken && *taken) << (taken ? taken->error() : taken.error());
+    EXPECT_TRUE((*taken)->on_blocking_pool) << "a taker that found the lock held took it on a worker";
+  }
+  EXPECT_EQ(*mutex.lock().value(), takers) << "every taker's steps ran once, each under the lock";
+}
+
+TEST(WithLock, APoisonedLockAnswersThePoisonedTextWithoutRunningTheSteps) {
+  struct Case {
+    const char* name;
+    bool held_when_asked;  // the holder fails while the taker waits
+  };
+  for (const Case& c : {Case{"free", false}, Case{"held, then poisoned by its holder", true}}) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime({.workers = 2});
+    PoisonMutex<int> mutex(7);
+    std::atomic<bool> ran{false};
+    auto take = [&]() -> Task<Result<int>> {
+      co_return co_await with_lock(runtime, mutex, [&ran](int& value) {
+        ran = true;
+        return value;
+      });
+    };
+
+    std::optional<JoinHandle<Result<int>>> taker;
+    if (c.held_when_asked) {
+      try {
+        auto guard = mutex.lock();
+        taker.emplace(runtime.spawn(take()));
+        EXPECT_TRUE(blocking_threads_reach(runtime, 1));
+        throw std::runtime_error("the holder failed");
+      } catch (const std::runtime_error&) {
+      }
+    } else {
+      poison(mutex);
+      taker.emplace(runtime.spawn(take()));
+    }
+
+    auto answer = std::move(*taker).wait();
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_FALSE(*answer) << "took a poisoned lock and read " << **answer;
+    EXPECT_EQ(answer->error(), support::poisoned_lock_text);
+    EXPECT_FALSE(ran);
+  }
+}
+
+TEST(WithLock, StepsThatThrowPoisonTheLockOnEitherPath) {
+  Runtime runtime({.workers = 2});
+  auto failing = [&runtime](PoisonMutex<int>& mutex) -> Task<Result<int>> {
+    co_return co_await with_lock(runtime, mutex, [](int&) -> int { throw std::runtime_error("half-changed"); });
+  };
+
+  PoisonMutex<int> free_mutex(0);
+  auto on_worker = runtime.spawn(failing(free_mutex)).wait();
+  ASSERT_FALSE(on_worker);
+  EXPECT_EQ(on_worker.error(), "task failed: half-changed");
+  EXPECT_TRUE(free_mutex.is_poisoned());
+
+  PoisonMutex<int> held_mutex(0);
+  std::optional<JoinHandle<Result<int>>> taker;
+  {
+    auto held = held_mutex.lock();
+    taker.emplace(runtime.spawn(failing(held_mutex)));
+    ASSERT_TRUE(blocking_threads_reach(runtime, 1));
+  }
+  auto on_pool = std::move(*taker).wait();
+  ASSERT_TRUE(on_pool) << on_pool.error();
+  ASSERT_FALSE(*on_pool);
+  EXPECT_EQ(on_pool->error(), "task failed: half-changed");
+  EXPECT_TRUE(held_mutex.is_poisoned());
+}
+
+}  // namespace
