@@ -3,6 +3,7 @@
 #include "project_sessions/local_session.hpp"
 #include "project_windows/labels.hpp"
 #include "shell/update_state.hpp"
+#include "support/tasks/with_lock.hpp"
 
 namespace shell {
 
@@ -31,20 +32,25 @@ bool cloud_project_open(const framework::App& app) {
 
 // Steps run under the map lock and then the update lock, released in the
 // opposite order; the accepted offer, with `installing` set, or the refusal.
-Result<UpdateOffer> accept_install(const framework::App& app, const std::string& version) {
+// An open holds the map for as long as its runtime takes to announce, so the
+// map is taken with with_lock: no worker waits for it.
+Task<Result<UpdateOffer>> accept_install(framework::App app, std::string version) {
   auto map = app.state<project_sessions::LocalSessionMap>();
-  if (!map) return support::fail("the session map is missing");
-  TRY_ASSIGN(auto sessions, map->lock());
-  if (!sessions->empty()) return support::fail(close_project_first);
-  if (cloud_project_open(app)) return support::fail(close_project_first);
-  TRY_ASSIGN(auto shared, update_state_of(app));
-  TRY_ASSIGN(auto state, shared->lock());
-  if (state->installing) return support::fail("An update is already installing.");
-  if (!state->pending_update || state->pending_update->version != version) {
-    return support::fail("Check for updates again.");
-  }
-  state->installing = true;
-  return *state->pending_update;
+  if (!map) co_return support::fail("the session map is missing");
+  CO_TRY_ASSIGN(auto shared, update_state_of(app));
+  auto accept = [&app, &version, &shared](project_sessions::LocalSessions& sessions) -> Result<UpdateOffer> {
+    if (!sessions.empty()) return support::fail(close_project_first);
+    if (cloud_project_open(app)) return support::fail(close_project_first);
+    TRY_ASSIGN(auto state, shared->lock());
+    if (state->installing) return support::fail("An update is already installing.");
+    if (!state->pending_update || state->pending_update->version != version) {
+      return support::fail("Check for updates again.");
+    }
+    state->installing = true;
+    return *state->pending_update;
+  };  // named for GCC 12, as in check_updates
+  CO_TRY_ASSIGN(auto accepted, co_await support::tasks::with_lock(app.runtime(), *map, std::move(accept)));
+  co_return accepted;
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ Task<Result<Json>> check_updates(framework::Webview caller, framework::App app) 
 
 Task<Result<Json>> install_update(framework::Webview caller, framework::App app, std::string version) {
   if (!project_windows::is_launcher_label(caller.label())) co_return support::fail(launcher_required);
-  CO_TRY_ASSIGN(UpdateOffer offer, accept_install(app, version));
+  CO_TRY_ASSIGN(UpdateOffer offer, co_await accept_install(app, std::move(version)));
 
   auto download_and_install = [app, offer]() -> support::Status {
     TRY_ASSIGN(auto updater, framework::updater::prepare_updater(app, offer.time_limit));

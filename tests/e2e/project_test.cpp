@@ -50,9 +50,10 @@ class ProjectTest : public E2eTest {
   }
 
   // close_project from the editor page, with `arguments`; the line with its
-  // answer. The editor page loads no document as long as its scheme relays
-  // nothing to the runtime, so its call is handed to the framework as the
-  // platform hands a page's call.
+  // answer. The close ends the very page that calls, and a promise of a page
+  // that has gone never settles, so the call is handed to the framework as
+  // the platform hands a page's call and its answer read from the program's
+  // report.
   std::optional<Json> close_from_editor(const std::string& editor, const Json& arguments, std::size_t from) {
     auto delivered = app_->command({{"invoke",
                                      {{"webview", editor},

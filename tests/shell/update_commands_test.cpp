@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -143,6 +144,8 @@ class UpdateCommands : public testing::Test {
   void start_with(Json updater_settings) {
     framework::Builder builder;
     builder.invoke_handler(shell::dispatch_command);
+    // Two workers, so that an install parking one on a lock shows at once.
+    builder.runtime_options({.workers = 2, .max_blocking_threads = 64});
     UpdaterOptions options;
     options.trusted_certificates = updates_.identity.certificate_file();
     options.starter = gate_;
@@ -527,6 +530,46 @@ TEST_F(UpdateCommands, InstallTakesTheSessionMapFirstAndHoldsNoLockWhileInstalli
   gate_->open();
   ASSERT_EQ(pending.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(shown(pending.get()), ok(nullptr));
+  expect_installed_and_restarting();
+}
+
+TEST_F(UpdateCommands, InstallsWaitingForTheSessionMapHoldNoWorker) {
+  start();
+  publish("0.1.39");
+  ASSERT_EQ(check(), offered("0.1.39"));
+
+  gate_->close();
+  std::vector<std::future<InvokeAnswer>> installs;
+  {
+    // An open holds the map while its runtime starts: more installs than
+    // workers wait for it, and a check still answers meanwhile.
+    auto held = sessions_->lock();
+    ASSERT_TRUE(held.has_value());
+    for (int i = 0; i < 6; ++i) installs.push_back(send("launcher", "install_update", Json{{"version", "0.1.39"}}));
+    auto during = send("launcher", "check_updates", Json::object());
+    ASSERT_EQ(during.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(shown(during.get()), offered("0.1.39"));
+    for (auto& install : installs) EXPECT_EQ(install.wait_for(0s), std::future_status::timeout);
+  }
+  // The check stored the same offer again; one install takes it, the others
+  // find it taken while it is held inside the facility.
+  ASSERT_TRUE(gate_->wait_for_arrivals(1));
+  const auto ready = [](std::future<InvokeAnswer>& install) {
+    return install.wait_for(0s) == std::future_status::ready;
+  };
+  ASSERT_TRUE(eventually([&] { return std::ranges::count_if(installs, ready) == 5; }));
+  std::future<InvokeAnswer>* taker = nullptr;
+  for (auto& install : installs) {
+    if (ready(install)) {
+      EXPECT_EQ(shown(install.get()), error("An update is already installing."));
+    } else {
+      taker = &install;
+    }
+  }
+  ASSERT_NE(taker, nullptr);
+  gate_->open();
+  ASSERT_EQ(taker->wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(shown(taker->get()), ok(nullptr));
   expect_installed_and_restarting();
 }
 
