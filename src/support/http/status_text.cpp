@@ -1,0 +1,107 @@
+#include "support/http/status_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace support::http {
+
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 62> reason_phrases{{
+    {100, "Continue"},
+    {101, "Switching Protocols"},
+    {102, "Processing"},
+    {103, "Early Hints"},
+    {200, "OK"},
+    {201, "Created"},
+    {202, "Accepted"},
+    {203, "Non Authoritative Information"},
+    {204, "No Content"},
+    {205, "Reset Content"},
+    {206, "Partial Content"},
+    {207, "Multi-Status"},
+    {208, "Already Reported"},
+    {226, "IM Used"},
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {305, "Use Proxy"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Payload Too Large"},
+    {414, "URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {418, "I'm a teapot"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Entity"},
+    {423, "Locked"},
+    {424, "Failed Dependency"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {506, "Variant Also Negotiates"},
+    {507, "Insufficient Storage"},
+    {508, "Loop Detected"},
+    {510, "Not Extended"},
+    {511, "Network Authentication Required"},
+}};
+
+static_assert(std::ranges::is_sorted(reason_phrases, {}, &std::pair<int, std::string_view>::first));
+
+}  // namespace
+
+std::optional<std::string_view> standard_reason_phrase(int status) {
+  const auto found = std::ranges::lower_bound(reason_phrases, status, {}, &std::pair<int, std::string_view>::first);
+  if (found == reason_phrases.end() || found->first != status) return std::nullopt;
+  return found->second;
+}
+
+std::string status_with_reason(int status) {
+  return std::to_string(status) + " " + std::string(standard_reason_phrase(status).value_or("<unknown status code>"));
+}
+
+std::optional<std::string> status_error_text(int status, std::string_view url) {
+  std::string_view kind;
+  if (status >= 400 && status <= 499) {
+    kind = "client";
+  } else if (status >= 500 && status <= 599) {
+    kind = "server";
+  } else {
+    return std::nullopt;
+  }
+  return "HTTP status " + std::string(kind) + " error (" + status_with_reason(status) + ") for url (" +
+         std::string(url) + ")";
+}
+
+std::string sending_failure_text(std::string_view url, std::string_view detail) {
+  return "error sending request for url (" + std::string(url) + "): " + std::string(detail);
+}
+
+}  // namespace support::http
