@@ -34,6 +34,12 @@
 //                                delay_ms}; stdout defaults to the font file's
 //                                own bytes, the rest to nothing, 0 and 0
 //   max_lifetime_ms              end by itself after this (default 60000)
+//   duplicate                    POST api/duplicate: {status, body, create_copy,
+//                                delay_ms, hold_until}; by default 200 with the
+//                                body {} and the copy made; body is raw text (may
+//                                be empty or not JSON); the copy is made only for
+//                                a 2xx status; hold_until: answer once this file
+//                                exists
 
 #include <chrono>
 #include <expected>
@@ -68,6 +74,14 @@ struct InspectBehaviour {
   Milliseconds delay{0};
 };
 
+struct DuplicateBehaviour {
+  int status = 200;
+  std::string body = "{}";
+  bool create_copy = true;
+  Milliseconds delay{0};
+  std::optional<std::filesystem::path> hold_until;
+};
+
 struct Behaviour {
   AnnounceBehaviour announce;
   long long flood_lines = 0;
@@ -79,6 +93,7 @@ struct Behaviour {
   std::optional<Milliseconds> crash_after;
   InspectBehaviour inspect;
   Milliseconds max_lifetime{60000};
+  DuplicateBehaviour duplicate;
 };
 
 struct LoadedBehaviour {
