@@ -48,7 +48,7 @@ std::optional<std::filesystem::path> holding_folder(const std::filesystem::path&
 }  // namespace
 
 bool is_family_project(const std::filesystem::path& project) {
-  return support::files::has_extension(project, "designspace");
+  return support::files::has_extension(support::files::without_trailing_separators(project), "designspace");
 }
 
 std::string duplicate_file_name(const std::filesystem::path& project) {

@@ -90,9 +90,12 @@ TEST_F(DuplicateTest, TheEditorPageDuplicatesItsProjectIntoANewLauncherWindow) {
   EXPECT_EQ((*report)["report"], Json({{"test", "duplicate"}, {"value", nullptr}}));
 
   // The runtime was told where, through the ticket, and made the copy.
-  const auto request = control_.wait_for({.event = "request", .key = "Sans.ufo"});
+  // Recorded before the runtime answered; the editor page's own load came first.
+  std::optional<Json> request;
+  for (const Json& seen : control_.records({.event = "request", .key = "Sans.ufo"})) {
+    if (seen["path"] == "/api/duplicate") request = seen;
+  }
   ASSERT_TRUE(request);
-  EXPECT_EQ((*request)["path"], "/api/duplicate");
   EXPECT_THAT((*request)["header_lines"].get<std::vector<std::string>>(), testing::Contains("If-Match: e2e-rev"));
   EXPECT_EQ((*request)["ticket_text"], copy.string());
   EXPECT_TRUE(fs::is_directory(copy));

@@ -28,6 +28,7 @@ TEST(DuplicateDestination, SuggestsANameAndAFolderFromTheProject) {
       {"/Fonts/Sans.ufo", "Sans Copy.ufo", "/Fonts"},
       {"/Fonts/Sans.ufo/", "Sans Copy.ufo", "/Fonts"},
       {"/Fonts/Sans/Sans.designspace", "Sans Copy", "/Fonts"},
+      {"/Fonts/Sans/Sans.designspace/", "Sans Copy", "/Fonts"},
       {"/Fonts/Caps/Caps.DesignSpace", "Caps Copy", "/Fonts"},
       {"/Fonts/Caps/Caps.DESIGNSPACE", "Caps Copy", "/Fonts"},
       // A family at the top has no folder above its own.
