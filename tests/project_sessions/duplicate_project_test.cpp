@@ -243,6 +243,16 @@ TEST(DuplicateProject, ACancelledDialogOrATakenDestinationSendsNothing) {
   EXPECT_THAT(duplicates.requests(session), IsEmpty());
   EXPECT_THAT(tickets_in(session.workspace), IsEmpty());
   EXPECT_THAT(duplicates.windows_since(windows_before), IsEmpty());
+
+  // A link to nothing counts as free: the runtime is asked, and answers
+  // that it could not copy onto it.
+  fs::create_directory_symlink(projects / "Nothing", projects / "Dangling.ufo");
+  duplicates.answer_dialog(chosen(projects / "Dangling.ufo"));
+  EXPECT_EQ(duplicates.duplicate(session.editor), error("The stand-in runtime could not make the copy."));
+  const auto requests = duplicates.requests(session);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.front()["ticket_text"], (projects / "Dangling.ufo").string());
+  EXPECT_THAT(tickets_in(session.workspace), IsEmpty());
 }
 
 TEST(DuplicateProject, WhatTheRuntimeAnswersBesidesSuccessIsTheAnswer) {
