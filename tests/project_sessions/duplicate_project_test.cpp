@@ -129,7 +129,7 @@ TEST(DuplicateProject, TheRuntimeCopiesTheProjectAndTheCopyOpensInANewLauncherWi
   };
   const Case cases[] = {
       {"Sans.ufo", "", "Sans Copy.ufo", "Sans Copy.ufo", "Sans Copy.ufo"},
-      {"Nested/Serif.ufo", "Nested", "Serif Copy.ufo", "Elsewhere", "Elsewhere"},
+      {"Nested/Serif.ufo", "Nested", "Serif Copy.ufo", "Elsewhere Gr\u00fc\u00df", "Elsewhere Gr\u00fc\u00df"},
       {"Fam/Fam.designspace", "", "Fam Copy", "Fam Copy", "Fam Copy/Fam Copy.designspace"},
       {"Caps/Caps.DesignSpace", "", "Caps Copy", "Deep/Caps Copy", "Deep/Caps Copy/Caps Copy.designspace"},
   };
