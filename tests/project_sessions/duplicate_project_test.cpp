@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-
 #include "project_shell.hpp"
 #include "project_windows/labels.hpp"
 #include "runtime_sessions.hpp"
