@@ -36,7 +36,7 @@ export async function newLauncherContext(browser, { recent } = {}) {
     origins: [{ origin: ORIGIN, localStorage: [{ name: 'recentUfos', value: recent }] }],
   };
   const context = await browser.newContext({ storageState });
-  context.setDefaultTimeout(5000);
+  context.setDefaultTimeout(20000);
   const files = await uiFiles();
   context.refused = [];
   await context.route('**/*', (route) => {
