@@ -5,13 +5,16 @@
 
 #include "project_menu/project_menu.hpp"
 #include "project_picker/pick_project.hpp"
+#include "project_sessions/choose_family_folder.hpp"
 #include "project_sessions/close_project.hpp"
 #include "project_sessions/duplicate_project.hpp"
 #include "project_sessions/import_kind.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/open_original.hpp"
 #include "project_sessions/open_project.hpp"
 #include "project_sessions/project_charsets.hpp"
 #include "project_sessions/project_destination.hpp"
+#include "project_sessions/remember_family.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
@@ -162,7 +165,7 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_now(invocation, [&] { return update_menu_now(app, invocation); });
       break;
     case Command::remember_family:
-      run_now(invocation, [&] { return not_available(invocation); });
+      run_now(invocation, [&] { return project_sessions::remember_family(caller_of(app, invocation), app); });
       break;
     case Command::project_charsets:
       run_now(invocation, [&] { return project_sessions::project_charsets(caller_of(app, invocation), app); });
@@ -209,7 +212,15 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       });
       break;
     case Command::open_original:
+      run_task(app, invocation, [](App owner, Invocation call) {
+        return project_sessions::open_original(caller_of(owner, call), owner);
+      });
+      break;
     case Command::choose_family_folder:
+      run_task(app, invocation, [](App owner, Invocation call) {
+        return project_sessions::choose_family_folder(caller_of(owner, call), owner);
+      });
+      break;
     case Command::cloud_projects:
       run_task(app, invocation, unavailable_with({}));
       break;

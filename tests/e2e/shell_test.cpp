@@ -103,7 +103,7 @@ TEST_F(ShellTest, LauncherPageRunsUnderTheShippedAccessList) {
   ASSERT_NO_FATAL_FAILURE(add_page_child(*app, "editor-1", 300, 200));
   EXPECT_EQ(invoke(*app, "editor-1", "plugin:app|version")["error"],
             Json("Command plugin:app|version not allowed by ACL"));
-  EXPECT_EQ(invoke(*app, "editor-1", "remember_family")["error"], Json("remember_family is not available yet"));
+  EXPECT_EQ(invoke(*app, "editor-1", "remember_family")["error"], Json("Active editor required"));
 }
 
 TEST_F(ShellTest, StartWithoutADisplayIsFatal) {

@@ -204,7 +204,7 @@ TEST_F(ShellWithTestSeam, ExtraCommandsAreAskedOnlyForNamesTheShellDoesNotKnow) 
 
   auto shells = invoke("remember_family");
   EXPECT_FALSE(shells.ok);
-  EXPECT_EQ(shells.value, support::Json("remember_family is not available yet"));
+  EXPECT_EQ(shells.value, support::Json("Active editor required"));
   auto extra = invoke("extra_known");
   EXPECT_TRUE(extra.ok);
   EXPECT_EQ(extra.value, support::Json("extra answer"));

@@ -2,6 +2,7 @@
 // the workspace, and with `create` the project the arguments ask for.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,57 @@ TEST_F(StandInWorkspace, WithoutCreateTheProjectIsLeftToTheTest) {
   announce("New.ufo", project_arguments((fonts / "New.ufo").string(), {"--destination", "new", "--charset", "latin"}));
   EXPECT_FALSE(std::filesystem::exists(fonts / "New.ufo"));
   finish();
+}
+
+}  // namespace
+}  // namespace stand_in_test
+
+namespace stand_in_test {
+namespace {
+
+// POST /test/save-family on the run's port.
+Answer save_family(const std::string& first_line) {
+  const auto start = first_line.find("http://");
+  const auto port = port_of(first_line.substr(start, first_line.find('\n') - start));
+  if (!port) return {};
+  httplib::Client client("127.0.0.1", *port);
+  client.set_read_timeout(patience);
+  auto result = client.Post("/test/save-family", "", "application/json");
+  if (!result) return {};
+  return {result->status, result->get_header_value("Content-Type"), result->body};
+}
+
+TEST(StandInSaveFamily, MakesTheFolderTheFamilyFileNamesWithItsDesignspace) {
+  RuntimeControl control;
+  test_support::TempDir workspace;
+  test_support::TempDir fonts;
+  const std::filesystem::path folder = fonts.path() / "Sans Family";
+  StandInRun run(control, RunSetting{project_arguments((fonts.path() / "Sans.ufo").string()), workspace / "family"});
+  const std::string line = run.first_line();
+  ASSERT_TRUE(line.starts_with("Vanto local prototype: ")) << line;
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> family;  // none: no family file
+    int status;
+  };
+  const Case cases[] = {
+      {"no family file", std::nullopt, 500},
+      {"a folder whose parent is missing", (fonts.path() / "missing" / "Fam").string(), 500},
+      {"an existing folder", fonts.path().string(), 500},
+      {"a new folder", folder.string(), 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(workspace / "family");
+    if (c.family) std::ofstream(workspace / "family", std::ios::binary) << *c.family;
+    EXPECT_EQ(save_family(line).status, c.status);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Sans Family.designspace"));
+  EXPECT_FALSE(std::filesystem::exists(fonts.path() / "missing"));
+  const auto requests = control.records({.event = "request"});
+  ASSERT_EQ(requests.size(), std::size(cases));
+  EXPECT_EQ(requests.back()["save_family"]["folder"], folder.string());
 }
 
 }  // namespace

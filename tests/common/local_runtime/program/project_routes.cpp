@@ -3,6 +3,7 @@
 #include "duplicate_route.hpp"
 #include "home_page.hpp"
 #include "relay_routes.hpp"
+#include "save_family_route.hpp"
 
 namespace stand_in {
 
@@ -10,6 +11,7 @@ std::vector<Route> project_routes(const ProjectRunSetting& setting) {
   std::vector<Route> routes = {
       home_page_route(),
       duplicate_route(setting),
+      save_family_route(setting.family_file),
   };
   for (Route& route : relay_routes(setting.server)) routes.push_back(std::move(route));
   return routes;

@@ -25,6 +25,11 @@ std::expected<void, std::string> make_folder(const std::filesystem::path& folder
   return {};
 }
 
+constexpr const char* designspace_document =
+    "<?xml version='1.0' encoding='UTF-8'?>\n"
+    "<designspace format=\"5.0\">\n"
+    "</designspace>\n";
+
 bool ends_with_designspace(const std::string& path) {
   static constexpr std::string_view extension = ".designspace";
   if (path.size() < extension.size()) return false;
@@ -47,11 +52,7 @@ std::expected<void, std::string> create_project(const Behaviour& behaviour, cons
   if (!ends_with_designspace(arguments.project)) return make_folder(project);
 
   if (auto made = make_folder(project.parent_path()); !made) return made;
-  const std::string document =
-      "<?xml version='1.0' encoding='UTF-8'?>\n"
-      "<designspace format=\"5.0\">\n"
-      "</designspace>\n";
-  if (auto written = write_file(project, document); !written) return written;
+  if (auto written = write_file(project, designspace_document); !written) return written;
   if (behaviour.sources.is_object()) {
     for (const auto& [name, path] : behaviour.sources.items()) {
       if (!path.is_string()) continue;
@@ -59,6 +60,24 @@ std::expected<void, std::string> create_project(const Behaviour& behaviour, cons
     }
   }
   return {};
+}
+
+std::expected<std::filesystem::path, std::string> save_family(const std::filesystem::path& family_file) {
+  if (family_file.empty()) return Fault("VANTO_FAMILY_DESTINATION is not set");
+  std::ifstream in(family_file, std::ios::binary);
+  if (!in) return Fault("cannot read the family file " + family_file.string());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::filesystem::path folder(text);
+  const std::filesystem::path name = folder.filename();
+  if (name.empty()) return Fault("the family file names no folder: " + text);
+  std::error_code error;
+  if (!std::filesystem::create_directory(folder, error)) {
+    return Fault("cannot make the family folder " + text + ": " + (error ? error.message() : "it exists"));
+  }
+  if (auto written = write_file(folder / (name.string() + ".designspace"), designspace_document); !written) {
+    return std::unexpected(written.error());
+  }
+  return folder;
 }
 
 }  // namespace stand_in

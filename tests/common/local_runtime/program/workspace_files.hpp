@@ -22,4 +22,10 @@ std::expected<void, std::string> write_sources(const Behaviour& behaviour, const
 // value of `sources`. An --open-existing run makes nothing.
 std::expected<void, std::string> create_project(const Behaviour& behaviour, const ProjectArguments& arguments);
 
+// What the runtime does when it saves a project as a family: the folder the
+// family file names (its whole text, nothing trimmed) is made, its parent
+// existing already, and "<folder name>.designspace" is written in it. The
+// folder's path on success.
+std::expected<std::filesystem::path, std::string> save_family(const std::filesystem::path& family_file);
+
 }  // namespace stand_in
