@@ -101,7 +101,7 @@ TEST_F(DraftSaveTask, RefusesTheUfoAndWhatLiesInItByWholeComponents) {
     app_.choose(c.target);
     auto saved = save(c.project, "{\"draft\":1}");
     if (c.refused) {
-      EXPECT_EQ(saved, support::Result<bool>(support::fail("Save the draft outside the UFO folder.")));
+      EXPECT_EQ(outcome(saved), "error: Save the draft outside the UFO folder.");
       EXPECT_FALSE(fs::exists(c.target));
       EXPECT_EQ(entry_names(ufo_), Names{"glyphs"});
       EXPECT_TRUE(fs::is_empty(ufo_ / "glyphs"));
@@ -148,7 +148,7 @@ TEST_F(DraftSaveTask, FailuresSayWhatAndLeaveTheTargetAndNoTemporaryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.answer();
-    EXPECT_EQ(save(ufo_, "{}"), support::Result<bool>(support::fail(c.text)));
+    EXPECT_EQ(outcome(save(ufo_, "{}")), "error: " + c.text);
     EXPECT_EQ(entry_names(folder), (Names{"Book.ufo", "Existing.json", "In the way.json"}));
     EXPECT_TRUE(fs::is_empty(folder / "In the way.json"));
   }
@@ -159,7 +159,7 @@ TEST_F(DraftSaveTask, FailuresSayWhatAndLeaveTheTargetAndNoTemporaryFile) {
     const FileSizeLimit limit(100);
     saved = save(ufo_, std::string(4096, 'x'));
   }
-  EXPECT_EQ(saved, support::Result<bool>(support::fail("File too large")));
+  EXPECT_EQ(outcome(saved), "error: File too large");
   EXPECT_EQ(read_file(folder / "Existing.json"), "old");
   EXPECT_EQ(entry_names(folder), (Names{"Book.ufo", "Existing.json", "In the way.json"}));
 }

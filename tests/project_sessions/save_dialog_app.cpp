@@ -37,6 +37,11 @@ std::vector<framework::dialogs::FileDialogOptions> SaveDialogApp::save_dialogs_s
   return harness_.platform().file_dialogs_shown();
 }
 
+std::string outcome(const support::Result<bool>& result) {
+  if (!result) return "error: " + result.error();
+  return *result ? "true" : "false";
+}
+
 std::string literally(const std::string& text) {
   std::string pattern;
   for (const char c : text) {

@@ -38,6 +38,9 @@ class SaveDialogApp {
   test_support::HeadlessApp harness_;
 };
 
+// A save step's result as text: "true", "false" or "error: <text>".
+std::string outcome(const support::Result<bool>& result);
+
 // `text` as a regular expression that matches it literally.
 std::string literally(const std::string& text);
 
