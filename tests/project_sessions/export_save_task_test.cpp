@@ -83,18 +83,6 @@ TEST_F(ExportSaveTask, WritesEveryByteAndReplacesAnExistingFile) {
   EXPECT_EQ(entry_names(app_.folder()), (Names{"Existing.otf", "Fresh.otf"}));
 }
 
-TEST_F(ExportSaveTask, WritesThroughALinkedFolderAsChosen) {
-  fs::create_directory(app_.folder() / "real");
-  fs::create_directory_symlink(app_.folder() / "real", app_.folder() / "link");
-  app_.choose(app_.folder() / "link" / "A.otf");
-
-  auto saved = save("otf", "A", "font");
-
-  ASSERT_TRUE(saved) << saved.error();
-  EXPECT_EQ(read_file(app_.folder() / "real" / "A.otf"), "font");
-  EXPECT_EQ(entry_names(app_.folder() / "real"), Names{"A.otf"});
-}
-
 TEST_F(ExportSaveTask, FailuresSayWhatAndLeaveTheFolderAsItWas) {
   const fs::path folder = app_.folder();
   fs::create_directory(folder / "A Folder.otf");
@@ -127,10 +115,14 @@ TEST_F(ExportSaveTask, FailuresSayWhatAndLeaveTheFolderAsItWas) {
   }
 }
 
-TEST_F(ExportSaveTask, AFailedWriteNamesTheTemporaryFileAndKeepsTheTarget) {
-  const fs::path target = app_.folder() / "A.otf";
+// The temporary file goes into the folder as chosen, links unresolved: a
+// failed write names it there.
+TEST_F(ExportSaveTask, AFailedWriteNamesTheTemporaryFileInTheFolderAsChosenAndKeepsTheTarget) {
+  fs::create_directory(app_.folder() / "real");
+  fs::create_directory_symlink(app_.folder() / "real", app_.folder() / "link");
+  const fs::path target = app_.folder() / "real" / "A.otf";
   write_file(target, "old");
-  app_.choose(target);
+  app_.choose(app_.folder() / "link" / "A.otf");
 
   support::Result<bool> saved = false;
   {
@@ -139,10 +131,17 @@ TEST_F(ExportSaveTask, AFailedWriteNamesTheTemporaryFileAndKeepsTheTarget) {
   }
 
   ASSERT_FALSE(saved);
-  EXPECT_THAT(saved.error(),
-              MatchesRegex("File too large at path \"" + literally(app_.folder().string()) + "/\\.tmp[A-Za-z0-9]{6}\""));
+  EXPECT_THAT(saved.error(), MatchesRegex("File too large at path \"" + literally((app_.folder() / "link").string()) +
+                                          "/\\.tmp[A-Za-z0-9]{6}\""));
   EXPECT_EQ(read_file(target), "old");
-  EXPECT_EQ(entry_names(app_.folder()), Names{"A.otf"});
+  EXPECT_EQ(entry_names(app_.folder() / "real"), Names{"A.otf"});
+
+  // And a save that succeeds lands where the link leads.
+  app_.choose(app_.folder() / "link" / "A.otf");
+  auto written = save("otf", "A", "font");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(read_file(target), "font");
+  EXPECT_EQ(entry_names(app_.folder() / "real"), Names{"A.otf"});
 }
 
 }  // namespace
