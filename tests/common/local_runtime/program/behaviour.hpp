@@ -39,6 +39,12 @@
 //                                delay_ms}; stdout defaults to the font file's
 //                                own bytes, the rest to nothing, 0 and 0
 //   max_lifetime_ms              end by itself after this (default 60000)
+//   duplicate                    POST api/duplicate: {status, body, create_copy,
+//                                delay_ms, hold_until}; by default 200 with the
+//                                body {} and the copy made; body is raw text (may
+//                                be empty or not JSON); the copy is made only for
+//                                a 2xx status; hold_until: answer once this file
+//                                exists
 
 #include <chrono>
 #include <expected>
@@ -82,6 +88,14 @@ struct DownloadAnswer {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+struct DuplicateBehaviour {
+  int status = 200;
+  std::string body = "{}";
+  bool create_copy = true;
+  Milliseconds delay{0};
+  std::optional<std::filesystem::path> hold_until;
+};
+
 struct Behaviour {
   AnnounceBehaviour announce;
   long long flood_lines = 0;
@@ -94,6 +108,7 @@ struct Behaviour {
   InspectBehaviour inspect;
   std::map<std::string, DownloadAnswer> downloads;  // by token
   Milliseconds max_lifetime{60000};
+  DuplicateBehaviour duplicate;
 };
 
 struct LoadedBehaviour {
