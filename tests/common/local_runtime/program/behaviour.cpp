@@ -161,6 +161,8 @@ std::expected<std::map<std::string, DownloadAnswer>, std::string> downloads(cons
     answers.emplace(token, *read);
   }
   return answers;
+}
+
 std::expected<DuplicateBehaviour, std::string> duplicate(const Json& value) {
   if (!value.is_object()) return Fault("duplicate must be an object");
   DuplicateBehaviour behaviour;
