@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# Unicode character properties (the export name filter).
+find_package(ICU REQUIRED COMPONENTS uc)
 
 if(VANTO_BUILD_TESTS)
   find_package(GTest REQUIRED)

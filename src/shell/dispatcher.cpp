@@ -15,6 +15,8 @@
 #include "project_sessions/project_charsets.hpp"
 #include "project_sessions/project_destination.hpp"
 #include "project_sessions/remember_family.hpp"
+#include "project_sessions/save_export.hpp"
+#include "project_sessions/save_project_draft.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_arguments.hpp"
 #include "shell/command_names.hpp"
@@ -119,6 +121,19 @@ Task<Result<Json>> import_kind_task(App app, Invocation invocation) {
   co_return co_await project_sessions::import_kind(caller_of(app, invocation), app, std::move(source));
 }
 
+Task<Result<Json>> save_project_draft_command(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto snapshot, text_argument(invocation, "snapshot"));
+  co_return co_await project_sessions::save_project_draft(caller_of(app, invocation), app, std::move(snapshot));
+}
+
+Task<Result<Json>> save_export_command(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto token, text_argument(invocation, "token"));
+  CO_TRY_ASSIGN(auto format, text_argument(invocation, "format"));
+  CO_TRY_ASSIGN(auto name, text_argument(invocation, "name"));
+  co_return co_await project_sessions::save_export(caller_of(app, invocation), app, std::move(token),
+                                                   std::move(format), std::move(name));
+}
+
 Task<Result<Json>> close_project_command(App app, Invocation invocation, Result<framework::Window> window) {
   CO_TRY_ASSIGN(auto next, optional_text_argument(invocation, "next"));
   co_return co_await project_sessions::close_project(caller_of(app, invocation), std::move(window), app,
@@ -186,10 +201,10 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_task(app, invocation, import_kind_task);
       break;
     case Command::save_project_draft:
-      run_task(app, invocation, unavailable_with({"snapshot"}));
+      run_task(app, invocation, save_project_draft_command);
       break;
     case Command::save_export:
-      run_task(app, invocation, unavailable_with({"token", "format", "name"}));
+      run_task(app, invocation, save_export_command);
       break;
     case Command::new_project_window:
       run_task(app, invocation, new_project_window_task);

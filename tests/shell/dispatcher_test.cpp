@@ -112,7 +112,7 @@ TEST_F(Dispatcher, TaskCommandsRunIndependentlyAndEachIsAnsweredOnce) {
     ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     auto answer = future.get();
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.value, Json("save_export is not available yet"));
+    EXPECT_EQ(answer.value, Json("Invalid export"));
   }
 }
 

@@ -40,8 +40,11 @@ int sync_data(int fd) {
 std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
                                               const std::filesystem::path& target,
                                               std::string_view bytes, SaveOptions options) {
-  auto created = create_unique_file(temporary_folder, temporary_name_prefix);
-  if (!created) return std::unexpected(SaveError{SaveStep::create, std::move(created).error(), {}});
+  auto created = create_unique_file_or_say_where(temporary_folder, temporary_name_prefix);
+  if (!created) {
+    auto [system_text, tried] = std::move(created).error();
+    return std::unexpected(SaveError{SaveStep::create, std::move(system_text), std::move(tried)});
+  }
   UniqueFile file = std::move(created).value();
 
   auto abandon = [&file](SaveStep step, std::string text) {

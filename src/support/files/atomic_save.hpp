@@ -16,8 +16,9 @@ enum class SaveStep { create, write, sync, rename };
 struct SaveError {
   SaveStep step;
   std::string system_text;  // the operating system's wording
-  // Where the temporary file was (it is removed by then); empty when the
-  // failure was creating it.
+  // Where the temporary file was (it is removed by then). For a failed
+  // creation, the name last tried, or the temporary folder when every name
+  // was taken (create_unique_file_or_say_where).
   std::filesystem::path temporary_path;
 };
 

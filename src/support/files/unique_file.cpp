@@ -47,9 +47,8 @@ constexpr const char* too_many_names_text = "too many temporary files exist";
 // other than the name being taken. `create` returns an errno value, 0 on
 // success.
 template <class Create>
-Result<std::filesystem::path> create_under_fresh_name(const std::filesystem::path& folder,
-                                                      const detail::NameSource& next_name,
-                                                      Create create) {
+std::expected<std::filesystem::path, UniqueFileFailure> create_under_fresh_name(
+    const std::filesystem::path& folder, const detail::NameSource& next_name, Create create) {
   for (std::size_t attempt = 0; attempt < max_unique_name_attempts; ++attempt) {
     std::filesystem::path candidate = folder / next_name();
     int error_number = 0;
@@ -57,35 +56,52 @@ Result<std::filesystem::path> create_under_fresh_name(const std::filesystem::pat
       error_number = create(candidate);
     } while (error_number == EINTR);
     if (error_number == 0) return candidate;
-    if (error_number != EEXIST) return fail(support::os_error_text(error_number));
+    if (error_number != EEXIST) {
+      return std::unexpected(UniqueFileFailure{support::os_error_text(error_number), std::move(candidate)});
+    }
   }
-  return fail(too_many_names_text);
+  return std::unexpected(UniqueFileFailure{too_many_names_text, folder});
 }
 
 }  // namespace
 
 namespace detail {
 
-Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const NameSource& next_name) {
+std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
+                                                                            const NameSource& next_name) {
   int fd = -1;
-  TRY_ASSIGN(auto path, create_under_fresh_name(folder, next_name, [&fd](const std::filesystem::path& candidate) {
-               fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-               return fd >= 0 ? 0 : errno;
-             }));
-  return UniqueFile(fd, std::move(path));
+  auto path = create_under_fresh_name(folder, next_name, [&fd](const std::filesystem::path& candidate) {
+    fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 ? 0 : errno;
+  });
+  if (!path) return std::unexpected(std::move(path).error());
+  return UniqueFile(fd, std::move(*path));
+}
+
+Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const NameSource& next_name) {
+  auto created = create_unique_file_or_say_where(folder, next_name);
+  if (!created) return fail(std::move(created).error().system_text);
+  return std::move(*created);
 }
 
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
                                                    const NameSource& next_name) {
-  return create_under_fresh_name(parent, next_name, [](const std::filesystem::path& candidate) {
+  auto created = create_under_fresh_name(parent, next_name, [](const std::filesystem::path& candidate) {
     return ::mkdir(candidate.c_str(), 0700) == 0 ? 0 : errno;
   });
+  if (!created) return fail(std::move(created).error().system_text);
+  return std::move(*created);
 }
 
 }  // namespace detail
 
 Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, std::string_view prefix) {
   return detail::create_unique_file(folder, [prefix] { return random_name(prefix); });
+}
+
+std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
+                                                                            std::string_view prefix) {
+  return detail::create_unique_file_or_say_where(folder, [prefix] { return random_name(prefix); });
 }
 
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,

@@ -5,6 +5,7 @@
 // name is drawn instead. All functions here block on the file system.
 
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,6 +48,17 @@ inline constexpr std::size_t max_unique_name_attempts = 65'536;
 // the operating system's error text.
 Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, std::string_view prefix);
 
+// Why create_unique_file failed, and where: the path of the last name tried,
+// or `folder` itself when every name was taken.
+struct UniqueFileFailure {
+  std::string system_text;
+  std::filesystem::path tried;
+};
+
+// create_unique_file for a caller whose error text names the path tried.
+std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
+                                                                            std::string_view prefix);
+
 // Creates the folder `parent`/`prefix`XXXXXX, readable and writable by its
 // owner only (mode 0700), and returns its path.
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
@@ -59,6 +71,8 @@ namespace detail {
 using NameSource = std::function<std::string()>;
 
 Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const NameSource& next_name);
+std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
+                                                                            const NameSource& next_name);
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
                                                    const NameSource& next_name);
 

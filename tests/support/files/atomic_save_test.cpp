@@ -93,7 +93,9 @@ TEST_F(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error().step, SaveStep::create);
   EXPECT_EQ(saved.error().system_text, "No such file or directory");
-  EXPECT_TRUE(saved.error().temporary_path.empty());
+  // The name it tried, so that an error text can say where.
+  EXPECT_EQ(saved.error().temporary_path.parent_path(), folder_ / "missing");
+  EXPECT_TRUE(saved.error().temporary_path.filename().string().starts_with(".tmp"));
   EXPECT_EQ(read_text(target), "old");
 }
 

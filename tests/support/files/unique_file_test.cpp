@@ -94,6 +94,13 @@ TEST_F(UniqueFileTest, GivesUpAfter65536TakenNames) {
   EXPECT_EQ(file.error(), "too many temporary files exist");
   EXPECT_EQ(names.calls, 65'536u);
   EXPECT_EQ(read_text(folder_ / "taken"), "keep me");
+
+  // Where: the folder, as no one name is to blame.
+  ScriptedNames again{{"taken"}};
+  auto said = detail::create_unique_file_or_say_where(folder_.path(), again.source());
+  ASSERT_FALSE(said.has_value());
+  EXPECT_EQ(said.error().system_text, "too many temporary files exist");
+  EXPECT_EQ(said.error().tried, folder_.path());
 }
 
 TEST_F(UniqueFileTest, OtherErrorsEndAtOnceWithTheSystemText) {
@@ -104,6 +111,13 @@ TEST_F(UniqueFileTest, OtherErrorsEndAtOnceWithTheSystemText) {
   ASSERT_FALSE(file.has_value());
   EXPECT_EQ(file.error(), "No such file or directory");
   EXPECT_EQ(names.calls, 1u);
+
+  // Where: the name that failed.
+  ScriptedNames again{{"a", "b"}};
+  auto said = detail::create_unique_file_or_say_where(folder_ / "missing", again.source());
+  ASSERT_FALSE(said.has_value());
+  EXPECT_EQ(said.error().system_text, "No such file or directory");
+  EXPECT_EQ(said.error().tried, folder_ / "missing" / "a");
 }
 
 TEST_F(UniqueFileTest, OnlyTheLastOwnerClosesTheDescriptor) {

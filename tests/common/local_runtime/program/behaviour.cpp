@@ -15,11 +15,11 @@ namespace {
 
 using Members = std::map<std::string, Json, std::less<>>;
 
-constexpr std::array<std::string_view, 16> known_keys = {
+constexpr std::array<std::string_view, 17> known_keys = {
     "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
     "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
     "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
-    "inspect",           "max_lifetime_ms", "duplicate",
+    "inspect",           "max_lifetime_ms", "download", "duplicate",
 };
 
 using Fault = std::unexpected<std::string>;
@@ -120,6 +120,49 @@ std::expected<InspectBehaviour, std::string> inspect(const Json& value) {
   return behaviour;
 }
 
+std::expected<DownloadAnswer, std::string> download_answer(const Json& value, const std::string& where) {
+  if (!value.is_object()) return Fault(where + " must be an object");
+  if (value.contains("body") && value.contains("body_hex")) return Fault(where + ": give body or body_hex, not both");
+  DownloadAnswer answer;
+  for (const auto& [name, member] : value.items()) {
+    const std::string inner = where + "." + name;
+    if (name == "status") {
+      if (!member.is_number_integer() || member.get<long long>() < 100 || member.get<long long>() > 599)
+        return Fault(inner + " must be a status from 100 to 599");
+      answer.status = member.get<int>();
+    } else if (name == "body") {
+      auto body = text(member, inner);
+      if (!body) return Fault(body.error());
+      answer.body = *body;
+    } else if (name == "body_hex") {
+      auto body = hex_bytes(member, inner);
+      if (!body) return Fault(body.error());
+      answer.body = *body;
+    } else if (name == "headers") {
+      if (!member.is_object()) return Fault(inner + " must be an object of name: value");
+      for (const auto& [header, header_value] : member.items()) {
+        auto header_text = text(header_value, inner + "." + header);
+        if (!header_text) return Fault(header_text.error());
+        answer.headers.emplace_back(header, *header_text);
+      }
+    } else {
+      return Fault("unknown behaviour key " + inner);
+    }
+  }
+  return answer;
+}
+
+std::expected<std::map<std::string, DownloadAnswer>, std::string> downloads(const Json& value) {
+  if (!value.is_object()) return Fault("download must be an object of token: answer");
+  std::map<std::string, DownloadAnswer> answers;
+  for (const auto& [token, answer] : value.items()) {
+    auto read = download_answer(answer, "download." + token);
+    if (!read) return Fault(read.error());
+    answers.emplace(token, *read);
+  }
+  return answers;
+}
+
 std::expected<DuplicateBehaviour, std::string> duplicate(const Json& value) {
   if (!value.is_object()) return Fault("duplicate must be an object");
   DuplicateBehaviour behaviour;
@@ -180,6 +223,7 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
     } else if (name == "on_stdin_eof") take(stdin_eof(value), behaviour.on_stdin_eof);
     else if (name == "crash_after_ms") take(milliseconds(value, name), behaviour.crash_after);
     else if (name == "inspect") take(inspect(value), behaviour.inspect);
+    else if (name == "download") take(downloads(value), behaviour.downloads);
     else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
     else if (name == "duplicate") take(duplicate(value), behaviour.duplicate);
     if (!read) return Fault(read.error());

@@ -30,6 +30,11 @@
 //   on_stdin_eof                 "exit" (default), {"exit_after_ms": N} or
 //                                "ignore" (keep running)
 //   crash_after_ms               exit with code 3 this long after announcing
+//   download                     {token: {status, body or body_hex, headers}}:
+//                                what GET /api/download/<token> answers
+//                                (status 200, no body and no headers unless
+//                                given; headers an object of name: value);
+//                                tokens not named get 404 with a JSON body
 //   inspect                      inspection runs: {stdout, stderr, exit_code,
 //                                delay_ms}; stdout defaults to the font file's
 //                                own bytes, the rest to nothing, 0 and 0
@@ -44,8 +49,11 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "recorder.hpp"
 
@@ -74,6 +82,12 @@ struct InspectBehaviour {
   Milliseconds delay{0};
 };
 
+struct DownloadAnswer {
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
 struct DuplicateBehaviour {
   int status = 200;
   std::string body = "{}";
@@ -92,6 +106,7 @@ struct Behaviour {
   StdinEofBehaviour on_stdin_eof;
   std::optional<Milliseconds> crash_after;
   InspectBehaviour inspect;
+  std::map<std::string, DownloadAnswer> downloads;  // by token
   Milliseconds max_lifetime{60000};
   DuplicateBehaviour duplicate;
 };

@@ -1,5 +1,6 @@
 #include "project_routes.hpp"
 
+#include "download_route.hpp"
 #include "duplicate_route.hpp"
 #include "home_page.hpp"
 #include "relay_routes.hpp"
@@ -10,6 +11,7 @@ namespace stand_in {
 std::vector<Route> project_routes(const ProjectRunSetting& setting) {
   std::vector<Route> routes = {
       home_page_route(),
+      download_route(setting.behaviour),
       duplicate_route(setting),
       save_family_route(setting.family_file),
   };
