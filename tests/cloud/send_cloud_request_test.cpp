@@ -172,19 +172,21 @@ TEST_F(SendCloudRequestTest, RequestsDuringAHeldRefreshWaitForItAndRunNoOtherRef
   EXPECT_EQ(bearers(service_), std::vector<std::string>(4, cloud::bearer_credential(second_token)));
 }
 
-TEST_F(SendCloudRequestTest, AHeldServiceAnswerDelaysNoOtherRequest) {
+TEST_F(SendCloudRequestTest, HeldServiceAnswersDelayNoOtherRequest) {
   service_.override_route("/glyphs/slow", {.status = 200, .header_lines = {"Content-Type: application/json"},
                                            .body = "{}", .delay = {}, .hold = true});
   sign_in(first_token);
-  auto slow = send({.method = "GET", .uri = "vanto-cloud://localhost/glyphs/slow", .headers = {}, .body = {}});
-  ASSERT_TRUE(service_.wait_for_held(1));
+  // More held exchanges than the application has workers: none may hold one.
+  std::vector<std::future<framework::SchemeResponse>> slow;
+  for (int i = 0; i < 3; ++i)
+    slow.push_back(send({.method = "GET", .uri = "vanto-cloud://localhost/glyphs/slow", .headers = {}, .body = {}}));
+  ASSERT_TRUE(service_.wait_for_held(3));
 
-  // With two workers, more requests than workers still pass the held one.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(fonts().status, 200);
-  EXPECT_EQ(slow.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  EXPECT_EQ(slow.front().wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
   service_.release_held();
-  EXPECT_EQ(answer_of(slow).status, 200);
+  for (auto& pending : slow) EXPECT_EQ(answer_of(pending).status, 200);
 }
 
 }  // namespace

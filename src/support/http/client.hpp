@@ -37,10 +37,6 @@ enum class ProxyMode {
 
 struct ClientSettings {
   ProxyMode proxy = ProxyMode::system;
-  // Hosts always reached directly, even where the system proxy would take
-  // them, beside those no_proxy names (libcurl's forms: "localhost",
-  // "127.0.0.0/8", "::1"). A no_proxy of "*" keeps every host direct anyway.
-  std::vector<std::string> direct_hosts;
   // One limit for the whole exchange, from connecting to the last body byte.
   // Without it an exchange may take as long as the server takes.
   std::optional<std::chrono::milliseconds> total_time_limit;
@@ -55,6 +51,10 @@ struct ClientSettings {
   // A client that relays a page's requests turns it off, so that the server
   // sees only what the page sent.
   bool default_accept = true;
+  // Hosts always reached directly, even where the system proxy would take
+  // them, beside those no_proxy names (libcurl's forms: "localhost",
+  // "127.0.0.0/8", "::1"). A no_proxy of "*" keeps every host direct anyway.
+  std::vector<std::string> direct_hosts = {};
 };
 
 struct Progress {
