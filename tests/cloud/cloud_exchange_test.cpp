@@ -32,7 +32,7 @@ support::http::Request outgoing(const std::string& site_text, framework::SchemeR
 
 TEST(OutgoingCloudRequest, CarriesTheBearerOneAcceptAndTheFiveHeadersInTheirOrderWithFirstValues) {
   const std::string body("body\0bytes", 10);
-  const auto sent = outgoing("http://127.0.0.1:9/", {.method = "X-CUSTOM",
+  auto sent = outgoing("http://127.0.0.1:9/", {.method = "X-CUSTOM",
                                                      .uri = "vanto-cloud://localhost/glyphs?a=1",
                                                      .headers = {{"If-Match", "\"e1\""},
                                                                  {"accept", "text/html"},
@@ -46,13 +46,16 @@ TEST(OutgoingCloudRequest, CarriesTheBearerOneAcceptAndTheFiveHeadersInTheirOrde
                                                                  {"Content-Type", "application/json"}},
                                                      .body = body});
   EXPECT_EQ(sent.method, "X-CUSTOM");
-  EXPECT_THAT(sent.headers, ElementsAre(Header{"authorization", "Bearer vantodesktop" + token},
-                                        Header{"accept", "application/json"},
+  ASSERT_FALSE(sent.headers.empty());
+  // Compared without printing: a failure message never shows a credential.
+  EXPECT_TRUE(sent.headers.front() == (Header{"authorization", "Bearer vantodesktop" + token}));
+  EXPECT_EQ(sent.headers.front().value.size(), 83u);
+  sent.headers.erase(sent.headers.begin());
+  EXPECT_THAT(sent.headers, ElementsAre(Header{"accept", "application/json"},
                                         Header{"content-type", "application/json"},
                                         Header{"x-vanto-drafts", "on"}, Header{"x-window-id", "w1"},
                                         Header{"x-component-schema-version", "3"},
                                         Header{"if-match", "\"e1\""}));
-  EXPECT_EQ(sent.headers.front().value.size(), 83u);
   EXPECT_EQ(sent.body, body);
 }
 

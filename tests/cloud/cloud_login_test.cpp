@@ -52,11 +52,12 @@ class CloudLoginTest : public ::testing::TestWithParam<LoginCase> {
 TEST_P(CloudLoginTest, Answers) {
   const LoginCase& c = GetParam();
   const auto answer = run(c.turn, c.mode);
+  // Compared without printing a credential, and the error texts never hold one.
   if (c.credential) {
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(*answer, c.expected);
+    EXPECT_TRUE(*answer == c.expected) << "another credential than the runtime printed";
   } else {
-    ASSERT_FALSE(answer) << "credential " << answer.value_or("");
+    ASSERT_FALSE(answer) << "a credential where none should be";
     EXPECT_EQ(answer.error(), c.expected);
   }
 }
@@ -119,7 +120,7 @@ TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStr
   ASSERT_TRUE(answered);
   const auto credential = answer.get();
   ASSERT_TRUE(credential) << credential.error();
-  EXPECT_EQ(*credential, hex64);
+  EXPECT_TRUE(*credential == hex64) << "another credential than the runtime printed";
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(CloudProxyTest, AnHttpsSiteGoesThroughTheProxyInATunnelWithoutTheCredenti
   EXPECT_EQ(seen.front().request_line, "CONNECT cloud.example:443 HTTP/1.1");
   EXPECT_FALSE(seen.front().header("authorization"));
   for (const std::string& line : seen.front().header_lines)
-    EXPECT_EQ(line.find(first_token), std::string::npos) << line;
+    EXPECT_EQ(line.find(first_token), std::string::npos) << "a line to the proxy holds the credential";
 }
 
 }  // namespace

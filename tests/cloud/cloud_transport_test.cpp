@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cloud/bearer_credential.hpp"
 #include "cloud/cloud_transport.hpp"
 #include "cloud_fixture.hpp"
 #include "common/http/raw_loopback_server.hpp"
@@ -16,7 +17,6 @@ namespace cloud_test {
 namespace {
 
 using support::http::Header;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class CloudTransportTest : public CloudTest {
@@ -80,8 +80,9 @@ TEST_F(CloudTransportTest, AnUntrustedCertificateIs502AndATrustedOnePasses) {
   transport_ = *trusting;
   EXPECT_EQ(fonts().status, 200);
   ASSERT_EQ(tls_service.requests().size(), 1u);
-  EXPECT_THAT(tls_service.requests().front().header_values("authorization"),
-              ElementsAre("Bearer vantodesktop" + first_token));
+  EXPECT_TRUE(tls_service.requests().front().header_values("authorization") ==
+              std::vector<std::string>{cloud::bearer_credential(first_token)})
+      << "the credential did not arrive as sent";
 }
 
 }  // namespace

@@ -31,11 +31,17 @@ void expect_bare(const framework::SchemeResponse& answer, int status) {
   EXPECT_EQ(answer.body, "");
 }
 
-// The credentials the service saw, in order.
+// Which of the tests' credentials the service saw, in order, by name: a
+// failure message never shows a credential itself.
 std::vector<std::string> bearers(const test_support::cloud_service::CloudService& service) {
   std::vector<std::string> seen;
-  for (const auto& request : service.requests())
-    for (const auto& value : request.header_values("authorization")) seen.push_back(value);
+  for (const auto& request : service.requests()) {
+    for (const auto& value : request.header_values("authorization")) {
+      if (value == cloud::bearer_credential(first_token)) seen.push_back("first");
+      else if (value == cloud::bearer_credential(second_token)) seen.push_back("second");
+      else seen.push_back("another");
+    }
+  }
   return seen;
 }
 
@@ -73,7 +79,7 @@ TEST_F(SendCloudRequestTest, AFreshSessionIsNotRefreshedEvenOneNanosecondBeforeI
   clock_->advance(cloud::credential_lifetime - std::chrono::nanoseconds(1));
   EXPECT_EQ(fonts().status, 200);
   EXPECT_EQ(refresh_runs(), 0u);
-  EXPECT_THAT(bearers(service_), ElementsAre(cloud::bearer_credential(first_token)));
+  EXPECT_THAT(bearers(service_), ElementsAre("first"));
 }
 
 TEST_F(SendCloudRequestTest, AtExpiresAtTheCredentialIsRefreshedFirstAndTheLaterReadingSetsTheNewEnd) {
@@ -91,10 +97,10 @@ TEST_F(SendCloudRequestTest, AtExpiresAtTheCredentialIsRefreshedFirstAndTheLater
   EXPECT_EQ(answer_of(pending).status, 200);
 
   EXPECT_EQ(refresh_runs(), 1u);
-  EXPECT_THAT(bearers(service_), ElementsAre(cloud::bearer_credential(second_token)));
+  EXPECT_THAT(bearers(service_), ElementsAre("second"));
   const auto now = session();
   ASSERT_TRUE(now);
-  EXPECT_EQ(now->token, second_token);
+  EXPECT_TRUE(now->token == second_token) << "the refreshed credential is kept";
   EXPECT_EQ(now->expires_at, signed_in + cloud::credential_lifetime + std::chrono::seconds(5) +
                                  cloud::credential_lifetime);
 
@@ -117,7 +123,7 @@ TEST_F(SendCloudRequestTest, ARefreshThatPrintsNothingSignsOutFor840Seconds) {
   clock_->advance(std::chrono::nanoseconds(1));
   EXPECT_EQ(fonts().status, 200);
   EXPECT_EQ(refresh_runs(), 2u);
-  EXPECT_THAT(bearers(service_), ElementsAre(cloud::bearer_credential(second_token)));
+  EXPECT_THAT(bearers(service_), ElementsAre("second"));
 }
 
 TEST_F(SendCloudRequestTest, AFailedRefreshIs503AndTheNextRequestRunsItAgain) {
@@ -132,7 +138,7 @@ TEST_F(SendCloudRequestTest, AFailedRefreshIs503AndTheNextRequestRunsItAgain) {
   expect_bare(fonts(), 503);
   const auto after = session();
   ASSERT_TRUE(before && after);
-  EXPECT_EQ(after->token, first_token);
+  EXPECT_TRUE(after->token == first_token) << "the credential stays";
   EXPECT_EQ(after->expires_at, before->expires_at) << "still expired";
   expect_bare(fonts(), 503);
   EXPECT_THAT(service_.requests(), IsEmpty());
@@ -169,7 +175,7 @@ TEST_F(SendCloudRequestTest, RequestsDuringAHeldRefreshWaitForItAndRunNoOtherRef
   EXPECT_EQ(answer_of(first).status, 200);
   for (auto& pending : waiting) EXPECT_EQ(answer_of(pending).status, 200);
   EXPECT_EQ(refresh_runs(), 1u);
-  EXPECT_EQ(bearers(service_), std::vector<std::string>(4, cloud::bearer_credential(second_token)));
+  EXPECT_EQ(bearers(service_), std::vector<std::string>(4, "second"));
 }
 
 TEST_F(SendCloudRequestTest, HeldServiceAnswersDelayNoOtherRequest) {

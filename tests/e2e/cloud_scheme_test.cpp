@@ -91,7 +91,9 @@ TEST_F(CloudSchemeTest, TheEditorPageCarriesTheCableAddressAndItsFetchesReachThe
   const auto requests = service_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests.front().path, "/desktop/client/fonts");
-  EXPECT_THAT(requests.front().header_values("authorization"), ElementsAre(cloud::bearer_credential(token)));
+  EXPECT_TRUE(requests.front().header_values("authorization") ==
+              std::vector<std::string>{cloud::bearer_credential(token)})
+      << "the credential did not arrive as sent";
   EXPECT_THAT(requests.front().header_values("accept"), ElementsAre("application/json"));
   EXPECT_THAT(requests.front().header_values("x-window-id"), ElementsAre("w1"));
   EXPECT_THAT(requests.front().header_values("origin"), IsEmpty());
