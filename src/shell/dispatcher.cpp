@@ -6,6 +6,7 @@
 #include "project_menu/project_menu.hpp"
 #include "project_picker/pick_project.hpp"
 #include "project_sessions/close_project.hpp"
+#include "project_sessions/duplicate_project.hpp"
 #include "project_sessions/import_kind.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/open_project.hpp"
@@ -121,6 +122,11 @@ Task<Result<Json>> close_project_command(App app, Invocation invocation, Result<
                                                      std::move(next));
 }
 
+Task<Result<Json>> duplicate_project_command(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto revision, text_argument(invocation, "revision"));
+  co_return co_await project_sessions::duplicate_project(caller_of(app, invocation), app, std::move(revision));
+}
+
 Task<Result<Json>> open_project_command(App app, Invocation invocation) {
   project_sessions::OpenProjectRequest request;
   CO_TRY_ASSIGN(request.project, text_argument(invocation, "project"));
@@ -171,7 +177,7 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_task(app, invocation, close_project_from(caller_of(app, invocation).window()));
       break;
     case Command::duplicate_project:
-      run_task(app, invocation, unavailable_with({"revision"}));
+      run_task(app, invocation, duplicate_project_command);
       break;
     case Command::import_kind:
       run_task(app, invocation, import_kind_task);

@@ -26,14 +26,14 @@ TEST_F(LauncherTest, WindowAppearsWithTheDeclaredTitle) {
 TEST_F(LauncherTest, PageShowsNameAndVersionFromTheCommandBridge) {
   AppProcess* app = start_app();
   ASSERT_TRUE(app);
-  // The page asks for the version after it has loaded.
+  // The page asks for the version as its script starts; the answer comes later.
   auto shown = app->run_in_page("launcher", R"js(
     const version = document.getElementById('version');
-    while (version.textContent.trim() === '') await new Promise((resolve) => setTimeout(resolve, 50));
-    return [document.getElementById('product-name').textContent, version.textContent];
+    while (version.textContent === '') await new Promise((resolve) => setTimeout(resolve, 50));
+    return [document.getElementById('app-name').textContent, version.textContent, document.title];
   )js");
   ASSERT_TRUE(shown) << shown.error();
-  EXPECT_EQ((*shown)["value"], Json::array({"vanto.app", "Version 0.1.38"}));
+  EXPECT_EQ((*shown)["value"], Json::array({"vanto.app", "0.1.38", "vanto.app"}));
 }
 
 TEST_F(LauncherTest, PageIsPaintedOnScreen) {

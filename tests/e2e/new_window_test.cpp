@@ -107,18 +107,13 @@ TEST_F(NewWindowTest, CtrlNOpensAFocusedLauncherWindowOfTheFocusedOnesSize) {
   ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", launcher_id_, "900", "640"}));
   ASSERT_TRUE(wait_for_inner_size(*app_, "launcher", 900, 640));
 
-  // What the launcher page does with its "New Window" item, until it has one.
+  // The launcher page's own report enables New Window; the test only hears
+  // the choice, and the page opens the window.
   auto listening = app_->run_in_page("launcher", R"js(
-    window.addEventListener('desktop-menu', (event) => {
-      if (event.detail !== 'New Window') return;
-      window.__vantoIpc.invoke('new_project_window', {})
-        .then((value) => window.__vantoIpc.invoke('e2e_report', { menu: event.detail, opened: value }))
-        .catch((error) => window.__vantoIpc.invoke('e2e_report', { menu: event.detail, failed: String(error) }));
-    });
-    return await window.__vantoIpc.invoke('update_menu', { enabled: ['New Window'], checked: [] });
+    window.addEventListener('desktop-menu',
+                            (event) => window.__vantoIpc.invoke('e2e_report', { menu: event.detail }));
   )js");
   ASSERT_TRUE(listening) << listening.error();
-  ASSERT_EQ(listening->value("value", Json("no value")), Json(nullptr)) << *listening;
 
   const std::size_t from = app_->line_count();
   ASSERT_TRUE(x().run_tool("xdotool", {"key", "--clearmodifiers", "ctrl+n"}));
@@ -127,7 +122,6 @@ TEST_F(NewWindowTest, CtrlNOpensAFocusedLauncherWindowOfTheFocusedOnesSize) {
       answer_limit, from);
   ASSERT_TRUE(chosen) << "the page never heard of the New Window choice";
   EXPECT_EQ((*chosen)["webview"], Json("launcher"));
-  EXPECT_EQ((*chosen)["report"].value("opened", Json("no answer")), Json(nullptr)) << *chosen;
   ASSERT_TRUE(wait_for_page_loaded("launcher-1", from));
 
   const std::string id = wait_for_new_x_window({launcher_id_});
@@ -141,6 +135,8 @@ TEST_F(NewWindowTest, CtrlNOpensAFocusedLauncherWindowOfTheFocusedOnesSize) {
   ASSERT_TRUE(active) << active.error();
   EXPECT_EQ(*active, id + "\n");
   EXPECT_EQ(start_object("launcher-1"), R"({"action":null,"project":null})");
+  // One choice, one window.
+  EXPECT_EQ(windows_named(launcher_name).size(), 2u);
 
   EXPECT_TRUE(wait_for_painted_window(id, 16)) << "the new window stayed blank";
   // For a person to look at: the new launcher window in front, with its bar.

@@ -25,7 +25,20 @@ class ShellMenuTest : public RunningAppTest {
     ASSERT_FALSE(window_.empty());
     ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", window_}));
     ASSERT_NO_FATAL_FAILURE(wait_until_focused());
+    ASSERT_NO_FATAL_FAILURE(take_over_the_page());
     ASSERT_NO_FATAL_FAILURE(listen_for_choices("launcher"));
+  }
+
+  // The launcher page reports its own items and acts on choices. Once its
+  // start is over (the update check at load has come back), its commands are
+  // cut off, so that the items and choices here are the test's alone.
+  void take_over_the_page() {
+    auto cut = app_->run_in_page("launcher", R"js(
+      while (document.getElementById('check-updates').disabled) await new Promise((resolve) => setTimeout(resolve, 50));
+      window.__VANTO__.core.invoke = () => new Promise(() => {});
+      return true;
+    )js");
+    ASSERT_TRUE(cut) << cut.error();
   }
 
   // The window manager has activated the window before GTK hears of it; a bar
@@ -102,7 +115,8 @@ TEST_F(ShellMenuTest, LauncherBarIsShownAboveThePage) {
 }
 
 TEST_F(ShellMenuTest, ItemsWaitForThePageToEnableThem) {
-  // Nothing reported yet: every item is disabled, so Ctrl+N chooses nothing.
+  // Nothing enabled: Ctrl+N chooses nothing.
+  ASSERT_NO_FATAL_FAILURE(report_items("launcher", {}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {open_project}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));

@@ -61,6 +61,9 @@ TEST(StandInBehaviour, RefusesAFileItCannotFollow) {
       {"an unknown end of input", R"({"on_stdin_eof": "stop"})", "on_stdin_eof"},
       {"both kinds of sources", R"({"sources": {}, "sources_text": ""})", "not both"},
       {"create that is not a flag", R"({"create": "yes"})", "create"},
+      {"an unknown duplicate key", R"({"duplicate": {"code": 500}})", "unknown behaviour key duplicate.code"},
+      {"a duplicate status that is none", R"({"duplicate": {"status": 42}})", "duplicate.status"},
+      {"a duplicate body that is not text", R"({"duplicate": {"body": {}}})", "duplicate.body"},
   };
   RuntimeControl control;
   test_support::TempDir workspace;

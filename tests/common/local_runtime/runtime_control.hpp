@@ -29,7 +29,9 @@
 //                  ([name, value] pairs sorted by name), header_lines ("Name:
 //                  value" as sent, in order), body, body_hex; recorded before
 //                  the answer goes out. The editor relay's routes are listed
-//                  in program/relay_routes.hpp
+//                  in program/relay_routes.hpp; POST /api/duplicate adds the
+//                  ticket it was sent and what it found of it meanwhile
+//                  (program/duplicate_route.hpp)
 //   flooded        lines: the flood_lines written
 //   stderr_written bytes, complete: the steered standard error written
 //   stdin_eof      bytes: what standard input held before its end

@@ -37,6 +37,11 @@ window.addEventListener('load', () => {
 });
 )js";
 
+// Nothing a test runs may reach the vendor's feed, and the launcher page
+// checks for updates as it loads: here that check fails at once, on a
+// loopback port nothing listens on.
+constexpr const char* closed_update_endpoint = "https://127.0.0.1:1/downloads/desktop/beta/latest.json";
+
 int fatal(const std::string& message) {
   std::cerr << message << '\n';
   return shell::fatal_exit_code;
@@ -50,8 +55,9 @@ int main() {
   auto context = shell::build_configuration();
   if (!context) return fatal(context.error());
   // The shipped configuration as it is (windows, pages, access list), with
-  // one more global script.
+  // one more global script and the update feed at a closed address.
   context->global_scripts.push_back(load_report_script);
+  context->config.plugins["updater"]["endpoints"] = support::Json::array({closed_update_endpoint});
 
   e2e_app::ReadyGate ready;
   shell::StartupOptions options;

@@ -24,6 +24,10 @@ std::vector<std::string> clean_environment(const std::string& display, const std
       // GTK's file chooser keeps its settings through GSettings, which would
       // otherwise look for a dconf service that the test session lacks.
       "GSETTINGS_BACKEND=memory",
+      // The shipped program checks the vendor's feed as its page loads; a
+      // proxy on a loopback port nothing listens on keeps that on the machine.
+      "https_proxy=http://127.0.0.1:1",
+      "no_proxy=127.0.0.1,localhost",
   };
   // Without one, DISPLAY stays unset: the program finds no display at all.
   if (!display.empty()) environment.push_back("DISPLAY=" + display);

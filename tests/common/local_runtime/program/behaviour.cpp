@@ -15,12 +15,12 @@ namespace {
 
 using Members = std::map<std::string, Json, std::less<>>;
 
-constexpr std::array<std::string_view, 16> known_keys = {
+constexpr std::array<std::string_view, 17> known_keys = {
     "turns",
     "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
     "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
     "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
-    "inspect",           "max_lifetime_ms",
+    "inspect",           "max_lifetime_ms", "duplicate",
 };
 
 using Fault = std::unexpected<std::string>;
@@ -159,6 +159,37 @@ std::expected<std::vector<CloudTurn>, std::string> cloud_turns(const Json& value
   return turns;
 }
 
+std::expected<DuplicateBehaviour, std::string> duplicate(const Json& value) {
+  if (!value.is_object()) return Fault("duplicate must be an object");
+  DuplicateBehaviour behaviour;
+  for (const auto& [name, member] : value.items()) {
+    const std::string where = "duplicate." + name;
+    if (name == "status") {
+      if (!member.is_number_integer() || member.get<long long>() < 100 || member.get<long long>() > 999)
+        return Fault(where + " must be a status from 100 to 999");
+      behaviour.status = member.get<int>();
+    } else if (name == "body") {
+      auto body = text(member, where);
+      if (!body) return Fault(body.error());
+      behaviour.body = *body;
+    } else if (name == "create_copy") {
+      if (!member.is_boolean()) return Fault(where + " must be true or false");
+      behaviour.create_copy = member.get<bool>();
+    } else if (name == "delay_ms") {
+      auto delay = milliseconds(member, where);
+      if (!delay) return Fault(delay.error());
+      behaviour.delay = *delay;
+    } else if (name == "hold_until") {
+      auto file = text(member, where);
+      if (!file) return Fault(file.error());
+      behaviour.hold_until = *file;
+    } else {
+      return Fault("unknown behaviour key " + where);
+    }
+  }
+  return behaviour;
+}
+
 // Each key read into its field; the first fault ends the reading.
 std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
   Behaviour behaviour;
@@ -190,6 +221,7 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
     else if (name == "inspect") take(inspect(value), behaviour.inspect);
     else if (name == "turns") take(cloud_turns(value), behaviour.turns);
     else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
+    else if (name == "duplicate") take(duplicate(value), behaviour.duplicate);
     if (!read) return Fault(read.error());
   }
   if (members.contains("sources") && members.contains("sources_text"))

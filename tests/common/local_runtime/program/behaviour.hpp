@@ -43,6 +43,12 @@
 //                                exists, and a child left behind that holds
 //                                both output streams open for so long
 //   max_lifetime_ms              end by itself after this (default 60000)
+//   duplicate                    POST api/duplicate: {status, body, create_copy,
+//                                delay_ms, hold_until}; by default 200 with the
+//                                body {} and the copy made; body is raw text (may
+//                                be empty or not JSON); the copy is made only for
+//                                a 2xx status; hold_until: answer once this file
+//                                exists
 
 #include <chrono>
 #include <expected>
@@ -87,6 +93,14 @@ struct CloudTurn {
   std::optional<Milliseconds> keep_pipes;
 };
 
+struct DuplicateBehaviour {
+  int status = 200;
+  std::string body = "{}";
+  bool create_copy = true;
+  Milliseconds delay{0};
+  std::optional<std::filesystem::path> hold_until;
+};
+
 struct Behaviour {
   AnnounceBehaviour announce;
   long long flood_lines = 0;
@@ -99,6 +113,7 @@ struct Behaviour {
   InspectBehaviour inspect;
   std::vector<CloudTurn> turns;
   Milliseconds max_lifetime{60000};
+  DuplicateBehaviour duplicate;
 };
 
 struct LoadedBehaviour {
