@@ -1,22 +1,30 @@
 #pragma once
 
-// The `vanto-cloud` scheme: the cloud editor's files and its API and image
-// requests.
+// The `vanto-cloud` scheme: the one road between a cloud project's editor
+// page and the cloud service, and the source of the editor's own files. The
+// framework hands every request any web view makes under the scheme to
+// accept_cloud_request.
+//
+// The gate answers at once with an empty 403 unless the requester is a cloud
+// web view ("cloud-…"), the request's address belongs to the cloud origin
+// (is_cloud_origin_url) and its first "origin" header, when it has one, is
+// exactly "vanto-cloud://localhost" or "http://vanto-cloud.localhost". A
+// request that passes goes to handle_cloud_request (cloud_router.hpp) as a
+// task of its own, which is never awaited; the gate does no input or output
+// and never blocks.
 
 #include <memory>
 
+#include "cloud/cloud_origin.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/client.hpp"
 
 namespace cloud {
 
-inline constexpr const char* scheme = "vanto-cloud";
+// The address and origin part of the gate. Pure; any thread.
+bool is_allowed_cloud_request(const framework::SchemeRequest& request);
 
-// The cloud transport: the system proxy honoured, no redirects followed, no time limit.
-support::Result<std::shared_ptr<support::http::Client>> build_cloud_transport();
-
-// The gate for every request of the scheme.
 void accept_cloud_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
                           const framework::Label& webview, framework::SchemeRequest request,
                           framework::SchemeResponder responder);

@@ -87,7 +87,10 @@ std::vector<Webview> App::webviews() const {
 
 Result<std::filesystem::path> App::config_dir() const { return user_config_dir(config().identifier); }
 Result<std::filesystem::path> App::data_dir() const { return user_data_dir(config().identifier); }
-Result<std::filesystem::path> App::resource_dir() const { return executable_dir(); }
+Result<std::filesystem::path> App::resource_dir() const {
+  if (const auto& folder = core_->resource_dir_override()) return *folder;
+  return executable_dir();
+}
 
 support::tasks::Runtime& App::runtime() const { return core_->runtime(); }
 

@@ -18,7 +18,8 @@ AppCore::AppCore(Parts parts)
       command_handler_(std::move(parts.command_handler)),
       schemes_(std::move(parts.schemes)),
       facilities_(std::move(parts.facilities)),
-      state_(std::move(parts.state)) {}
+      state_(std::move(parts.state)),
+      resource_dir_(std::move(parts.resource_dir)) {}
 
 AppCore::~AppCore() {
   ui_.close();

@@ -4,6 +4,7 @@
 // platform's events. Internal to the framework.
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
     std::map<std::string, AppSchemeHandler> schemes;
     std::vector<std::unique_ptr<Facility>> facilities;
     std::map<std::type_index, std::shared_ptr<void>> state;
+    std::optional<Result<std::filesystem::path>> resource_dir;
   };
 
   explicit AppCore(Parts parts);
@@ -52,6 +54,8 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   const std::vector<std::unique_ptr<Facility>>& facilities() const { return facilities_; }
   const CommandHandler& command_handler() const { return command_handler_; }
   const std::map<std::string, AppSchemeHandler>& schemes() const { return schemes_; }
+  // The folder a test put in place of the program's own; none otherwise.
+  const std::optional<Result<std::filesystem::path>>& resource_dir_override() const { return resource_dir_; }
 
   Status manage(std::type_index type, std::string type_name, std::shared_ptr<void> value);
   std::shared_ptr<void> state(std::type_index type) const;
@@ -102,6 +106,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
 
   mutable std::mutex state_mutex_;
   std::map<std::type_index, std::shared_ptr<void>> state_;
+  const std::optional<Result<std::filesystem::path>> resource_dir_;
 
   mutable std::mutex menu_mutex_;
   std::shared_ptr<menu::BarModel> app_menu_;

@@ -33,6 +33,11 @@ Builder& Builder::facility(std::unique_ptr<Facility> facility) {
   return *this;
 }
 
+Builder& Builder::resource_dir_for_tests(Result<std::filesystem::path> folder) {
+  parts_->core.resource_dir = std::move(folder);
+  return *this;
+}
+
 Builder& Builder::runtime_options(support::tasks::Runtime::Options options) {
   parts_->core.runtime_options = options;
   return *this;

@@ -3,6 +3,7 @@
 // Puts an application together before its loop runs: the setup hook, the
 // command handler, schemes, facilities and shared state.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,11 @@ class Builder {
   Builder& register_scheme(std::string scheme, AppSchemeHandler handler);
   Builder& facility(std::unique_ptr<Facility> facility);
   Builder& runtime_options(support::tasks::Runtime::Options options);
+  // For tests only: App::resource_dir answers this folder instead of the
+  // program's own, so a test can lay out the resources the shell reads
+  // beside it without copying the program under test, or see the answer
+  // when the folder cannot be found.
+  Builder& resource_dir_for_tests(Result<std::filesystem::path> folder);
 
   // Shared state, one value per type; a second value of a type is refused
   // with a text that names the type.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cloud/cloud_scheme.hpp"
+#include "cloud/cloud_transport.hpp"
 #include "cloud/session.hpp"
 #include "configuration/generated_context.hpp"
 #include "editor_protocol/editor_scheme.hpp"
@@ -44,6 +45,7 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
 
   framework::Builder builder;
   builder.runtime_options(options.runtime);
+  if (options.resource_dir) builder.resource_dir_for_tests(std::move(*options.resource_dir));
 
   auto editor_transport = editor_protocol::build_editor_transport();
   if (!editor_transport) {

@@ -37,13 +37,16 @@ struct StartupOptions {
   bool end_process_after_run = false;
 
   // The test seam, for the e2e test program only: vanto_local_desktop leaves
-  // both empty. `extra_commands` is asked only for names the dispatcher does
+  // all three empty. `extra_commands` is asked only for names the dispatcher does
   // not know, under the same local-page rule and access check as the shell's
   // commands. `extra_schemes` are registered after the shell's own schemes,
   // under names of their own (a shell scheme's name is a start-up failure);
   // their pages count as local.
   framework::CommandHandler extra_commands;
   std::vector<std::pair<std::string, framework::AppSchemeHandler>> extra_schemes;
+  // The resource folder in place of the program's own folder (the runtime's
+  // editor files and site file are read from it).
+  std::optional<std::filesystem::path> resource_dir;
 };
 
 // Builds the application context from the build-time configuration on a

@@ -122,16 +122,17 @@ TEST_F(StartedShell, SharesItsStateByTypeAndPreparesTheLauncher) {
   EXPECT_EQ(launcher->title, "vanto.app");
 }
 
-TEST_F(StartedShell, BothSchemesAnswerEmpty503UntilTheirHandlersArrive) {
+TEST_F(StartedShell, BothSchemesAnswerThroughTheirGates) {
   framework::WebviewConfig editor;
   editor.label = "editor-1";
   editor.url = "vanto-editor://localhost";
   ASSERT_TRUE(harness_.app().window("launcher")->add_child(editor, {0, 0}, {10, 10}));
-  for (const char* scheme : {"vanto-editor", "vanto-cloud"}) {
+  // An editor web view without a session; and one the cloud gate refuses.
+  for (const auto& [scheme, status] : {std::pair{"vanto-editor", 503}, std::pair{"vanto-cloud", 403}}) {
     auto answer = test_support::request_and_wait(harness_.platform(), "editor-1", scheme,
                                                  std::string(scheme) + "://localhost/index.html");
     ASSERT_TRUE(answer.has_value()) << answer.error();
-    EXPECT_EQ(answer->status, 503) << scheme;
+    EXPECT_EQ(answer->status, status) << scheme;
     EXPECT_TRUE(answer->body.empty());
   }
 }

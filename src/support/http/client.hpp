@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/http/message.hpp"
 #include "support/result.hpp"
@@ -50,6 +51,10 @@ struct ClientSettings {
   // A client that relays a page's requests turns it off, so that the server
   // sees only what the page sent.
   bool default_accept = true;
+  // Hosts always reached directly, even where the system proxy would take
+  // them, beside those no_proxy names (libcurl's forms: "localhost",
+  // "127.0.0.0/8", "::1"). A no_proxy of "*" keeps every host direct anyway.
+  std::vector<std::string> direct_hosts = {};
 };
 
 struct Progress {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -80,6 +81,19 @@ Status set_method_and_body(CURL* easy, const Request& request) {
   return set_option(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 }
 
+// no_proxy's hosts (libcurl reads the lower-case name first) and ours.
+std::string direct_host_list(const std::vector<std::string>& direct_hosts) {
+  const char* variable = std::getenv("no_proxy");
+  if (variable == nullptr || *variable == '\0') variable = std::getenv("NO_PROXY");
+  std::string list = variable != nullptr ? variable : "";
+  if (list == "*") return list;
+  for (const std::string& host : direct_hosts) {
+    if (!list.empty()) list += ',';
+    list += host;
+  }
+  return list;
+}
+
 Status set_transport(CURL* easy, const ClientSettings& settings) {
   TRY(set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
   TRY(set_option(easy, CURLOPT_FOLLOWLOCATION, 0L));
@@ -90,6 +104,9 @@ Status set_transport(CURL* easy, const ClientSettings& settings) {
   if (settings.proxy == ProxyMode::none) {
     // An empty proxy also overrides the proxy environment variables.
     TRY(set_option(easy, CURLOPT_PROXY, ""));
+  } else if (!settings.direct_hosts.empty()) {
+    // The option replaces the variable, so the variable's hosts go into it too.
+    TRY(set_option(easy, CURLOPT_NOPROXY, direct_host_list(settings.direct_hosts).c_str()));
   }
   if (settings.total_time_limit) {
     const auto milliseconds = settings.total_time_limit->count();

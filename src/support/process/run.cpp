@@ -1,6 +1,8 @@
 #include "support/process/run.hpp"
 
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -55,9 +57,39 @@ Status write_ready(WritePipe& pipe, std::string_view& remaining) {
   return ok();
 }
 
+// Takes what the pipe holds now without waiting for more, then closes it.
+// Bounded, so that a process still writing into an inherited stream cannot
+// keep this going.
+Status drain_and_close(Capture& capture, std::vector<char>& buffer) {
+  constexpr int most_reads = 64;
+  if (!capture.pipe.is_open()) return ok();
+  if (const int error = make_nonblocking(capture.pipe.native_handle()); error != 0) return fail(os_error_text(error));
+  for (int reads = 0; reads < most_reads && capture.pipe.is_open(); ++reads) {
+    auto count = read_some(capture.pipe.native_handle(), buffer);
+    if (!count) {
+      if (count.error() == EAGAIN) break;
+      return fail(os_error_text(count.error()));
+    }
+    if (*count == 0) break;
+    const std::size_t room = capture.limit - capture.bytes.size();
+    if (*count > room) capture.cut = true;
+    capture.bytes.append(buffer.data(), std::min(*count, room));
+  }
+  capture.pipe.close();
+  return ok();
+}
+
+// A descriptor that poll() reports readable once the child has ended; an
+// empty one when the system has none to give (the pipes' end is awaited then).
+OwnedFd exit_watch(int pid) {
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  return OwnedFd(fd < 0 ? -1 : static_cast<int>(fd));
+}
+
 // Without a pipe to standard input (the child reads /dev/null) `input` is
 // closed from the start and only the captures are served.
-Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Capture, 2> captures) {
+Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Capture, 2> captures,
+                const OwnedFd& child_exit) {
   if (stdin_bytes.empty()) {
     input.close();
   } else if (const int error = make_nonblocking(input.native_handle()); error != 0) {
@@ -67,10 +99,11 @@ Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Captur
 
   while (input.is_open() || captures[0].pipe.is_open() || captures[1].pipe.is_open()) {
     // A closed pipe's descriptor is -1, which poll() skips.
-    std::array<pollfd, 3> watched{{
+    std::array<pollfd, 4> watched{{
         {input.native_handle(), POLLOUT, 0},
         {captures[0].pipe.native_handle(), POLLIN, 0},
         {captures[1].pipe.native_handle(), POLLIN, 0},
+        {child_exit.get(), POLLIN, 0},
     }};
     if (::poll(watched.data(), watched.size(), -1) == -1) {
       if (errno == EINTR) continue;
@@ -80,13 +113,18 @@ Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Captur
     for (std::size_t index = 0; index < captures.size(); ++index) {
       if (watched[index + 1].revents != 0) TRY(read_ready(captures[index], buffer));
     }
+    if (watched[3].revents != 0) {
+      input.close();
+      for (Capture& capture : captures) TRY(drain_and_close(capture, buffer));
+    }
   }
   return ok();
 }
 
 }  // namespace
 
-Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, OutputLimits limits) {
+Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, OutputLimits limits,
+                                 ReadUntil until) {
   const bool null_input = command.stdin_mode == Stdio::null;
   if (null_input && !stdin_bytes.empty()) return fail("Input was given for a process that reads /dev/null.");
   if (!null_input) command.stdin_mode = Stdio::piped;
@@ -95,12 +133,14 @@ Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, 
   TRY_ASSIGN(Child child, spawn(command));
 
   Output output;
+  const OwnedFd child_exit = until == ReadUntil::child_exit ? exit_watch(child.pid()) : OwnedFd();
   auto input = child.take_stdin();
   const Status exchanged =
       exchange(input ? std::move(*input) : WritePipe(OwnedFd()),
                stdin_bytes,
                {Capture{std::move(*child.take_stdout()), output.stdout_bytes, limits.stdout_bytes, output.stdout_cut},
-                Capture{std::move(*child.take_stderr()), output.stderr_bytes, limits.stderr_bytes, output.stderr_cut}});
+                Capture{std::move(*child.take_stderr()), output.stderr_bytes, limits.stderr_bytes, output.stderr_cut}},
+               child_exit);
   if (!exchanged) {
     (void)child.kill();
     (void)child.wait();

@@ -19,6 +19,17 @@ struct OutputLimits {
   std::size_t stderr_bytes = std::numeric_limits<std::size_t>::max();
 };
 
+// When the collection of the output ends.
+enum class ReadUntil {
+  // Both output streams closed: all the child and whatever inherited its
+  // streams wrote.
+  pipes_closed,
+  // The child ended: what it wrote is taken (what waits in the pipes then),
+  // but a process it started that inherited the streams and keeps them open
+  // (a browser a sign-in opened) holds nothing up.
+  child_exit,
+};
+
 struct Output {
   int status = 0;  // as Child::wait gives it: exit code, or 128 + signal
   std::string stdout_bytes;
@@ -44,7 +55,8 @@ struct Output {
 // writing fails, the child is killed and reaped and the error is returned.
 // The call returns when both output streams are closed and the child has
 // ended; a grandchild that inherited the output streams and keeps them open
-// holds it up until it closes them too.
-Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {}, OutputLimits limits = {});
+// holds it up until it closes them too, unless `until` is child_exit.
+Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {}, OutputLimits limits = {},
+                                 ReadUntil until = ReadUntil::pipes_closed);
 
 }  // namespace support::process

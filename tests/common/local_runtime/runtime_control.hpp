@@ -12,7 +12,7 @@
 //
 // Behaviour: a run reads <folder>/<key>.json, where the key is the last
 // component of its --project path (or of the font file of an inspection
-// run), else <folder>/default.json, else runs with every default. The keys a
+// run, or "cloud-login" / "cloud-refresh" for a cloud run), else <folder>/default.json, else runs with every default. The keys a
 // file may hold are listed in program/behaviour.hpp.
 //
 // Records: each run appends JSON lines to <folder>/record.jsonl, one object
@@ -35,6 +35,10 @@
 //   flooded        lines: the flood_lines written
 //   stderr_written bytes, complete: the steered standard error written
 //   stdin_eof      bytes: what standard input held before its end
+//   turn           index: which of `turns` a cloud run took (its count of
+//                  earlier runs of the same mode; the last turn repeats)
+//   keeper         keeper_pid: the child a cloud turn left holding its
+//                  output streams (`keep_pipes_ms`); a test kills it
 //   exit           code, reason ("stdin_eof", "crash_after_ms",
 //                  "max_lifetime_ms", "inspect", "bad_arguments", …)
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "cloud_session_control.hpp"
 #include "output_lines.hpp"
 #include "page_invocation.hpp"
 #include "project_menu/window_menu.hpp"
@@ -155,6 +156,8 @@ Json ControlChannel::run(const Json& command) {
       result = Json(nullptr);
     } else if (command.contains("invoke")) {
       result = invoke_as_page(app, command.at("invoke"));
+    } else if (command.contains("cloud_session")) {
+      result = put_cloud_session(app, command.at("cloud_session"));
     } else if (command.contains("attach_project")) {
       result = attach_project(app, command.at("attach_project"));
     } else if (command.contains("exit")) {

@@ -15,6 +15,7 @@
 //   {"menu_source": {"window", "webview"}}     makes the web view drive the
 //                                              window's menu (project_menu::set_menu_source)
 //   {"attach_project": ...}                    see project_webview_control.hpp
+//   {"cloud_session": ...}                     see cloud_session_control.hpp
 //   {"invoke": ...}                            a page's call, see page_invocation.hpp
 //   {"exit": <code>}
 // Each is answered on standard output: {"id", "ok": true, "value"} or

@@ -9,6 +9,7 @@
 // loaded, then one JSON document a line.
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/platform_for.hpp"
@@ -18,6 +19,13 @@
 #include "shell/startup.hpp"
 #include "test_commands.hpp"
 #include "test_scheme.hpp"
+
+namespace e2e_app {
+
+// The folder App::resource_dir answers in place of the program's own.
+inline constexpr const char* resource_dir_variable = "VANTO_E2E_RESOURCE_DIR";
+
+}  // namespace e2e_app
 
 namespace {
 
@@ -56,6 +64,8 @@ int main() {
   options.make_platform = app::gtk_platform_for;
   options.extra_commands = e2e_app::test_commands(ready);
   options.extra_schemes.emplace_back(e2e_app::test_scheme_name, e2e_app::test_scheme());
+  // The runtime's resources (its editor files) from a folder the test laid out.
+  if (const char* resources = std::getenv(e2e_app::resource_dir_variable)) options.resource_dir = resources;
   auto app = shell::start_application(std::move(*context), std::move(options));
   if (!app) return fatal(app.error());
 

@@ -26,8 +26,16 @@ std::string quoted(const std::string& argument) { return "\"" + argument + "\"";
 
 }  // namespace
 
+std::optional<std::string> cloud_mode(const Arguments& arguments) {
+  if (arguments.size() != 1) return std::nullopt;
+  if (arguments.front() != "--cloud-login" && arguments.front() != "--cloud-refresh") return std::nullopt;
+  return arguments.front().substr(2);
+}
+
 RunMode run_mode(const Arguments& arguments) {
   if (std::find(arguments.begin(), arguments.end(), "--project") != arguments.end()) return RunMode::project;
+  if (std::ranges::any_of(arguments, [](const std::string& argument) { return argument.starts_with("--cloud-"); }))
+    return RunMode::cloud;
   if (!arguments.empty() && arguments.front() == "--inspect-import") return RunMode::inspection;
   return RunMode::unknown;
 }
@@ -35,6 +43,7 @@ RunMode run_mode(const Arguments& arguments) {
 std::string run_key(const Arguments& arguments) {
   if (auto project = value_after(arguments, "--project")) return last_component(*project);
   if (auto file = value_after(arguments, "--inspect-import")) return last_component(*file);
+  if (auto mode = cloud_mode(arguments)) return *mode;
   return {};
 }
 

@@ -19,15 +19,16 @@ namespace stand_in {
 
 using Arguments = std::vector<std::string>;  // without the program's own name
 
-enum class RunMode { project, inspection, unknown };
+enum class RunMode { project, inspection, cloud, unknown };
 
 // A project run holds --project somewhere; an inspection run starts with
 // --inspect-import. Whether the rest is right is for the parsers below.
 RunMode run_mode(const Arguments& arguments);
 
 // The last path component of the value after --project, or else of the value
-// after --inspect-import; empty when there is none. Names the run's behaviour
-// file and marks its records.
+// after --inspect-import; for a cloud run (exactly --cloud-login or
+// --cloud-refresh) the mode's name, "cloud-login" or "cloud-refresh"; empty
+// when there is none. Names the run's behaviour file and marks its records.
 std::string run_key(const Arguments& arguments);
 
 struct ProjectArguments {
@@ -40,6 +41,10 @@ struct ProjectArguments {
 
 // The error says what was wrong, for the `bad_arguments` record.
 std::expected<ProjectArguments, std::string> parse_project_arguments(const Arguments& arguments);
+
+// A cloud run's argument is exactly one of the two modes; this is it, with
+// its leading "--" dropped.
+std::optional<std::string> cloud_mode(const Arguments& arguments);
 
 // The font file, or what was wrong.
 std::expected<std::string, std::string> parse_inspection_arguments(const Arguments& arguments);

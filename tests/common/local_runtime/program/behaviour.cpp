@@ -15,7 +15,8 @@ namespace {
 
 using Members = std::map<std::string, Json, std::less<>>;
 
-constexpr std::array<std::string_view, 17> known_keys = {
+constexpr std::array<std::string_view, 18> known_keys = {
+    "turns",
     "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
     "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
     "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
@@ -163,6 +164,44 @@ std::expected<std::map<std::string, DownloadAnswer>, std::string> downloads(cons
   return answers;
 }
 
+std::expected<CloudTurn, std::string> cloud_turn(const Json& value, const std::string& where) {
+  if (!value.is_object()) return Fault(where + " must be an object");
+  CloudTurn turn;
+  std::string stdout_text, stdout_bytes, stderr_text, stderr_bytes;
+  for (const auto& [name, member] : value.items()) {
+    const std::string at = where + "." + name;
+    std::expected<void, std::string> read;
+    auto take = [&](auto parsed, auto& into) {
+      if (parsed) into = *parsed;
+      else read = Fault(parsed.error());
+    };
+    if (name == "stdout") take(text(member, at), stdout_text);
+    else if (name == "stdout_hex") take(hex_bytes(member, at), stdout_bytes);
+    else if (name == "stderr") take(text(member, at), stderr_text);
+    else if (name == "stderr_hex") take(hex_bytes(member, at), stderr_bytes);
+    else if (name == "exit_code") take(exit_code(member, at), turn.exit_code);
+    else if (name == "delay_ms") take(milliseconds(member, at), turn.delay);
+    else if (name == "hold_until") take(text(member, at), turn.hold_until);
+    else if (name == "keep_pipes_ms") take(milliseconds(member, at), turn.keep_pipes);
+    else return Fault("unknown behaviour key " + at);
+    if (!read) return Fault(read.error());
+  }
+  turn.stdout_bytes = stdout_text + stdout_bytes;
+  turn.stderr_bytes = stderr_text + stderr_bytes;
+  return turn;
+}
+
+std::expected<std::vector<CloudTurn>, std::string> cloud_turns(const Json& value) {
+  if (!value.is_array() || value.empty()) return Fault("turns must be a non-empty array");
+  std::vector<CloudTurn> turns;
+  for (std::size_t index = 0; index < value.size(); ++index) {
+    auto turn = cloud_turn(value[index], "turns[" + std::to_string(index) + "]");
+    if (!turn) return Fault(turn.error());
+    turns.push_back(std::move(*turn));
+  }
+  return turns;
+}
+
 std::expected<DuplicateBehaviour, std::string> duplicate(const Json& value) {
   if (!value.is_object()) return Fault("duplicate must be an object");
   DuplicateBehaviour behaviour;
@@ -224,6 +263,7 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
     else if (name == "crash_after_ms") take(milliseconds(value, name), behaviour.crash_after);
     else if (name == "inspect") take(inspect(value), behaviour.inspect);
     else if (name == "download") take(downloads(value), behaviour.downloads);
+    else if (name == "turns") take(cloud_turns(value), behaviour.turns);
     else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
     else if (name == "duplicate") take(duplicate(value), behaviour.duplicate);
     if (!read) return Fault(read.error());

@@ -38,6 +38,15 @@
 //   inspect                      inspection runs: {stdout, stderr, exit_code,
 //                                delay_ms}; stdout defaults to the font file's
 //                                own bytes, the rest to nothing, 0 and 0
+//   turns                        cloud runs: the queue of turns successive
+//                                runs take in order, the last one repeating;
+//                                each {stdout, stdout_hex, stderr, stderr_hex,
+//                                exit_code, delay_ms, hold_until,
+//                                keep_pipes_ms}: what goes to standard output
+//                                and error (text and then bytes), the exit
+//                                code, a wait, then a wait until that file
+//                                exists, and a child left behind that holds
+//                                both output streams open for so long
 //   max_lifetime_ms              end by itself after this (default 60000)
 //   duplicate                    POST api/duplicate: {status, body, create_copy,
 //                                delay_ms, hold_until}; by default 200 with the
@@ -88,6 +97,15 @@ struct DownloadAnswer {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+struct CloudTurn {
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+  int exit_code = 0;
+  Milliseconds delay{0};
+  std::optional<std::filesystem::path> hold_until;
+  std::optional<Milliseconds> keep_pipes;
+};
+
 struct DuplicateBehaviour {
   int status = 200;
   std::string body = "{}";
@@ -107,6 +125,7 @@ struct Behaviour {
   std::optional<Milliseconds> crash_after;
   InspectBehaviour inspect;
   std::map<std::string, DownloadAnswer> downloads;  // by token
+  std::vector<CloudTurn> turns;
   Milliseconds max_lifetime{60000};
   DuplicateBehaviour duplicate;
 };

@@ -10,6 +10,7 @@
 
 #include "arguments.hpp"
 #include "behaviour.hpp"
+#include "cloud_run.hpp"
 #include "ending.hpp"
 #include "import_kind_run.hpp"
 #include "project_run.hpp"
@@ -39,9 +40,11 @@ int main(int argc, char** argv) {
       run_project(arguments, behaviour, recorder);
     case RunMode::inspection:
       run_inspection(arguments, behaviour, recorder);
+    case RunMode::cloud:
+      run_cloud(arguments, behaviour, recorder);
     case RunMode::unknown:
       break;
   }
-  refuse(recorder, "bad_arguments", "neither a project run (--project) nor an inspection run (--inspect-import)",
+  refuse(recorder, "bad_arguments", "neither a project run (--project), an inspection run (--inspect-import) nor a cloud run (--cloud-login, --cloud-refresh)",
          exit_bad_arguments);
 }

@@ -1,0 +1,90 @@
+#include "cloud/cloud_exchange.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cloud/bearer_credential.hpp"
+#include "cloud/empty_response.hpp"
+
+namespace cloud {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> forwarded_headers = {"content-type", "x-vanto-drafts", "x-window-id",
+                                                               "x-component-schema-version", "if-match"};
+constexpr std::array<std::string_view, 4> image_media_types = {"image/png", "image/gif", "image/jpeg", "image/webp"};
+constexpr std::array<std::string_view, 3> accepted_prefixes = {"application/json", "application/octet-stream",
+                                                               "image/png"};
+constexpr std::string_view default_content_type = "application/json";
+
+const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (support::http::same_header_name(header.name, name)) return &header;
+  }
+  return nullptr;
+}
+
+bool is_visible_ascii_or_tab(char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); }
+
+// Empty when absent or holding a byte a header value should not.
+std::string usable_content_type(const support::http::Response& answer) {
+  const auto* header = first_named(answer.headers, "content-type");
+  if (header == nullptr || !std::ranges::all_of(header->value, is_visible_ascii_or_tab)) return {};
+  return header->value;
+}
+
+bool is_image_media_type(std::string_view content_type) {
+  const std::string_view media_type = content_type.substr(0, content_type.find(';'));
+  return std::ranges::find(image_media_types, media_type) != image_media_types.end();
+}
+
+bool has_accepted_prefix(std::string_view content_type) {
+  return std::ranges::any_of(accepted_prefixes,
+                             [content_type](std::string_view prefix) { return content_type.starts_with(prefix); });
+}
+
+}  // namespace
+
+support::Result<support::http::Request> outgoing_cloud_request(const support::url::Url& site, std::string_view token,
+                                                               framework::SchemeRequest request) {
+  TRY_ASSIGN(const auto requested, support::url::Url::parse(request.uri));
+  support::url::Url target = site;
+  target.set_path(requested.path());
+  target.set_query(requested.query());
+
+  std::vector<support::http::Header> headers;
+  headers.push_back({"authorization", bearer_credential(token)});
+  headers.push_back({"accept", "application/json"});
+  for (const std::string_view name : forwarded_headers) {
+    if (const auto* header = first_named(request.headers, name)) headers.push_back({std::string(name), header->value});
+  }
+  return support::http::Request{.method = std::move(request.method),
+                                .url = target.href(),
+                                .headers = std::move(headers),
+                                .body = std::move(request.body)};
+}
+
+framework::SchemeResponse screened_answer(bool image_request, support::http::Response answer) {
+  const int status = answer.status;
+  const bool success = status >= 200 && status <= 299;
+  std::string content_type = usable_content_type(answer);
+  const bool passes = [&] {
+    if (image_request && success && !is_image_media_type(content_type)) return false;
+    if (status >= 300 && status <= 399) return false;
+    if (image_request || content_type.empty() || has_accepted_prefix(content_type)) return true;
+    return false;
+  }();
+  if (!passes) return empty_response(static_cast<std::uint16_t>(success || (status >= 300 && status <= 399) ? 502 : status));
+  if (content_type.empty()) content_type = default_content_type;
+  return {.status = status,
+          .headers = {{"content-type", std::move(content_type)},
+                      {"cache-control", "no-store"},
+                      {"x-content-type-options", "nosniff"}},
+          .body = std::move(answer.body)};
+}
+
+}  // namespace cloud

@@ -1,0 +1,55 @@
+#include "cloud/cloud_login.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "support/process/command.hpp"
+#include "support/process/run.hpp"
+#include "support/text/utf8.hpp"
+#include "support/text/whitespace.hpp"
+
+namespace cloud {
+
+namespace {
+
+constexpr std::size_t credential_length = 64;
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::string trimmed_text(std::string_view bytes) {
+  const std::string text = support::text::decode_lossy(bytes);
+  return std::string(support::text::trim_whitespace(text));
+}
+
+}  // namespace
+
+support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode) {
+  support::process::Command command;
+  command.program = runtime;
+  command.args = {mode == AuthorizationMode::sign_in ? "--cloud-login" : "--cloud-refresh"};
+  command.stdin_mode = support::process::Stdio::null;
+  TRY_ASSIGN(const support::process::Output output,
+             support::process::run_to_completion(std::move(command), {}, {},
+                                                 support::process::ReadUntil::child_exit));
+
+  if (output.status != 0) return support::fail(trimmed_text(output.stderr_bytes));
+  std::string credential = trimmed_text(output.stdout_bytes);
+  if (mode == AuthorizationMode::refresh && credential.empty()) return credential;
+  if (credential.size() != credential_length || !std::ranges::all_of(credential, is_hex_digit))
+    return support::fail(invalid_authorization_text);
+  return credential;
+}
+
+support::tasks::Task<support::Result<std::string>> request_cloud_authorization(support::tasks::Runtime& runtime,
+                                                                               std::filesystem::path runtime_path,
+                                                                               AuthorizationMode mode) {
+  // Named before the co_await: GCC 12 mishandles a capturing closure built
+  // inside the awaited expression.
+  auto run = [runtime_path = std::move(runtime_path), mode] { return cloud_login_task(runtime_path, mode); };
+  auto answer = co_await runtime.run_blocking(std::move(run));
+  if (!answer) co_return support::fail(std::move(answer).error());
+  co_return std::move(*answer);
+}
+
+}  // namespace cloud

@@ -1,0 +1,42 @@
+#pragma once
+
+// The cloud credential, from a run of the local runtime: "--cloud-login"
+// signs in (it may wait as long as the user takes to confirm in a browser),
+// "--cloud-refresh" mints a new credential for the signed-in user.
+//
+// The run gets that one argument, /dev/null as its input, the shell's own
+// environment and working folder, and no time limit. Its answer:
+// - it could not be started, or its output not read: the system's text;
+// - a non-zero exit: its standard error, invalid UTF-8 shown as U+FFFD and
+//   trimmed of Unicode white space (possibly empty);
+// - exit 0: its standard output, decoded and trimmed alike. Exactly 64
+//   hexadecimal digits are the credential, in the runtime's own case; in
+//   refresh mode nothing at all is an empty credential (signed out);
+//   anything else is invalid_authorization_text, which never repeats the
+//   output (it may hold a credential).
+// Once the runtime has ended its output is taken as it stands: a browser it
+// started may keep the inherited streams open long after.
+
+#include <filesystem>
+#include <string>
+
+#include "support/result.hpp"
+#include "support/tasks/runtime.hpp"
+#include "support/tasks/task.hpp"
+
+namespace cloud {
+
+enum class AuthorizationMode { sign_in, refresh };
+
+inline constexpr const char* invalid_authorization_text = "Invalid cloud authorization response";
+
+// BLOCKING, for the blocking pool.
+support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode);
+
+// cloud_login_task on the blocking pool, awaited without holding a worker;
+// a failure of the job itself is the task runtime's text.
+support::tasks::Task<support::Result<std::string>> request_cloud_authorization(support::tasks::Runtime& runtime,
+                                                                               std::filesystem::path runtime_path,
+                                                                               AuthorizationMode mode);
+
+}  // namespace cloud

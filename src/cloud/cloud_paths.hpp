@@ -1,0 +1,44 @@
+#pragma once
+
+// The router's reading of request paths. Pure; any thread.
+//
+// Forwarded API paths (any method): exactly "/desktop/client/fonts" or
+// "/desktop/client/font_ticket", or beginning "/fonts/", "/glyphs" (no "/"
+// needed after it), "/designer/" or "/api/charsets".
+//
+// Blob images: a path beginning "/rails/active_storage/blobs/" loses that,
+// then "redirect/" or else "proxy/" (at most one of them), and the rest must
+// be "<signed id>/<file name>", both non-empty, the name holding no further
+// "/". It becomes a GET of "/desktop/client/image?uid=…&signed_id=…" of the
+// project the requesting web view shows, form-urlencoded; the signed id is
+// taken as the path holds it, without percent-decoding, so a "%" in it is
+// sent as "%25". The file name and the page's query are not sent.
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "framework/scheme.hpp"
+#include "support/url/url.hpp"
+
+namespace cloud {
+
+inline constexpr std::string_view blob_prefix = "/rails/active_storage/blobs/";
+
+bool is_forwarded_api_path(std::string_view path);
+
+// The text before and after the first "/", which belongs to neither; none
+// without a "/".
+std::optional<std::pair<std::string_view, std::string_view>> split_at_first_slash(std::string_view text);
+
+bool has_further_slash(std::string_view text);
+
+// All of the path after a leading "/edit/", possibly empty; none without a
+// URL or without that beginning.
+std::optional<std::string_view> edit_path_tail(const std::optional<support::url::Url>& url);
+
+// The image request for a blob path's rest (after blob_prefix), of the
+// project `uid`; none when the rest is malformed or there is no valid uid.
+std::optional<framework::SchemeRequest> blob_image_request(std::string_view rest, std::optional<std::string_view> uid);
+
+}  // namespace cloud

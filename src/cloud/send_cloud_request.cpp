@@ -1,0 +1,70 @@
+#include "cloud/send_cloud_request.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "cloud/cloud_exchange.hpp"
+#include "cloud/cloud_login.hpp"
+#include "cloud/empty_response.hpp"
+#include "cloud/session.hpp"
+
+namespace cloud {
+
+namespace {
+
+struct SessionCopies {
+  support::url::Url site_url;
+  std::string token;
+};
+
+// The session steps: the slot's lock, the refresh of an expired credential,
+// the copies. Either the copies, or the bare status to answer.
+support::tasks::Task<std::expected<SessionCopies, std::uint16_t>> session_copies(const framework::App& app) {
+  using Refusal = std::unexpected<std::uint16_t>;
+  const auto slot = app.state<SessionSlot>();
+  if (!slot) co_return Refusal(401);
+  auto guard = co_await slot->lock();
+  if (!*guard) co_return Refusal(401);
+  Session& session = **guard;
+  const MonotonicClock& clock = session_clock(app);
+  if (clock.now() >= session.expires_at) {
+    auto token = co_await request_cloud_authorization(app.runtime(), session.runtime_path,
+                                                      AuthorizationMode::refresh);
+    if (!token) {
+      // Whatever went wrong stays here: the page sees only that the service
+      // is unavailable, and the next request tries again.
+      co_return Refusal(503);
+    }
+    session.token = std::move(*token);
+    session.expires_at = clock.now() + credential_lifetime;
+  }
+  if (session.token.empty()) co_return Refusal(401);
+  co_return SessionCopies{.site_url = session.site_url, .token = session.token};
+}
+
+}  // namespace
+
+support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
+                                                                   framework::App app,
+                                                                   std::shared_ptr<support::http::Client> transport) {
+  auto copies = co_await session_copies(app);
+  if (!copies) co_return empty_response(copies.error());
+
+  bool image_request = false;
+  if (const auto requested = support::url::Url::parse(request.uri)) image_request = requested->path() == image_path;
+  auto outgoing = outgoing_cloud_request(copies->site_url, copies->token, std::move(request));
+  if (!outgoing) co_return empty_response(502);
+
+  // Named before the co_await: GCC 12 mishandles a capturing closure built
+  // inside the awaited expression.
+  auto exchange = [transport = std::move(transport), outgoing = std::move(*outgoing), image_request] {
+    auto answer = transport->send(outgoing);
+    return answer ? screened_answer(image_request, std::move(*answer)) : empty_response(502);
+  };
+  auto answer = co_await app.runtime().run_blocking(std::move(exchange));
+  co_return answer ? std::move(*answer) : empty_response(502);
+}
+
+}  // namespace cloud

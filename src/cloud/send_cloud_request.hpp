@@ -1,0 +1,34 @@
+#pragma once
+
+// One exchange with the cloud service under the signed-in session, for the
+// scheme's API and image requests and for the cloud commands.
+//
+// Under the session slot's lock: no session, 401; an expired session
+// (the clock at or past expires_at) is refreshed first, still under the
+// lock, through a refresh run of the local runtime on the blocking pool, so
+// that requests arriving meanwhile wait for its credential instead of each
+// running one. A refresh that answers sets the token (empty: signed out) and
+// expires_at from a second reading of the clock plus the credential's
+// lifetime; one that fails, however, answers 503 and leaves the session as
+// it was, still expired. An empty token answers 401. Site and token are
+// copied and the lock released before the exchange, so exchanges run side
+// by side.
+//
+// The exchange (cloud_exchange.hpp) runs on the blocking pool through the
+// given transport; a failed send or body, 502. Every failure is a bare
+// status; the call itself never fails.
+
+#include <memory>
+
+#include "framework/app.hpp"
+#include "framework/scheme.hpp"
+#include "support/http/client.hpp"
+#include "support/tasks/task.hpp"
+
+namespace cloud {
+
+support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
+                                                                   framework::App app,
+                                                                   std::shared_ptr<support::http::Client> transport);
+
+}  // namespace cloud

@@ -1,0 +1,127 @@
+// cloud_login_task against the stand-in runtime's cloud runs: what counts as
+// a credential in each mode, and the texts of the failures.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "cloud/cloud_login.hpp"
+#include "common/local_runtime/runtime_control.hpp"
+#include "common/local_runtime/runtime_folders.hpp"
+#include "common/scoped_environment.hpp"
+
+namespace cloud_test {
+namespace {
+
+using cloud::AuthorizationMode;
+using test_support::local_runtime::Json;
+
+const std::string hex64 = "0123456789abcdefABCDEF0123456789abcdef0123456789abcdef0123456789";
+
+struct LoginCase {
+  const char* name;
+  Json turn;
+  AuthorizationMode mode;
+  bool credential;       // the answer is a value, not an error
+  std::string expected;  // the value or the error text
+};
+
+class CloudLoginTest : public ::testing::TestWithParam<LoginCase> {
+ protected:
+  void SetUp() override {
+    const auto [name, folder] = control_.environment();
+    environment_.set(name, folder);
+  }
+
+  support::Result<std::string> run(const Json& turn, AuthorizationMode mode) {
+    const std::string key = mode == AuthorizationMode::sign_in ? "cloud-login" : "cloud-refresh";
+    control_.behave(key, {{"turns", Json::array({turn})}});
+    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), mode);
+  }
+
+  test_support::local_runtime::RuntimeControl control_;
+  test_support::ScopedEnvironment environment_;
+};
+
+TEST_P(CloudLoginTest, Answers) {
+  const LoginCase& c = GetParam();
+  const auto answer = run(c.turn, c.mode);
+  // Compared without printing a credential, and the error texts never hold one.
+  if (c.credential) {
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(*answer == c.expected) << "another credential than the runtime printed";
+  } else {
+    ASSERT_FALSE(answer) << "a credential where none should be";
+    EXPECT_EQ(answer.error(), c.expected);
+  }
+}
+
+const LoginCase login_cases[] = {
+    {"HexWithNewline", {{"stdout", hex64 + "\n"}}, AuthorizationMode::sign_in, true, hex64},
+    {"HexWithSpacesRefresh", {{"stdout", "  " + hex64 + " \r\n"}}, AuthorizationMode::refresh, true, hex64},
+    {"UpperCaseKept", {{"stdout", std::string(64, 'F')}}, AuthorizationMode::sign_in, true, std::string(64, 'F')},
+    {"SixtyThree", {{"stdout", hex64.substr(1)}}, AuthorizationMode::sign_in, false,
+     cloud::invalid_authorization_text},
+    {"SixtyFive", {{"stdout", hex64 + "a"}}, AuthorizationMode::refresh, false, cloud::invalid_authorization_text},
+    {"InnerSpace", {{"stdout", hex64.substr(0, 32) + " " + hex64.substr(32)}}, AuthorizationMode::sign_in, false,
+     cloud::invalid_authorization_text},
+    {"NotHex", {{"stdout", std::string(63, 'a') + "g"}}, AuthorizationMode::sign_in, false,
+     cloud::invalid_authorization_text},
+    {"NothingWhenRefreshing", {{"stdout", " \n"}}, AuthorizationMode::refresh, true, ""},
+    {"NothingWhenSigningIn", {{"stdout", ""}}, AuthorizationMode::sign_in, false, cloud::invalid_authorization_text},
+    {"FailureTellsTrimmedStderr", {{"exit_code", 1}, {"stderr", "  x \n"}, {"stdout", hex64}},
+     AuthorizationMode::sign_in, false, "x"},
+    {"FailureWithoutStderr", {{"exit_code", 7}}, AuthorizationMode::refresh, false, ""},
+    {"InvalidUtf8Replaced", {{"exit_code", 1}, {"stderr_hex", "6e6fff21"}}, AuthorizationMode::sign_in, false,
+     "no\xEF\xBF\xBD!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, CloudLoginTest, ::testing::ValuesIn(login_cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CloudLoginTest, AnInvalidAnswerNeverRepeatsTheOutput) {
+  const std::string secret = hex64 + "0";
+  const auto answer = run({{"stdout", secret}}, AuthorizationMode::sign_in);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().find(hex64), std::string::npos);
+}
+
+TEST_F(CloudLoginTest, TheRunGetsOneArgumentAndReadsNullInput) {
+  ASSERT_TRUE(run({{"stdout", hex64}}, AuthorizationMode::refresh));
+  const auto start = control_.wait_for({.event = "start", .key = "cloud-refresh"});
+  ASSERT_TRUE(start);
+  EXPECT_EQ((*start)["argv"], Json::array({"--cloud-refresh"}));
+  EXPECT_EQ((*start)["stdin_kind"], "null");
+}
+
+TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
+  const auto answer = cloud::cloud_login_task("/nonexistent/vanto-local", AuthorizationMode::sign_in);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), std::error_code(ENOENT, std::generic_category()).message());
+}
+
+TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStreams) {
+  control_.behave("cloud-login", {{"turns", Json::array({{{"stdout", hex64}, {"keep_pipes_ms", 50000}}})}});
+  auto answer = std::async(std::launch::async, [] {
+    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in);
+  });
+  const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
+  ASSERT_TRUE(keeper);
+  // Far below the keeper's 50 s: only a run that stops reading at the
+  // runtime's exit answers in time.
+  const bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  ::kill((*keeper)["keeper_pid"].get<int>(), SIGKILL);
+  ASSERT_TRUE(answered);
+  const auto credential = answer.get();
+  ASSERT_TRUE(credential) << credential.error();
+  EXPECT_TRUE(*credential == hex64) << "another credential than the runtime printed";
+}
+
+}  // namespace
+}  // namespace cloud_test
