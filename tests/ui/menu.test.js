@@ -4,7 +4,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { launchBrowser, withLauncher, roadCalls } from './launcher_page.js';
-import { desktopMenuScript, projectClosedScript, startScript } from './shell_events.js';
+import { desktopMenuScript, familyCreatedScript, projectClosedScript, startScript } from './shell_events.js';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -186,5 +186,6 @@ test('the event scripts are the ones the shell evaluates', async () => {
   const prefix = (script) => script.slice(0, script.indexOf('{detail:') + '{detail:'.length);
   assert.ok((await source('project_menu/menu_events.cpp')).includes(`"${prefix(desktopMenuScript('x'))}"`));
   assert.ok((await source('project_sessions/close_project.cpp')).includes(`"${prefix(projectClosedScript(null))}"`));
+  assert.ok((await source('project_sessions/remember_family.cpp')).includes(`"${prefix(familyCreatedScript('x'))}"`));
   assert.ok((await source('project_windows/start_script.cpp')).includes(`"${startScript(null, null).slice(0, 'window.__vantoStart = '.length)}"`));
 });
