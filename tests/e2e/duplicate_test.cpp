@@ -8,29 +8,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using support::Json;
-using test_support::local_runtime::RuntimeControl;
 
-class DuplicateTest : public E2eTest {
+class DuplicateTest : public StandInRuntimeTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
   bool wait_for_page_loaded(const std::string& label, std::size_t from) {
     return app_
         ->wait_for_json(
@@ -52,8 +39,6 @@ class DuplicateTest : public E2eTest {
     }
   }
 
-  RuntimeControl control_;
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(DuplicateTest, TheEditorPageDuplicatesItsProjectIntoANewLauncherWindow) {

@@ -10,9 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
@@ -22,16 +20,11 @@ using ::testing::ElementsAre;
 
 // A project opened from the launcher page with open_project, against the
 // stand-in runtime, whose records tell what reached it.
-class EditorRelayTest : public E2eTest {
+class EditorRelayTest : public StandInRuntimeTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
+    StandInRuntimeTest::SetUp();
     if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-    app_ = start_app();
-    ASSERT_TRUE(app_);
     const std::filesystem::path project = temp_ / "projects" / "Sans.ufo";
     std::filesystem::create_directories(project);
     from_ = app_->line_count();
@@ -71,8 +64,6 @@ class EditorRelayTest : public E2eTest {
     return kept;
   }
 
-  test_support::local_runtime::RuntimeControl control_;
-  AppProcess* app_ = nullptr;
   std::size_t from_ = 0;
 };
 

@@ -9,37 +9,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using support::Json;
-using test_support::local_runtime::RuntimeControl;
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ExportTest : public E2eTest {
- protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
-  RuntimeControl control_;
-  AppProcess* app_ = nullptr;
-};
+class ExportTest : public StandInRuntimeTest {};
 
 TEST_F(ExportTest, TheEditorPageSavesAnExportThroughTheSaveDialog) {
   const std::string token = "AbCdEfGhIjKlMnOpQrStUvWx-_0";

@@ -8,42 +8,16 @@
 
 #include <filesystem>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using support::Json;
-using test_support::local_runtime::RuntimeControl;
 
-class FamilyTest : public E2eTest {
+class FamilyTest : public StandInRuntimeTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
-  Json in_page(const std::string& webview, const std::string& body) {
-    auto outcome = app_->run_in_page(webview, body);
-    EXPECT_TRUE(outcome) << outcome.error();
-    if (!outcome) return Json("no outcome");
-    if (outcome->contains("error")) return Json{{"error", (*outcome)["error"]}};
-    return outcome->value("value", Json());
-  }
-
-  Json query(const std::string& command, const std::string& label) {
-    auto answer = app_->command({{command, label}});
-    return answer ? *answer : Json{{"failed", answer.error()}};
-  }
-
   std::optional<Json> report(const std::string& test, std::size_t from) {
     auto line = app_->wait_for_json(
         [&test](const Json& seen) { return seen.contains("report") && seen["report"].value("test", "") == test; },
@@ -52,8 +26,6 @@ class FamilyTest : public E2eTest {
     return (*line)["report"];
   }
 
-  RuntimeControl control_;
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(FamilyTest, AnEditorPageSavesItsProjectAsAFamilyInAFolderChosenInTheSaveDialog) {

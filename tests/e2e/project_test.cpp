@@ -7,42 +7,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using support::Json;
-using test_support::local_runtime::RuntimeControl;
 
-class ProjectTest : public E2eTest {
+class ProjectTest : public StandInRuntimeTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-  }
-
-  Json in_page(const std::string& webview, const std::string& body) {
-    auto outcome = app_->run_in_page(webview, body);
-    EXPECT_TRUE(outcome) << outcome.error();
-    if (!outcome) return Json("no outcome");
-    if (outcome->contains("error")) return Json{{"error", (*outcome)["error"]}};
-    return outcome->value("value", Json());
-  }
-
-  Json query(const std::string& command, const std::string& label) {
-    auto answer = app_->command({{command, label}});
-    return answer ? *answer : Json{{"failed", answer.error()}};
-  }
-
   // open_project from the launcher page; its answer.
   Json open_from_launcher(const std::string& path) {
     return in_page("launcher",
@@ -64,8 +38,6 @@ class ProjectTest : public E2eTest {
     return app_->wait_for_json([](const Json& line) { return line.contains("invoked"); }, answer_limit, from);
   }
 
-  RuntimeControl control_;
-  AppProcess* app_ = nullptr;
 };
 
 TEST_F(ProjectTest, TheLauncherPageOpensAProjectAndItsEditorPageClosesIt) {

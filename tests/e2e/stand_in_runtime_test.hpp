@@ -1,0 +1,47 @@
+#pragma once
+
+// The program started with the stand-in local runtime as its runtime
+// (VANTO_LOCAL_RUNTIME) and a control folder of the test's own, for the
+// tests that open projects: control_ steers each run and reads its records.
+
+#include <string>
+
+#include "common/local_runtime/runtime_control.hpp"
+#include "common/local_runtime/runtime_folders.hpp"
+#include "e2e_fixture.hpp"
+
+namespace e2e {
+
+class StandInRuntimeTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
+    const auto [control_name, control_folder] = control_.environment();
+    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
+    app_ = start_app();
+    ASSERT_TRUE(app_);
+  }
+
+  // What `body` returns in `webview`'s page: its value, {"error": …} when it
+  // threw, "no outcome" when the program could not run it.
+  support::Json in_page(const std::string& webview, const std::string& body) {
+    auto outcome = app_->run_in_page(webview, body);
+    EXPECT_TRUE(outcome) << outcome.error();
+    if (!outcome) return support::Json("no outcome");
+    if (outcome->contains("error")) return support::Json{{"error", (*outcome)["error"]}};
+    return outcome->value("value", support::Json());
+  }
+
+  // The program's answer to a query of its control channel about `label`.
+  support::Json query(const std::string& command, const std::string& label) {
+    auto answer = app_->command({{command, label}});
+    return answer ? *answer : support::Json{{"failed", answer.error()}};
+  }
+
+  test_support::local_runtime::RuntimeControl control_;
+  AppProcess* app_ = nullptr;
+};
+
+}  // namespace e2e
