@@ -21,25 +21,8 @@ constexpr std::array<std::string_view, 3> accepted_prefixes = {"application/json
                                                                "image/png"};
 constexpr std::string_view default_content_type = "application/json";
 
-const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
-  for (const auto& header : headers) {
-    if (support::http::same_header_name(header.name, name)) return &header;
-  }
-  return nullptr;
-}
-
-bool is_visible_ascii_or_tab(char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); }
-
-// Empty when absent or holding a byte a header value should not.
-std::string usable_content_type(const support::http::Response& answer) {
-  const auto* header = first_named(answer.headers, "content-type");
-  if (header == nullptr || !std::ranges::all_of(header->value, is_visible_ascii_or_tab)) return {};
-  return header->value;
-}
-
 bool is_image_media_type(std::string_view content_type) {
-  const std::string_view media_type = content_type.substr(0, content_type.find(';'));
-  return std::ranges::find(image_media_types, media_type) != image_media_types.end();
+  return std::ranges::find(image_media_types, media_type_of(content_type)) != image_media_types.end();
 }
 
 bool has_accepted_prefix(std::string_view content_type) {
@@ -48,6 +31,15 @@ bool has_accepted_prefix(std::string_view content_type) {
 }
 
 }  // namespace
+
+std::string usable_content_type(const std::vector<support::http::Header>& headers) {
+  const auto* header = support::http::first_named_header(headers, "content-type");
+  const auto visible_or_tab = [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); };
+  if (header == nullptr || !std::ranges::all_of(header->value, visible_or_tab)) return {};
+  return header->value;
+}
+
+std::string_view media_type_of(std::string_view content_type) { return content_type.substr(0, content_type.find(';')); }
 
 support::Result<support::http::Request> outgoing_cloud_request(const support::url::Url& site, std::string_view token,
                                                                framework::SchemeRequest request) {
@@ -60,7 +52,7 @@ support::Result<support::http::Request> outgoing_cloud_request(const support::ur
   headers.push_back({"authorization", bearer_credential(token)});
   headers.push_back({"accept", "application/json"});
   for (const std::string_view name : forwarded_headers) {
-    if (const auto* header = first_named(request.headers, name)) headers.push_back({std::string(name), header->value});
+    if (const auto* header = support::http::first_named_header(request.headers, name)) headers.push_back({std::string(name), header->value});
   }
   return support::http::Request{.method = std::move(request.method),
                                 .url = target.href(),
@@ -71,7 +63,7 @@ support::Result<support::http::Request> outgoing_cloud_request(const support::ur
 framework::SchemeResponse screened_answer(bool image_request, support::http::Response answer) {
   const int status = answer.status;
   const bool success = status >= 200 && status <= 299;
-  std::string content_type = usable_content_type(answer);
+  std::string content_type = usable_content_type(answer.headers);
   const bool passes = [&] {
     if (image_request && success && !is_image_media_type(content_type)) return false;
     if (status >= 300 && status <= 399) return false;

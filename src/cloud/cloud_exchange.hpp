@@ -29,7 +29,9 @@
 // "application/json" when absent), "cache-control": "no-store" and
 // "x-content-type-options": "nosniff".
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/scheme.hpp"
 #include "support/http/message.hpp"
@@ -45,5 +47,12 @@ support::Result<support::http::Request> outgoing_cloud_request(const support::ur
                                                                framework::SchemeRequest request);
 
 framework::SchemeResponse screened_answer(bool image_request, support::http::Response answer);
+
+// The first "content-type" value when every byte of it is visible ASCII or a
+// tab; empty when absent or holding any other byte.
+std::string usable_content_type(const std::vector<support::http::Header>& headers);
+
+// The content type up to its first ";", untrimmed, case kept.
+std::string_view media_type_of(std::string_view content_type);
 
 }  // namespace cloud

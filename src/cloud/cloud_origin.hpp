@@ -17,6 +17,9 @@
 namespace cloud {
 
 inline constexpr const char* scheme = "vanto-cloud";
+// The scheme's origin as its pages, and the requests made on their behalf,
+// write it.
+inline constexpr std::string_view custom_scheme_origin = "vanto-cloud://localhost";
 
 bool is_cloud_origin_url(const support::url::Url& url);
 

@@ -5,6 +5,7 @@
 
 #include "cloud/cloud_exchange.hpp"
 #include "cloud/cloud_origin.hpp"
+#include "cloud/send_cloud_request.hpp"
 #include "support/url/form_urlencoded.hpp"
 
 namespace cloud {
@@ -52,10 +53,7 @@ std::optional<framework::SchemeRequest> blob_image_request(std::string_view rest
   if (signed_id.empty() || file_name.empty() || has_further_slash(file_name)) return std::nullopt;
   const std::string query = support::url::form_urlencoded({{"uid", std::string(*uid)},
                                                            {"signed_id", std::string(signed_id)}});
-  return framework::SchemeRequest{.method = "GET",
-                                  .uri = "vanto-cloud://localhost" + std::string(image_path) + "?" + query,
-                                  .headers = {},
-                                  .body = {}};
+  return cloud_get_request(std::string(image_path) + "?" + query);
 }
 
 }  // namespace cloud

@@ -12,7 +12,6 @@ namespace cloud {
 namespace {
 
 constexpr std::string_view origin_header = "origin";
-constexpr std::string_view custom_scheme_origin = "vanto-cloud://localhost";
 constexpr std::string_view loopback_form_origin = "http://vanto-cloud.localhost";
 
 }  // namespace

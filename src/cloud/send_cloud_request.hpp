@@ -19,6 +19,7 @@
 // status; the call itself never fails.
 
 #include <memory>
+#include <string_view>
 
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
@@ -26,6 +27,11 @@
 #include "support/tasks/task.hpp"
 
 namespace cloud {
+
+// A GET of `path_and_query` with no headers and no body under the scheme's
+// origin: the form in which the router's rewrites and the cloud commands
+// hand their own requests to send_cloud_request.
+framework::SchemeRequest cloud_get_request(std::string_view path_and_query);
 
 support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
                                                                    framework::App app,

@@ -15,13 +15,6 @@ constexpr std::array<std::string_view, 4> request_headers_passed = {"accept", "c
 constexpr std::array<std::string_view, 5> response_headers_passed = {
     "content-type", "cache-control", "etag", "content-disposition", "x-content-type-options"};
 
-const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
-  for (const auto& header : headers) {
-    if (support::http::same_header_name(header.name, name)) return &header;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 support::Result<support::http::Request> relayed_request(const support::url::Url& runtime,
@@ -40,7 +33,7 @@ support::Result<support::http::Request> relayed_request(const support::url::Url&
 
   std::vector<support::http::Header> headers;
   for (const std::string_view name : request_headers_passed) {
-    if (const auto* header = first_named(request.headers, name)) headers.push_back({std::string(name), header->value});
+    if (const auto* header = support::http::first_named_header(request.headers, name)) headers.push_back({std::string(name), header->value});
   }
   return support::http::Request{.method = std::move(request.method),
                                 .url = std::move(url),
@@ -51,7 +44,7 @@ support::Result<support::http::Request> relayed_request(const support::url::Url&
 framework::SchemeResponse page_answer(support::http::Response response) {
   std::vector<support::http::Header> headers;
   for (const std::string_view name : response_headers_passed) {
-    if (const auto* header = first_named(response.headers, name)) headers.push_back({std::string(name), header->value});
+    if (const auto* header = support::http::first_named_header(response.headers, name)) headers.push_back({std::string(name), header->value});
   }
   return {.status = response.status, .headers = std::move(headers), .body = std::move(response.body)};
 }

@@ -4,11 +4,10 @@
 #include <array>
 #include <utility>
 
-#include "project_sessions/export_name_filter.hpp"
-#include "project_sessions/export_save_task.hpp"
 #include "project_sessions/active_editor_required.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/runtime_client.hpp"
+#include "project_sessions/save_exported_font.hpp"
 #include "project_sessions/session_for_editor.hpp"
 #include "support/http/status_text.hpp"
 #include "support/tasks/with_lock.hpp"
@@ -67,11 +66,7 @@ support::tasks::Task<support::Result<support::Json>> save_export(framework::Webv
   if (!fetched) co_return support::fail(fetched.error());
   CO_TRY_ASSIGN(auto bytes, std::move(*fetched));
 
-  auto save = [app, format = std::move(format), filtered = export_name_filter(name),
-               bytes = std::move(bytes)]() mutable { return export_save_task(app, format, filtered, std::move(bytes)); };
-  auto saved = co_await app.runtime().run_blocking(std::move(save));
-  if (!saved) co_return support::fail(saved.error());
-  CO_TRY(std::move(*saved));
+  CO_TRY(co_await save_exported_font(app, std::move(format), std::move(name), std::move(bytes)));
   co_return support::Json(nullptr);
 }
 

@@ -17,8 +17,8 @@
 //     from 400 to 599 "HTTP status client error (404 Not Found) for url
 //     (<address>)" or its server form. Any other status, a redirect's
 //     included, is the export: its whole body;
-//  4. the name filtered (export_name_filter) and export_save_task on the
-//     blocking pool: its text, or the task runtime's text for a task that
+//  4. save_exported_font (the name filtered, export_save_task on the
+//     blocking pool): its text, or the task runtime's text for a task that
 //     failed.
 // Answers null, saved or cancelled.
 //

@@ -3,6 +3,9 @@
 #include <exception>
 #include <functional>
 
+#include "cloud/cloud_projects.hpp"
+#include "cloud/open_cloud_project.hpp"
+#include "cloud/save_cloud_export.hpp"
 #include "project_menu/project_menu.hpp"
 #include "project_picker/pick_project.hpp"
 #include "project_sessions/choose_family_folder.hpp"
@@ -73,25 +76,7 @@ void run_task(const App& app, Invocation& invocation, TaskBody body) {
   (void)app.runtime().spawn(run_command_task(app, std::move(invocation), std::move(body)));
 }
 
-Result<Json> not_available(const Invocation& invocation) {
-  return support::fail(invocation.name + " is not available yet");
-}
-
 Webview caller_of(const App& app, const Invocation& invocation) { return Webview(app, invocation.webview); }
-
-// Task commands whose arguments are texts and whose bodies are still to come.
-Task<Result<Json>> texts_then_unavailable(App, Invocation invocation, std::vector<std::string> required,
-                                          std::vector<std::string> optional) {
-  for (const auto& key : required) CO_TRY(text_argument(invocation, key));
-  for (const auto& key : optional) CO_TRY(optional_text_argument(invocation, key));
-  co_return not_available(invocation);
-}
-
-TaskBody unavailable_with(std::vector<std::string> required, std::vector<std::string> optional = {}) {
-  return [required, optional](App app, Invocation invocation) {
-    return texts_then_unavailable(std::move(app), std::move(invocation), required, optional);
-  };
-}
 
 Result<Json> update_menu_now(const App& app, const Invocation& invocation) {
   TRY_ASSIGN(auto enabled, text_list_argument(invocation, "enabled"));
@@ -157,6 +142,20 @@ Task<Result<Json>> open_project_command(App app, Invocation invocation) {
                                                          std::move(installing));
 }
 
+Task<Result<Json>> open_cloud_project_command(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto uid, text_argument(invocation, "uid"));
+  project_sessions::UpdateInstallingQuery installing = [app] { return update_installing(app); };
+  co_return co_await cloud::open_cloud_project(caller_of(app, invocation), app, std::move(uid), std::move(installing));
+}
+
+Task<Result<Json>> save_cloud_export_command(App app, Invocation invocation) {
+  CO_TRY_ASSIGN(auto ticket, text_argument(invocation, "ticket"));
+  CO_TRY_ASSIGN(auto format, text_argument(invocation, "format"));
+  CO_TRY_ASSIGN(auto name, text_argument(invocation, "name"));
+  co_return co_await cloud::save_cloud_export(caller_of(app, invocation), app, std::move(ticket), std::move(format),
+                                              std::move(name));
+}
+
 // The caller's window is taken as the call arrives, before the task runs.
 TaskBody close_project_from(Result<framework::Window> window) {
   return [window = std::move(window)](App app, Invocation invocation) -> Task<Result<Json>> {
@@ -210,10 +209,10 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       run_task(app, invocation, new_project_window_task);
       break;
     case Command::open_cloud_project:
-      run_task(app, invocation, unavailable_with({"uid"}));
+      run_task(app, invocation, open_cloud_project_command);
       break;
     case Command::save_cloud_export:
-      run_task(app, invocation, unavailable_with({"ticket", "format", "name"}));
+      run_task(app, invocation, save_cloud_export_command);
       break;
     case Command::install_update:
       run_task(app, invocation, install_update_task);
@@ -237,7 +236,9 @@ bool dispatch_command(const App& app, Invocation& invocation) {
       });
       break;
     case Command::cloud_projects:
-      run_task(app, invocation, unavailable_with({}));
+      run_task(app, invocation, [](App owner, Invocation call) {
+        return cloud::cloud_projects(caller_of(owner, call), owner);
+      });
       break;
   }
   return true;

@@ -20,6 +20,7 @@
 
 #include "cloud/monotonic_clock.hpp"
 #include "cloud/session.hpp"
+#include "cloud_tokens.hpp"
 #include "common/cloud_service/cloud_service.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/local_runtime/runtime_control.hpp"
@@ -32,9 +33,6 @@ namespace cloud_test {
 
 using test_support::local_runtime::Json;
 
-// 64 hexadecimal digits: the credentials the stand-ins mint and accept.
-inline const std::string first_token(64, 'a');
-inline const std::string second_token = std::string(32, '0') + std::string(32, 'F');
 
 class ManualClock final : public cloud::MonotonicClock {
  public:

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "cloud/bearer_credential.hpp"
+#include "common/cloud_service/cloud_service.hpp"
 #include "common/local_runtime/runtime_control.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
 #include "e2e_fixture.hpp"
@@ -21,6 +23,8 @@ using support::Json;
 using test_support::local_runtime::RuntimeControl;
 
 const std::string launcher_name = "^vanto\\.app$";
+const std::string cloud_token(64, 'c');
+const std::string cloud_page = "vanto-cloud://localhost/edit/abc";
 const std::string no_designspace =
     "This folder contains no Designspace. Choose a UFO or the folder containing the .designspace file.";
 
@@ -33,9 +37,26 @@ class LauncherPageTest : public E2eTest {
     std::ofstream(location.charsets / "meta.json") << R"({"latin-ext": {"title": "Latin Extended"}})";
     std::ofstream(location.charsets / "latin-ext.tsv") << "";
     const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
+    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder,
+                        "VANTO_E2E_RESOURCE_DIR=" + (temp_ / "resources").string()};
+    ASSERT_NO_FATAL_FAILURE(prepare_cloud());
     ASSERT_NO_FATAL_FAILURE(seed_empty_window_state());
     ASSERT_NO_FATAL_FAILURE(start());
+  }
+
+  // The runtime's cloud side among the program's resources (the site is the
+  // stand-in service, which lists two projects) and a sign-in that succeeds.
+  void prepare_cloud() {
+    const auto internal = temp_ / "resources" / "local-runtime/vanto-local/_internal";
+    fs::create_directories(internal / "editor-assets");
+    std::ofstream(internal / "desktop-site") << service_.site_url() << "\n";
+    std::ofstream(internal / "editor-assets" / "index.html")
+        << R"(<!doctype html><html><head><meta name="desktop-cable-url" content="">)"
+        << "<title>Cloud editor</title></head><body><h1>Cloud editor</h1></body></html>";
+    service_.accept_token(cloud_token);
+    service_.set_projects(Json::array({{{"uid", "abc"}, {"name", "Sans Cloud"}, {"access", "owner"}},
+                                       {{"uid", "d-e_F9"}, {"name", "Mono Cloud"}, {"access", "view"}}}));
+    control_.behave("cloud-login", {{"turns", Json::array({{{"stdout", cloud_token + "\n"}}})}});
   }
 
   void start() {
@@ -137,13 +158,14 @@ class LauncherPageTest : public E2eTest {
     return started ? (*started)["argv"] : Json();
   }
 
-  // close_project from the editor page, as the editor does it; the page is
-  // visible again afterwards.
-  void close_project(const std::string& editor, const Json& next) {
+  // close_project from the project's page, as the editor does it; the page
+  // is visible again afterwards.
+  void close_project(const std::string& editor, const Json& next,
+                     const std::string& page_url = "vanto-editor://localhost/") {
     const std::size_t from = app_->line_count();
     const Json args = next.is_null() ? Json::object() : Json{{"next", next}};
     auto delivered = app_->command(
-        {{"invoke", {{"webview", editor}, {"page_url", "vanto-editor://localhost/"}, {"name", "close_project"}, {"args", args}}}});
+        {{"invoke", {{"webview", editor}, {"page_url", page_url}, {"name", "close_project"}, {"args", args}}}});
     ASSERT_TRUE(delivered) << delivered.error();
     auto closed = app_->wait_for_json([](const Json& line) { return line.contains("invoked"); }, answer_limit, from);
     ASSERT_TRUE(closed);
@@ -159,6 +181,7 @@ class LauncherPageTest : public E2eTest {
   fs::path home() const { return temp_ / "home"; }
 
   RuntimeControl control_;
+  test_support::cloud_service::CloudService service_;
   AppProcess* app_ = nullptr;
   std::string window_;
 };
@@ -282,6 +305,46 @@ TEST_F(LauncherPageTest, AFontIsImportedIntoANewUfoAndAFamilyIntoANewFolder) {
   EXPECT_EQ(recent(), Json::array({designspace, (home() / "Book.ufo").string()}));
   ASSERT_NO_FATAL_FAILURE(close_project("editor-2", nullptr));
   EXPECT_EQ(status(), Json::array({"", ""}));
+}
+
+TEST_F(LauncherPageTest, CloudProjectsAreListedAfterASignInAndOneOpensInTheWindow) {
+  click("open-cloud");
+  const Json rows = page_once(
+      "document.querySelectorAll('#cloud-list button').length === 2",
+      "[...document.querySelectorAll('#cloud-list button')].map((row) => [row.dataset.uid, "
+      "row.textContent.includes(row.dataset.uid === 'abc' ? 'Sans Cloud' : 'Mono Cloud'), "
+      "document.activeElement === row])");
+  EXPECT_EQ(rows, Json::array({Json::array({"abc", true, true}), Json::array({"d-e_F9", true, false})}));
+  EXPECT_EQ(control_.records({.event = "turn", .key = "cloud-login"}).size(), 1u);
+  const auto listed = service_.requests();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].path, "/desktop/client/fonts");
+  EXPECT_TRUE(listed[0].header_values("authorization") == std::vector<std::string>{cloud::bearer_credential(cloud_token)})
+      << "the list was not asked for with the signed-in credential";
+  screenshot("cloud-list");
+
+  const std::size_t from = app_->line_count();
+  ASSERT_EQ(in_page("launcher", "document.querySelector('#cloud-list button').click(); return true;"), Json(true));
+  ASSERT_TRUE(wait_for_webviews(Json::array({"cloud-abc", "launcher"}))) << query("webviews", "launcher");
+  ASSERT_TRUE(app_->wait_for_json(
+      [](const Json& line) {
+        return line.value("webview", "") == "cloud-abc" && line.contains("report") &&
+               line["report"].value("event", "") == "loaded";
+      },
+      answer_limit, from))
+      << "the cloud editor page did not load";
+  EXPECT_EQ(in_page("cloud-abc",
+                    "return [location.href, document.title, "
+                    "document.querySelector('meta[name=\"desktop-cable-url\"]').content];"),
+            Json::array({cloud_page, "Cloud editor", "ws://127.0.0.1:" + std::to_string(service_.port()) + "/cable"}));
+  EXPECT_EQ(page_once("document.visibilityState === 'hidden' && document.getElementById('cloud-status').textContent === ''",
+                      "true"),
+            Json(true));
+  EXPECT_TRUE(wait_until_focused("launcher"));
+  screenshot("cloud-editor");
+
+  ASSERT_NO_FATAL_FAILURE(close_project("cloud-abc", nullptr, cloud_page));
+  EXPECT_EQ(query("webviews", "launcher"), Json::array({"launcher"}));
 }
 
 }  // namespace

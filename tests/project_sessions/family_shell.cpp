@@ -3,7 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
+
+#include "common/poisoned_lock.hpp"
 
 namespace project_sessions_test {
 
@@ -62,16 +63,7 @@ void add_page(ProjectShell& shell, const framework::Label& window, const framewo
   if (!added) throw std::runtime_error("could not add " + label + ": " + added.error());
 }
 
-void poison(project_sessions::LocalSessionMap& map) {
-  std::thread([&map] {
-    try {
-      auto held = map.lock();
-      throw std::runtime_error("a task failed while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
-  if (!map.is_poisoned()) throw std::runtime_error("the map is not poisoned");
-}
+void poison(project_sessions::LocalSessionMap& map) { test_support::poison(map); }
 
 std::string created_script(const fs::path& designspace) {
   return "window.dispatchEvent(new CustomEvent('family-created',{detail:\"" + designspace.string() + "\"}))";

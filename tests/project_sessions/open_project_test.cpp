@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "captured_stderr.hpp"
+#include "common/poisoned_lock.hpp"
 #include "project_menu/window_menu.hpp"
 #include "project_sessions/sources_json.hpp"
 #include "project_shell.hpp"
@@ -32,17 +33,7 @@ std::string error(const std::string& text) { return "error: " + text; }
 // The editor number of a label "editor-<n>".
 unsigned long number_of(const std::string& editor) { return std::stoul(editor.substr(std::string("editor-").size())); }
 
-template <class T>
-void poison(support::PoisonMutex<T>& mutex) {
-  std::thread([&mutex] {
-    try {
-      auto held = mutex.lock();
-      throw std::runtime_error("a task failed while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
-  ASSERT_TRUE(mutex.is_poisoned());
-}
+using test_support::poison;
 
 void set_installing(const framework::App& app, bool installing) {
   auto state = app.state<shell::SharedUpdateState>()->lock();

@@ -32,6 +32,7 @@ framework::Status ProjectShell::start(std::size_t workers, std::vector<framework
       [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
         shell::StartupOptions options;
         options.runtime.workers = workers;
+        options.resource_dir = resources_.path();
         options.make_platform =
             [&platform](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
           return std::unique_ptr<framework::Platform>(std::move(platform));

@@ -3,9 +3,9 @@
 // The whole shell on the headless platform, as a launcher page and an editor
 // page meet it when they open and close projects: the shell's own start-up
 // (start_application: setup hook and menus, shared state, schemes,
-// dispatcher) and run events, the stand-in runtime found through
-// VANTO_LOCAL_RUNTIME and steered through its control folder, and a product
-// name of its own. The environment is set before the application starts and
+// dispatcher) and run events, a resource folder of its own, the stand-in
+// runtime found through VANTO_LOCAL_RUNTIME and steered through its control
+// folder, and a product name of its own. The environment is set before the application starts and
 // put back after it has ended.
 //
 //   ProjectShell shell;
@@ -60,6 +60,9 @@ class ProjectShell {
   const test_support::local_runtime::RuntimeControl& control() const { return control_; }
   project_sessions::LocalSessionMap& map() const;
 
+  // The program's resource folder as the shell sees it (App::resource_dir),
+  // empty at first.
+  const std::filesystem::path& resources() const { return resources_.path(); }
   // A canonical folder of this test's, for projects.
   const std::filesystem::path& projects() const { return projects_; }
   // <projects>/<name>, made as an empty folder.
@@ -87,6 +90,7 @@ class ProjectShell {
   test_support::local_runtime::RuntimeControl control_;
   test_support::TempDir runtime_folder_;
   test_support::TempDir scratch_;
+  test_support::TempDir resources_;
   std::filesystem::path projects_;
   // Declared before the harness: the application ends before the
   // environment is put back.

@@ -71,19 +71,19 @@ TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
        "new"},
       {"array instead of object: missing key", "open_cloud_project", Json::array({"abc"}), false,
        "invalid args `uid` for command `open_cloud_project`: command open_cloud_project missing required key uid"},
+      // The body runs: this application's resources name no cloud site.
       {"array instead of object: no keys needed", "cloud_projects", Json::array({"abc"}), false,
-       "cloud_projects is not available yet"},
+       "No such file or directory"},
       {"byte body for a keyed command", "open_project", RawBytes{"\x01\x02"}, false,
        "invalid args `project` for command `open_project`: a byte body was sent"},
       {"byte body for a command without keys", "cloud_projects", RawBytes{"x"}, false,
-       "cloud_projects is not available yet"},
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
     auto answer = call(c.command, c.payload);
     EXPECT_EQ(answer.ok, c.ok) << c.what << ": " << answer.value.dump();
     const std::string text = answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
-    if (c.ok || std::string(c.answer).find("is not available") != std::string::npos ||
-        std::string(c.answer).starts_with("Command ")) {
+    if (c.ok || std::string(c.answer).starts_with("Command ")) {
       EXPECT_EQ(text, c.answer) << c.what;
     } else {
       EXPECT_THAT(text, ::testing::StartsWith(c.answer)) << c.what;

@@ -24,6 +24,7 @@
 #include "common/headless/page_calls.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/self_signed_certificate.hpp"
+#include "common/poisoned_lock.hpp"
 #include "common/temp_dir.hpp"
 #include "common/updates/minisign_keys.hpp"
 #include "common/updates/release_feed.hpp"
@@ -74,18 +75,7 @@ bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds li
   return true;
 }
 
-// A task that fails while it holds the lock, as the lock's mark records it.
-template <class T>
-void poison(support::PoisonMutex<T>& mutex) {
-  std::thread([&mutex] {
-    try {
-      auto held = mutex.lock();
-      throw std::runtime_error("a task failed while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
-  ASSERT_TRUE(mutex.is_poisoned());
-}
+using test_support::poison;
 
 // Passes each installer on to the running starter, but while the gate is
 // closed it first waits there, so that a test can act while an install is

@@ -37,4 +37,7 @@ struct Response {
 // ASCII case-insensitive equality, as header names compare.
 bool same_header_name(std::string_view a, std::string_view b);
 
+// The first header with this name (same_header_name), or null.
+const Header* first_named_header(const std::vector<Header>& headers, std::string_view name);
+
 }  // namespace support::http

@@ -1,0 +1,237 @@
+// cloud_projects through the shell's dispatcher: the caller and the site
+// before any sign-in, the session the sign-in leaves (and keeps), the list's
+// status and shape, the focus, and two listings at once.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "cloud/cloud_site.hpp"
+#include "cloud/monotonic_clock.hpp"
+#include "cloud/send_cloud_request.hpp"
+#include "cloud_commands_fixture.hpp"
+#include "project_sessions/local_runtime_path.hpp"
+#include "support/text/whitespace.hpp"
+
+namespace cloud_test {
+namespace {
+
+using support::Json;
+using test_support::cloud_service::RouteAnswer;
+
+const Json sans_and_mono = Json::array({{{"uid", "abc"}, {"name", "Sans"}, {"access", "owner"}},
+                                        {{"uid", "d-e_F9"}, {"name", "Mono"}, {"access", "view"}}});
+
+std::string error(const std::string& text) { return "error: " + text; }
+
+class CloudProjects : public CloudCommandsTest {
+ protected:
+  void SetUp() override {
+    CloudCommandsTest::SetUp();
+    service_.set_projects(sans_and_mono);
+  }
+
+  std::string list(const framework::Label& caller = "launcher") { return call(caller, "cloud_projects"); }
+
+  // The fonts route answers `body` as JSON with status 200.
+  void answer_list_with(const std::string& body) {
+    service_.override_route("/desktop/client/fonts",
+                            RouteAnswer{.status = 200, .header_lines = {"Content-Type: application/json"}, .body = body});
+  }
+};
+
+TEST_F(CloudProjects, TheListComesFromTheServiceAfterASignInThatCreatesTheSession) {
+  const auto before = cloud::session_clock(shell_.app()).now();
+  EXPECT_EQ(list(), sans_and_mono.dump());
+  const auto after = cloud::session_clock(shell_.app()).now();
+
+  EXPECT_EQ(sign_in_runs(), 1u);
+  const auto made = session();
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->site_url.href(), site_text() + "/");
+  EXPECT_EQ(made->token, first_token);
+  auto runtime = project_sessions::local_runtime_path(shell_.app());
+  ASSERT_TRUE(runtime);
+  EXPECT_EQ(made->runtime_path, *runtime);
+  EXPECT_GE(made->expires_at, before + cloud::credential_lifetime);
+  EXPECT_LE(made->expires_at, after + cloud::credential_lifetime);
+
+  const auto requests = service_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/desktop/client/fonts");
+  EXPECT_EQ(requests[0].query, std::nullopt);
+  EXPECT_EQ(requests[0].body, "");
+}
+
+TEST_F(CloudProjects, OnlyALauncherPageMayListAndNothingIsReadBeforeThat) {
+  add_webview("launcher", "editor-1");
+  add_webview("launcher", "cloud-x");
+  add_webview("launcher", "launcher-");
+  add_webview("launcher", "launcher-1a");
+  // A site file that could not be read would answer otherwise.
+  std::filesystem::remove(shell_.resources() / cloud::site_file_resource);
+  for (const char* caller : {"editor-1", "cloud-x", "launcher-", "launcher-1a"}) {
+    EXPECT_EQ(list(caller), error("Launcher required")) << caller;
+  }
+  EXPECT_EQ(sign_in_runs(), 0u);
+  EXPECT_FALSE(session().has_value());
+}
+
+TEST_F(CloudProjects, TheSiteAddressIsJudgedAfterTheParserHasNormalisedIt) {
+  const std::string port = std::to_string(service_.port());
+  struct Case {
+    std::string site_file;
+    bool accepted;
+    std::string refusal;  // when not accepted
+  };
+  const std::vector<Case> cases = {
+      {site_text() + "\n", true, ""},
+      {"  " + site_text() + "/base/?q=1 \r\n", true, ""},
+      {"HTTP://LOCALHOST:3000", true, ""},
+      {"http://127.0.0.1:3000", true, ""},
+      {"http://[::1]:3000/", true, ""},
+      {"HTTPS://127.0.0.1:1/", true, ""},
+      {"http://127.0.0.2:3000", false, "Invalid cloud site"},
+      {"http://localhost.:3000", false, "Invalid cloud site"},
+      {"http://[::2]:3000", false, "Invalid cloud site"},
+      {"ftp://127.0.0.1/", false, "Invalid cloud site"},
+      {"vanto-cloud://localhost/", false, "Invalid cloud site"},
+      {"localhost:" + port, false, "Invalid cloud site"},
+      {"", false, "relative URL without a base"},
+      {"/base", false, "relative URL without a base"},
+      {"http://[::1", false, "invalid IPv6 address"},
+      {"\xff" + site_text(), false, "stream did not contain valid UTF-8"},
+  };
+  std::size_t runs = 0;
+  for (const auto& c : cases) {
+    write_site(c.site_file);
+    const std::string answer = list();
+    if (c.accepted) {
+      EXPECT_NE(answer, error("Invalid cloud site")) << c.site_file;
+      EXPECT_EQ(sign_in_runs(), ++runs) << c.site_file << ": no sign-in";
+      const auto made = session();
+      ASSERT_TRUE(made.has_value());
+      EXPECT_EQ(made->site_url.href(), support::url::Url::parse(support::text::trim_whitespace(c.site_file))->href());
+    } else {
+      EXPECT_EQ(answer, error(c.refusal)) << c.site_file;
+      EXPECT_EQ(sign_in_runs(), runs) << c.site_file << ": signed in";
+    }
+  }
+  // The service's own address, with its line break, answered the list.
+  write_site(site_text() + "\n");
+  EXPECT_EQ(list(), sans_and_mono.dump());
+}
+
+TEST_F(CloudProjects, AMissingSiteFileAnswersTheReadErrorAndSignsNobodyIn) {
+  std::filesystem::remove(shell_.resources() / cloud::site_file_resource);
+  EXPECT_EQ(list(), error("No such file or directory"));
+  EXPECT_EQ(sign_in_runs(), 0u);
+}
+
+TEST_F(CloudProjects, AFailedSignInKeepsTheEarlierSession) {
+  ASSERT_EQ(list(), sans_and_mono.dump());
+  const auto earlier = session();
+
+  sign_in_turns({{{"exit_code", 1}, {"stderr", "  The browser sign-in was cancelled.\n"}},
+                 {{"stdout", ""}}});
+  EXPECT_EQ(list(), error("The browser sign-in was cancelled."));
+  // A sign-in that prints nothing has no credential.
+  EXPECT_EQ(list(), error("Invalid cloud authorization response"));
+
+  const auto now = session();
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(now->token, earlier->token);
+  EXPECT_EQ(now->expires_at, earlier->expires_at);
+  EXPECT_EQ(service_.requests().size(), 1u);
+}
+
+TEST_F(CloudProjects, AListStatusOutside2xxIsShownWithItsReasonAndTheNewSessionStays) {
+  struct Case {
+    int status;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {401, "401 Unauthorized"}, {404, "404 Not Found"}, {599, "599 <unknown status code>"}, {302, "502 Bad Gateway"}};
+  bool second = true;
+  for (const auto& c : cases) {
+    service_.override_route("/desktop/client/fonts",
+                            RouteAnswer{.status = c.status,
+                                        .header_lines = {"Content-Type: application/json", "Location: /elsewhere"},
+                                        .body = "{}"});
+    // Each sign-in mints the other credential, so the session shows which one stayed.
+    const std::string& token = second ? second_token : first_token;
+    sign_in_turns({{{"stdout", token}}});
+    EXPECT_EQ(list(), error("Could not load cloud projects (" + c.shown + "). Try again.")) << c.status;
+    const auto kept = session();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->token, token) << c.status;
+    second = !second;
+  }
+}
+
+TEST_F(CloudProjects, OnlyAnArrayAtProjectsIsAList) {
+  struct Case {
+    std::string body;
+    std::string answer;
+  };
+  const Json project = {{"uid", "abc"}, {"name", "Sans"}, {"access", "edit"}, {"more", {{"a", 1}}}};
+  const std::vector<Case> cases = {
+      {R"({"projects": []})", "[]"},
+      {R"({"before": 1, "projects": [)" + project.dump() + R"(], "after": [2]})", Json::array({project}).dump()},
+      {R"({"projects": {}})", error("Invalid project list")},
+      {R"({"projects": "abc"})", error("Invalid project list")},
+      {R"({"projects": null})", error("Invalid project list")},
+      {R"({"project": []})", error("Invalid project list")},
+      {R"([{"projects": []}])", error("Invalid project list")},
+      {R"("projects")", error("Invalid project list")},
+  };
+  for (const auto& c : cases) {
+    answer_list_with(c.body);
+    EXPECT_EQ(list(), c.answer) << c.body;
+  }
+  answer_list_with(R"({"projects": [)");
+  EXPECT_THAT(list(), ::testing::StartsWith("error: parse error at line 1, column 15: "));
+  EXPECT_TRUE(session().has_value());
+}
+
+TEST_F(CloudProjects, TheLauncherComesForwardOnlyWhileNoProjectIsOpen) {
+  ASSERT_TRUE(shell_.platform().focus("launcher-1"));
+  EXPECT_EQ(list("launcher-2"), sans_and_mono.dump());
+  EXPECT_EQ(shell_.platform().focused_window(), "launcher-2");
+  EXPECT_EQ(shell_.platform().window("launcher-2")->focused_webview, "launcher-2");
+
+  for (const char* project : {"cloud-abc", "editor-7"}) {
+    add_webview("launcher-3", project);
+    ASSERT_TRUE(shell_.platform().focus("launcher-1"));
+    EXPECT_EQ(list("launcher-2"), sans_and_mono.dump());
+    EXPECT_EQ(shell_.platform().focused_window(), "launcher-1") << "with " << project << " open";
+    ASSERT_TRUE(shell_.app().webview(project)->close());
+  }
+}
+
+TEST_F(CloudProjects, TwoListingsAtOnceEachSignInAndTheLaterReplacementStays) {
+  const auto release = shell_.resources() / "release-first-sign-in";
+  sign_in_turns({{{"stdout", first_token}, {"hold_until", release.string()}}, {{"stdout", second_token}}});
+
+  auto first = shell_.start_call("launcher-1", "cloud_projects");
+  ASSERT_TRUE(shell_.control().wait_for({.event = "turn", .key = "cloud-login"}));
+  // The second sign-in runs and ends while the first still waits for the user.
+  EXPECT_EQ(list("launcher-2"), sans_and_mono.dump());
+  EXPECT_EQ(session_token(), second_token);
+
+  std::ofstream(release) << "go";
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(project_sessions_test::answer_text(first.get()), sans_and_mono.dump());
+  EXPECT_EQ(session_token(), first_token);
+  EXPECT_EQ(sign_in_runs(), 2u);
+}
+
+}  // namespace
+}  // namespace cloud_test
