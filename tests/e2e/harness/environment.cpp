@@ -39,6 +39,11 @@ std::vector<std::string> clean_environment(const std::string& display, const std
     environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VANTO_E2E_LSAN_SUPPRESSIONS);
   }
 #endif
+#ifdef VANTO_E2E_UBSAN_SUPPRESSIONS
+  if (std::getenv("UBSAN_OPTIONS") == nullptr) {
+    environment.push_back(std::string("UBSAN_OPTIONS=print_stacktrace=1:suppressions=") + VANTO_E2E_UBSAN_SUPPRESSIONS);
+  }
+#endif
   return environment;
 }
 
