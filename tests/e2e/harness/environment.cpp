@@ -35,6 +35,9 @@ std::vector<std::string> clean_environment(const std::string& display, const std
     if (const char* value = std::getenv(passed)) environment.push_back(std::string(passed) + "=" + value);
   }
 #ifdef VANTO_E2E_LSAN_SUPPRESSIONS
+  // Whole allocation stacks, also through the libraries built without frame
+  // pointers, so that a suppression can name where a library allocated.
+  if (std::getenv("ASAN_OPTIONS") == nullptr) environment.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0");
   if (std::getenv("LSAN_OPTIONS") == nullptr) {
     environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VANTO_E2E_LSAN_SUPPRESSIONS);
   }
