@@ -24,7 +24,8 @@ bool is_project_webview(const framework::Webview& webview) {
 }
 
 // The launcher comes forward after a listing, unless a project is open
-// somewhere: the user is looking at that one.
+// somewhere: the user is looking at that one. On the UI thread, in one go, so
+// that a project opening meanwhile in another window keeps its focus.
 void focus_unless_a_project_is_open(const framework::App& app, const framework::Webview& caller) {
   if (std::ranges::any_of(app.webviews(), is_project_webview)) return;
   if (auto window = caller.window()) (void)window->set_focus();
@@ -71,7 +72,8 @@ support::tasks::Task<support::Result<support::Json>> cloud_projects(framework::W
     co_return support::fail("Could not load cloud projects (" + support::http::status_with_reason(answer.status) +
                             "). Try again.");
   }
-  focus_unless_a_project_is_open(app, caller);
+  auto focus = [app, caller] { focus_unless_a_project_is_open(app, caller); };
+  (void)co_await app.runtime().run_on_ui(std::move(focus));
   co_return project_list(answer.body);
 }
 

@@ -18,7 +18,8 @@
 //     200-299 reads "Could not load cloud projects (<code> <reason>). Try
 //     again.";
 //  7. with no project web view ("editor-…", "cloud-…") anywhere, the
-//     caller's window and then the caller take the focus (failures ignored);
+//     caller's window and then the caller take the focus (failures ignored),
+//     the test and the focus in one step on the UI thread;
 //  8. the body as JSON (the parser's text); its "projects" member must be an
 //     array, else "Invalid project list". The answer is that array as it
 //     came.

@@ -89,18 +89,22 @@ TEST_F(CloudProjects, TheSiteAddressIsJudgedAfterTheParserHasNormalisedIt) {
   struct Case {
     std::string site_file;
     bool accepted;
-    std::string refusal;  // when not accepted
+    std::string answer;  // the list, or the error without "error: " when refused
   };
+  // Accepted addresses all name the stand-in's port: those that reach it
+  // answer the list, the others (no service on [::1], no TLS) a status.
+  const std::string listed = sans_and_mono.dump();
+  const std::string unreachable = "error: Could not load cloud projects (502 Bad Gateway). Try again.";
   const std::vector<Case> cases = {
-      {site_text() + "\n", true, ""},
-      {"  " + site_text() + "/base/?q=1 \r\n", true, ""},
-      {"HTTP://LOCALHOST:3000", true, ""},
-      {"http://127.0.0.1:3000", true, ""},
-      {"http://[::1]:3000/", true, ""},
-      {"HTTPS://127.0.0.1:1/", true, ""},
-      {"http://127.0.0.2:3000", false, "Invalid cloud site"},
-      {"http://localhost.:3000", false, "Invalid cloud site"},
-      {"http://[::2]:3000", false, "Invalid cloud site"},
+      {site_text() + "\n", true, listed},
+      {"  " + site_text() + "/base/?q=1 \r\n", true, listed},
+      {"HTTP://LOCALHOST:" + port, true, listed},
+      {"http://127.0.0.1:" + port, true, listed},
+      {"http://[::1]:" + port + "/", true, unreachable},
+      {"HTTPS://127.0.0.1:" + port + "/", true, unreachable},
+      {"http://127.0.0.2:" + port, false, "Invalid cloud site"},
+      {"http://localhost.:" + port, false, "Invalid cloud site"},
+      {"http://[::2]:" + port, false, "Invalid cloud site"},
       {"ftp://127.0.0.1/", false, "Invalid cloud site"},
       {"vanto-cloud://localhost/", false, "Invalid cloud site"},
       {"localhost:" + port, false, "Invalid cloud site"},
@@ -114,19 +118,16 @@ TEST_F(CloudProjects, TheSiteAddressIsJudgedAfterTheParserHasNormalisedIt) {
     write_site(c.site_file);
     const std::string answer = list();
     if (c.accepted) {
-      EXPECT_NE(answer, error("Invalid cloud site")) << c.site_file;
+      EXPECT_EQ(answer, c.answer) << c.site_file;
       EXPECT_EQ(sign_in_runs(), ++runs) << c.site_file << ": no sign-in";
       const auto made = session();
       ASSERT_TRUE(made.has_value());
       EXPECT_EQ(made->site_url.href(), support::url::Url::parse(support::text::trim_whitespace(c.site_file))->href());
     } else {
-      EXPECT_EQ(answer, error(c.refusal)) << c.site_file;
+      EXPECT_EQ(answer, error(c.answer)) << c.site_file;
       EXPECT_EQ(sign_in_runs(), runs) << c.site_file << ": signed in";
     }
   }
-  // The service's own address, with its line break, answered the list.
-  write_site(site_text() + "\n");
-  EXPECT_EQ(list(), sans_and_mono.dump());
 }
 
 TEST_F(CloudProjects, AMissingSiteFileAnswersTheReadErrorAndSignsNobodyIn) {
@@ -226,10 +227,14 @@ TEST_F(CloudProjects, TwoListingsAtOnceEachSignInAndTheLaterReplacementStays) {
   EXPECT_EQ(list("launcher-2"), sans_and_mono.dump());
   EXPECT_EQ(session_token(), second_token);
 
+  // The session's lifetime counts from the end of its sign-in.
+  const auto released_at = cloud::session_clock(shell_.app()).now();
   std::ofstream(release) << "go";
   ASSERT_EQ(first.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(project_sessions_test::answer_text(first.get()), sans_and_mono.dump());
   EXPECT_EQ(session_token(), first_token);
+  ASSERT_TRUE(session().has_value());
+  EXPECT_GE(session()->expires_at, released_at + cloud::credential_lifetime);
   EXPECT_EQ(sign_in_runs(), 2u);
 }
 

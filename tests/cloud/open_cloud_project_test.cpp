@@ -16,7 +16,6 @@
 
 #include "cloud/open_cloud_project.hpp"
 #include "cloud_commands_fixture.hpp"
-#include "common/headless/held_workers.hpp"
 #include "common/poisoned_lock.hpp"
 #include "shell/update_state.hpp"
 
@@ -70,12 +69,15 @@ TEST_F(OpenCloudProject, OnlyALauncherPageWithAValidUidGetsFurther) {
       {"launcher", "a b"}, {"launcher", "a.b"}, {"launcher", "a/b"}, {"launcher", "caf\xc3\xa9"},
       {"launcher", "abc\n"},
   };
-  // Refused before the map is looked at: it is poisoned.
+  // Refused before the map is looked at: it is poisoned. The map comes
+  // before the update state, which says an update is installing.
   poison(shell_.map());
+  set_installing(true);
   for (const auto& c : cases) {
     EXPECT_EQ(open(c.caller, c.uid), choose_in_launcher) << c.caller << " " << c.uid;
   }
   EXPECT_EQ(open("launcher", "abc"), poisoned);
+  EXPECT_TRUE(shell_.app().state<shell::SharedUpdateState>()->try_lock().has_value());
 }
 
 TEST_F(OpenCloudProject, AValidUidOpensInTheCallersWindowOverItsLauncherPage) {
@@ -113,9 +115,12 @@ TEST_F(OpenCloudProject, AnOpenProjectIsBroughtForwardFromAnyWindowAndNothingEls
   EXPECT_EQ(open("launcher", "abc"), "null");
   EXPECT_EQ(shell_.platform().focused_window(), "launcher");
 
-  // A failed focus is the answer.
+  // A failed focus is the answer, the window's or else the web view's.
+  ASSERT_TRUE(shell_.platform().focus("launcher-2"));
   shell_.platform().fail("focus_window", "launcher", "the window manager refused");
+  shell_.platform().fail("focus_webview", "cloud-abc", "the web view refused");
   EXPECT_EQ(open("launcher-2", "abc"), "error: the window manager refused");
+  EXPECT_EQ(open("launcher-2", "abc"), "error: the web view refused");
   expect_locks_free("a failed bring-forward");
 }
 
@@ -172,10 +177,13 @@ TEST_F(OpenCloudProject, WaitingForTheSessionMapHoldsNoWorker) {
   for (const char* window : {"launcher", "launcher-1", "launcher-2"}) {
     waiting.push_back(shell_.start_call(window, "open_cloud_project", {{"uid", "abc"}}));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // A command that needs a worker still answers.
-  EXPECT_EQ(call("launcher", "save_cloud_export", {{"ticket", "t"}, {"format", "otf"}, {"name", "A"}}),
-            "error: Cloud editor required");
+  // Commands that need a worker still answer, however long the opens wait.
+  for (int probe = 0; probe < 5; ++probe) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(call("launcher", "save_cloud_export", {{"ticket", "t"}, {"format", "otf"}, {"name", "A"}}),
+              "error: Cloud editor required")
+        << "probe " << probe;
+  }
   held_map.reset();
 
   std::vector<std::string> answers;

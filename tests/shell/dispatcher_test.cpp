@@ -6,6 +6,7 @@
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "common/headless/page_calls.hpp"
+#include "common/temp_dir.hpp"
 #include "project_menu/project_menu.hpp"
 
 namespace {
@@ -20,6 +21,8 @@ class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
     framework::Builder builder;
+    // An empty resource folder: the cloud site, among others, is not there.
+    builder.resource_dir_for_tests(resources_.path());
     builder.setup([](const framework::App& app) { return project_menu::install_menus(app); });
     builder.invoke_handler(shell::dispatch_command);
     ASSERT_TRUE(harness_.start(std::move(builder), test_support::minimal_context({"launcher", "tool"})));
@@ -31,6 +34,7 @@ class Dispatcher : public ::testing::Test {
     return answer ? *answer : framework::InvokeAnswer{false, "no answer"};
   }
 
+  test_support::TempDir resources_;
   HeadlessApp harness_;
 };
 
