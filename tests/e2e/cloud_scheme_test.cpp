@@ -54,13 +54,7 @@ class CloudSchemeTest : public E2eTest {
                                      {"label", "cloud-abc"},
                                      {"url", "vanto-cloud://localhost/edit/abc"}}}});
     ASSERT_TRUE(attached) << attached.error();
-    ASSERT_TRUE(app_->wait_for_json(
-        [](const Json& line) {
-          return line.value("webview", "") == "cloud-abc" && line.contains("report") &&
-                 line["report"].value("event", "") == "loaded";
-        },
-        answer_limit, from))
-        << "the cloud editor page did not load";
+    ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from)) << "the cloud editor page did not load";
   }
 
   Json in_page(const std::string& body) {

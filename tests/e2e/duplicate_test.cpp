@@ -19,14 +19,7 @@ using support::Json;
 class DuplicateTest : public StandInRuntimeTest {
  protected:
   bool wait_for_page_loaded(const std::string& label, std::size_t from) {
-    return app_
-        ->wait_for_json(
-            [&](const Json& line) {
-              return line.value("webview", "") == label && line.contains("report") &&
-                     line["report"].value("event", "") == "loaded";
-            },
-            answer_limit, from)
-        .has_value();
+    return app_->wait_for_loaded(label, from).has_value();
   }
 
   bool wait_until_focused(const std::string& window) {

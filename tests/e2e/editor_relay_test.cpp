@@ -37,12 +37,7 @@ class EditorRelayTest : public StandInRuntimeTest {
 
   // The load report of `url` in editor-1, from `from` on.
   std::optional<Json> loaded(const std::string& url, std::size_t from) {
-    return app_->wait_for_json(
-        [&](const Json& line) {
-          return line.value("webview", "") == "editor-1" && line.contains("report") &&
-                 line["report"].value("event", "") == "loaded" && line["report"].value("url", "") == url;
-        },
-        answer_limit, from);
+    return app_->wait_for_loaded("editor-1", from, url);
   }
 
   // The runtime's record of the request for `target`.

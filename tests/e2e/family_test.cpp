@@ -43,12 +43,7 @@ TEST_F(FamilyTest, AnEditorPageSavesItsProjectAsAFamilyInAFolderChosenInTheSaveD
                         Json(path).dump() + " });"),
             Json(nullptr));
   ASSERT_TRUE(control_.wait_for({.event = "announced", .key = "Sans.ufo"}));
-  ASSERT_TRUE(app_->wait_for_json(
-      [](const Json& line) {
-        return line.value("webview", "") == "editor-1" && line.contains("report") &&
-               line["report"].value("event", "") == "loaded";
-      },
-      answer_limit, from));
+  ASSERT_TRUE(app_->wait_for_loaded("editor-1", from));
 
   // The dialog is answered by keyboard while the page waits for its answer.
   auto sent = app_->command(

@@ -202,12 +202,7 @@ TEST_F(LauncherPageTest, ThePageShowsTheProductAndItsFirstReportEnablesTheMenuBa
 
   const std::size_t from = app_->line_count();
   press("ctrl+n");
-  ASSERT_TRUE(app_->wait_for_json(
-      [](const Json& line) {
-        return line.value("webview", "") == "launcher-1" && line.contains("report") &&
-               line["report"].value("event", "") == "loaded";
-      },
-      answer_limit, from))
+  ASSERT_TRUE(app_->wait_for_loaded("launcher-1", from))
       << "Ctrl+N opened no launcher window";
   EXPECT_TRUE(wait_until_focused("launcher-1"));
   EXPECT_EQ(query("inner_size", "launcher-1"), query("inner_size", "launcher"));
@@ -326,12 +321,7 @@ TEST_F(LauncherPageTest, CloudProjectsAreListedAfterASignInAndOneOpensInTheWindo
   const std::size_t from = app_->line_count();
   ASSERT_EQ(in_page("launcher", "document.querySelector('#cloud-list button').click(); return true;"), Json(true));
   ASSERT_TRUE(wait_for_webviews(Json::array({"cloud-abc", "launcher"}))) << query("webviews", "launcher");
-  ASSERT_TRUE(app_->wait_for_json(
-      [](const Json& line) {
-        return line.value("webview", "") == "cloud-abc" && line.contains("report") &&
-               line["report"].value("event", "") == "loaded";
-      },
-      answer_limit, from))
+  ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from))
       << "the cloud editor page did not load";
   EXPECT_EQ(in_page("cloud-abc",
                     "return [location.href, document.title, "

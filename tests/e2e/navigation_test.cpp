@@ -24,12 +24,7 @@ class NavigationTest : public RunningAppTest {
   }
 
   std::optional<Json> loaded(const std::string& webview, const std::string& url, std::size_t from = 0) {
-    return app_->wait_for_json(
-        [&](const Json& line) {
-          return line.value("webview", "") == webview && line.contains("report") &&
-                 line["report"].value("event", "") == "loaded" && line["report"].value("url", "") == url;
-        },
-        answer_limit, from);
+    return app_->wait_for_loaded(webview, from, url);
   }
 
   bool requested(const std::string& fragment) const {

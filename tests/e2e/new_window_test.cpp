@@ -51,14 +51,7 @@ class NewWindowTest : public E2eTest {
   // Waits for the launcher page of a new window to load; from `from` on in
   // the program's output.
   bool wait_for_page_loaded(const std::string& label, std::size_t from) {
-    return app_
-        ->wait_for_json(
-            [&](const Json& line) {
-              return line.value("webview", "") == label && line.contains("report") &&
-                     line["report"].value("event", "") == "loaded";
-            },
-            answer_limit, from)
-        .has_value();
+    return app_->wait_for_loaded(label, from).has_value();
   }
 
   // The X window named like a launcher that is not among `known`.

@@ -101,14 +101,7 @@ class ProjectWebviewTest : public E2eTest {
 
   // Waits for the page of `webview` at `url` to report that it has loaded.
   bool loaded(const std::string& webview, const std::string& url, std::size_t from) {
-    return app_
-        ->wait_for_json(
-            [&](const Json& line) {
-              return line.value("webview", "") == webview && line.contains("report") &&
-                     line["report"].value("event", "") == "loaded" && line["report"].value("url", "") == url;
-            },
-            answer_limit, from)
-        .has_value();
+    return app_->wait_for_loaded(webview, from, url).has_value();
   }
 
   Json in_page(const std::string& webview, const std::string& body) {

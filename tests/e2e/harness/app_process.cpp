@@ -84,6 +84,17 @@ std::optional<Json> AppProcess::wait_for_json(const std::function<bool(const Jso
   return as_object(found->second);
 }
 
+std::optional<Json> AppProcess::wait_for_loaded(const std::string& webview, std::size_t from,
+                                                std::optional<std::string> url, std::chrono::milliseconds timeout) {
+  return wait_for_json(
+      [&](const Json& line) {
+        if (line.value("webview", "") != webview || !line.contains("report")) return false;
+        const Json& report = line["report"];
+        return report.value("event", "") == "loaded" && (!url || report.value("url", "") == *url);
+      },
+      timeout, from);
+}
+
 std::vector<Json> AppProcess::json_lines() const {
   std::vector<Json> objects;
   for (const auto& line : reader_->lines()) {

@@ -57,6 +57,11 @@ class AppProcess {
   // `matches` holds.
   std::optional<support::Json> wait_for_json(const std::function<bool(const support::Json&)>& matches,
                                              std::chrono::milliseconds timeout = answer_limit, std::size_t from = 0);
+  // The report of `webview`'s page that it has loaded, from line `from` on;
+  // with `url`, a load of that address only.
+  std::optional<support::Json> wait_for_loaded(const std::string& webview, std::size_t from,
+                                               std::optional<std::string> url = std::nullopt,
+                                               std::chrono::milliseconds timeout = answer_limit);
   std::vector<support::Json> json_lines() const;
   std::size_t line_count() const { return reader_->lines().size(); }
 
