@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/scheme_origin.hpp"
+
 namespace cloud {
 
 namespace {
@@ -14,16 +16,7 @@ bool is_uid_byte(char c) {
 
 }  // namespace
 
-bool is_cloud_origin_url(const support::url::Url& url) {
-  if (url.port()) return false;
-  if (!url.username().empty()) return false;
-  if (url.password()) return false;
-  const auto host = url.host();
-  if (!host) return false;
-  if (url.scheme() == scheme) return *host == "localhost";
-  if (url.scheme() == "http") return *host == "vanto-cloud.localhost";
-  return false;
-}
+bool is_cloud_origin_url(const support::url::Url& url) { return framework::is_scheme_origin_url(url, scheme); }
 
 bool is_valid_project_uid(std::string_view uid) {
   return !uid.empty() && uid.size() <= longest_uid && std::ranges::all_of(uid, is_uid_byte);

@@ -1,16 +1,9 @@
 #include "editor_protocol/editor_origin.hpp"
 
+#include "framework/scheme_origin.hpp"
+
 namespace editor_protocol {
 
-bool is_editor_origin_url(const support::url::Url& url) {
-  if (url.port()) return false;
-  if (!url.username().empty()) return false;
-  if (url.password()) return false;
-  const auto host = url.host();
-  if (!host) return false;
-  if (url.scheme() == scheme) return *host == "localhost";
-  if (url.scheme() == "http") return *host == "vanto-editor.localhost";
-  return false;
-}
+bool is_editor_origin_url(const support::url::Url& url) { return framework::is_scheme_origin_url(url, scheme); }
 
 }  // namespace editor_protocol

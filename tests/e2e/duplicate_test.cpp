@@ -22,15 +22,7 @@ class DuplicateTest : public StandInRuntimeTest {
     return app_->wait_for_loaded(label, from).has_value();
   }
 
-  bool wait_until_focused(const std::string& window) {
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    for (;;) {
-      auto focused = app_->command({{"is_focused", window}});
-      if (focused && *focused == Json(true)) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
+  bool wait_until_focused(const std::string& window) { return app_->wait_until_focused(window); }
 
 };
 

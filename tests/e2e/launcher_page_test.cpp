@@ -71,15 +71,7 @@ class LauncherPageTest : public E2eTest {
   void activate(const std::string& id) { ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id})); }
   void press(const std::string& keys) { ASSERT_TRUE(x().run_tool("xdotool", {"key", "--clearmodifiers", keys})); }
 
-  bool wait_until_focused(const std::string& window) {
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    for (;;) {
-      auto focused = app_->command({{"is_focused", window}});
-      if (focused && *focused == Json(true)) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
+  bool wait_until_focused(const std::string& window) { return app_->wait_until_focused(window); }
 
   Json in_page(const std::string& webview, const std::string& body) {
     auto outcome = app_->run_in_page(webview, body);

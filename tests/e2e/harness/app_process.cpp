@@ -1,5 +1,8 @@
 #include "app_process.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "environment.hpp"
 #include "support/files/read_file.hpp"
 
@@ -93,6 +96,16 @@ std::optional<Json> AppProcess::wait_for_loaded(const std::string& webview, std:
         return report.value("event", "") == "loaded" && (!url || report.value("url", "") == *url);
       },
       timeout, from);
+}
+
+bool AppProcess::wait_until_focused(const std::string& window, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto focused = command({{"is_focused", window}});
+    if (focused && *focused == Json(true)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 std::vector<Json> AppProcess::json_lines() const {

@@ -62,6 +62,9 @@ class AppProcess {
   std::optional<support::Json> wait_for_loaded(const std::string& webview, std::size_t from,
                                                std::optional<std::string> url = std::nullopt,
                                                std::chrono::milliseconds timeout = answer_limit);
+  // Polls the control channel until `window` has the focus; false when it
+  // never got it.
+  bool wait_until_focused(const std::string& window, std::chrono::milliseconds timeout = answer_limit);
   std::vector<support::Json> json_lines() const;
   std::size_t line_count() const { return reader_->lines().size(); }
 
