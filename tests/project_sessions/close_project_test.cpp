@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/headless/held_workers.hpp"
+#include "editor_callers.hpp"
 #include "project_shell.hpp"
 #include "runtime_sessions.hpp"
 
@@ -42,18 +43,8 @@ bool launcher_shown(ProjectShell& shell, const framework::Label& window) {
   return record && record->visible;
 }
 
-// Opens a project named `name` in the window; its session as opened.
-SessionView open_in(ProjectShell& shell, const framework::Label& window, const std::string& name) {
-  const std::string answer = shell.open(window, shell.make_ufo(name));
-  if (answer != "null") throw std::runtime_error("could not open " + name + ": " + answer);
-  return shell.session_in(window).value();
-}
-
 void add_cloud_page(ProjectShell& shell, const framework::Label& window, const framework::Label& label) {
-  framework::WebviewConfig cloud;
-  cloud.label = label;
-  cloud.url = "app://localhost/index.html";
-  ASSERT_TRUE(shell.app().window(window)->add_child(std::move(cloud), {0, 0}, {100, 100}));
+  add_page(shell, window, label);
   ASSERT_TRUE(shell.app().webview(window)->hide());
 }
 
@@ -77,7 +68,7 @@ TEST(CloseProject, EndsTheSessionAndBringsTheLauncherBackWithWhatToDoNext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
     const std::string name = "P" + std::to_string(++run) + ".ufo";
-    const SessionView session = open_in(shell, "launcher-1", name);
+    const SessionView session = open_project_in(shell, "launcher-1", name);
     ASSERT_EQ(window_record(shell, "launcher-1").title, name + " — Vanto Test");
 
     ASSERT_EQ(shell.close(session.editor, c.next), "null");
@@ -100,7 +91,7 @@ TEST(CloseProject, EndsTheSessionAndBringsTheLauncherBackWithWhatToDoNext) {
 TEST(CloseProject, RefusesAnUnknownNextAndAnyCallerButTheWindowsEditor) {
   ProjectShell shell;
   ASSERT_TRUE(shell.start());
-  const SessionView session = open_in(shell, "launcher-1", "Sans.ufo");
+  const SessionView session = open_project_in(shell, "launcher-1", "Sans.ufo");
   const std::string unknown = error("Unknown project action");
   for (const char* next : {"Close-Window", "close-window ", "New UFO...", "open project\u2026", "", "\u2026"}) {
     SCOPED_TRACE(next);
@@ -124,7 +115,7 @@ TEST(CloseProject, RefusesAnUnknownNextAndAnyCallerButTheWindowsEditor) {
 TEST(CloseProject, ASecondCloseFromTheSamePageFindsTheProjectGone) {
   ProjectShell shell;
   ASSERT_TRUE(shell.start(1));
-  const SessionView session = open_in(shell, "launcher-1", "Sans.ufo");
+  const SessionView session = open_project_in(shell, "launcher-1", "Sans.ufo");
   const framework::App& app = shell.app();
 
   // The one worker runs the first close until it hands its locked steps to
@@ -150,7 +141,7 @@ TEST(CloseProject, ARuntimeThatIgnoresItsClosedInputIsLeftRunningAndTheSessionGo
   ProjectShell shell;
   ASSERT_TRUE(shell.start());
   shell.control().behave("Stubborn.ufo", {{"on_stdin_eof", "ignore"}});
-  const SessionView session = open_in(shell, "launcher-1", "Stubborn.ufo");
+  const SessionView session = open_project_in(shell, "launcher-1", "Stubborn.ufo");
   KillPidAtEnd cleanup(session.pid);
 
   EXPECT_EQ(shell.close(session.editor, Json("close-window")), "null");
@@ -211,7 +202,7 @@ TEST(CloseProject, AFailingWindowStepAnswersItsTextAndLeavesWhatItsPlaceSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
-    const SessionView session = open_in(shell, c.window, std::string(c.window) + ".ufo");
+    const SessionView session = open_project_in(shell, c.window, std::string(c.window) + ".ufo");
     const std::string text = "the window layer refused " + std::string(c.operation);
     shell.platform().fail(c.operation, c.on_launcher ? c.window : session.editor, text);
 
