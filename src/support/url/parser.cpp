@@ -161,6 +161,9 @@ class StateMachine {
       return Step::next;
     }
     if (is_setter_) {
+      // The scheme a URL already has is no change, even where a change would
+      // be refused (a file URL with an empty host).
+      if (buffer_ == url_.scheme) return Step::stop;
       // Special and other URLs differ in shape, so one never becomes the other.
       if (is_special(url_) != is_special_scheme(buffer_)) return failure(error_text::cannot_change_scheme);
       if (buffer_ == "file" && (includes_credentials(url_) || url_.port)) {

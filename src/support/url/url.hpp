@@ -58,8 +58,11 @@ class Url {
   // Changes "https" to "wss" and the like; a port that is the new scheme's
   // default is dropped. Only special schemes (http, https, ws, wss, ftp,
   // file) change into each other, and only among other schemes otherwise:
-  // "cannot change the scheme". A name that is not a scheme fails with
-  // "invalid scheme". The text up to a ':' is used.
+  // "cannot change the scheme"; nor does a file URL with an empty host
+  // ("file:///x") or one with credentials or a port become a file URL. The
+  // scheme the URL already has always succeeds and changes nothing. A name
+  // that is not a scheme fails with "invalid scheme". The text up to a ':'
+  // is used.
   Status set_scheme(std::string_view scheme);
 
   // "https://example.com:8443", without the port when it is the default;

@@ -108,6 +108,23 @@ TEST(UrlSetters, RefusedSchemeChangeLeavesUrlAlone) {
   EXPECT_EQ(url.scheme(), "http");
 }
 
+// A change would be refused for some of these (file:///x cannot become
+// http); keeping the scheme is no change and must succeed.
+TEST(UrlSetters, TheSchemeAURLHasChangesNothing) {
+  for (const char* href : {"file:///x", "file:///?a:b", "file://host/x", "http://u:p@h:8080/p?q#f",
+                           "vanto-x://h/p", "mailto:a@b.example"}) {
+    Url url = parsed(href);
+    const std::string scheme(url.scheme());
+    const Status same = url.set_scheme(scheme);
+    EXPECT_TRUE(same) << href << ": " << (same ? "" : same.error());
+    EXPECT_EQ(url.href(), href);
+  }
+  Url file = parsed("file:///x");
+  const Status to_http = file.set_scheme("http");
+  ASSERT_FALSE(to_http);
+  EXPECT_EQ(to_http.error(), "cannot change the scheme");
+}
+
 TEST(UrlSetters, QueryRoundTripsThroughAccessor) {
   Url url = parsed("http://127.0.0.1:5000/api#top");
   url.set_query("name=a b&x=\xC3\xA9");
