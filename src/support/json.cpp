@@ -1,5 +1,6 @@
 #include "support/json.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -72,14 +73,52 @@ Status screen_text(std::string_view text) {
   return ok();
 }
 
+// The library reports a number too large for a double without its place;
+// a second reading through the event interface gets the offset where it
+// stopped, from which the line and column are counted as the library counts
+// them for its other faults.
+class FaultOffset final : public nlohmann::json_sax<Json> {
+ public:
+  std::size_t offset = 0;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    offset = position;
+    return false;
+  }
+};
+
+std::string located_library_error(std::string_view text, const std::string& message) {
+  FaultOffset fault;
+  Json::sax_parse(text.begin(), text.end(), &fault);
+  const std::string_view before = text.substr(0, std::min(fault.offset, text.size()));
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n');
+  const std::size_t column = line_start == std::string_view::npos ? before.size() : before.size() - line_start - 1;
+  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+}
+
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
   TRY(screen_text(text));
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& error) {
+  } catch (const Json::parse_error& error) {
     return fail(without_exception_id(error.what()));
+  } catch (const Json::exception& error) {
+    return fail(located_library_error(text, without_exception_id(error.what())));
   }
 }
 

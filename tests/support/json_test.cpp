@@ -15,6 +15,9 @@ TEST(Json, ParseErrorsNameLineAndColumnWithoutLibraryIds) {
       {"{\"a\": 1,\n  oops}", "line 2, column 3"},
       {"{\"a\": \"b\"} trailing", "expected end of input"},
       {"", "line 1, column 1"},
+      // The library itself gives this one without its place.
+      {"[1,\n  1e400]", "line 2, column 7: number overflow parsing '1e400'"},
+      {"-1e999", "line 1, column 6: number overflow parsing '-1e999'"},
   };
   for (const auto& c : cases) {
     auto parsed = support::parse_json(c.text);
