@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of each fuzz target into fuzz/corpus/<target>/,
+one file a case, taken from the unit tests' own cases (the URL table in
+tests/support/url/oracle/cases.json; the others copied here from the tests
+named beside them). Each file is named by its content's hash, so running it
+again adds nothing new. Inputs use each target's framing: see the comment at
+the top of fuzz/<target>.cpp."""
+
+import hashlib
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CORPUS = ROOT / "fuzz" / "corpus"
+
+
+def write(target, seeds):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for seed in seeds:
+        data = seed.encode("utf-8", "surrogateescape") if isinstance(seed, str) else seed
+        (folder / hashlib.sha1(data).hexdigest()).write_bytes(data)
+
+
+def url_seeds():
+    cases = json.loads((ROOT / "tests/support/url/oracle/cases.json").read_text())
+    for case in cases:
+        if "base" in case:
+            yield case["base"] + "\n" + case["input"]
+        else:
+            yield case["input"]
+
+
+def provider_strings(*texts):
+    # FuzzedDataProvider.ConsumeRandomLengthString: "\\" is one backslash,
+    # a backslash and any other byte end the string.
+    return "".join(t.replace("\\", "\\\\") + "\\x" for t in texts)
+
+
+def form_seeds():
+    # tests/support/url/form_urlencoded_test.cpp
+    texts = ["a b", "AZaz09*-._", "~", "%", "/", "\u00e9", "&", "=", "+", "!'()", "\0\n", ""]
+    for text in texts:
+        yield provider_strings(text, "v")
+    yield provider_strings("q", "font editor", "page", "2", "", "")
+
+
+SEMVER = [  # tests/framework/semantic_version_test.cpp
+    "0.1.38", "10.20.30", "1.0.0-rc.1", "1.0.0-x-y.0.z--", "1.0.0+build.007",
+    "1.2.3-beta+exp.sha.5114f85", "18446744073709551615.0.0", "", "1.2", "1.2.3.4",
+    "v1.2.3", " 1.2.3", "1.2.3 ", "01.2.3", "1.02.3", "1..3", "1.2.3-", "1.2.3-rc..1",
+    "1.2.3-01", "1.2.3-rc_1", "1.2.3+", "1.2.3+build!", "18446744073709551616.0.0",
+]
+SEMVER_ORDER = [
+    "0.9.99", "1.0.0-0", "1.0.0-1", "1.0.0-2", "1.0.0-10", "1.0.0-99999999999999999999",
+    "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
+    "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.1", "1.1.0", "1.10.0", "2.0.0", "10.0.0",
+]
+
+
+def semver_seeds():
+    yield from SEMVER
+    for i in range(0, len(SEMVER_ORDER) - 2):
+        yield "\n".join(SEMVER_ORDER[i:i + 3])
+    yield "1.0.0+a\n1.0.0+b\n1.0.0-rc.1+zzz"
+
+
+def announcement_seeds():
+    # tests/project_sessions/announcement_line_test.cpp
+    prefix = "Vanto local prototype: "
+    addresses = [
+        "http://127.0.0.1:5000/", "  http://127.0.0.1:5000/ ", "http://127.0.0.1:5000/\r",
+        "\u00a0\u3000http://127.0.0.1:5000/\u2029\u0085", "http://127.0.0.1:5000", "http://127.1:5000/",
+        "HTTP://127.0.0.1:5000/", "http://127.0.0.1:5000/#editor", "http://user:secret@127.0.0.1:5000/",
+        "http://127.0.0.1:5000/a/..", "http://127.0.0.1:80/", "http://127.0.0.1/", "http://localhost:5000/",
+        "http://127.0.0.2:5000/", "http://[::1]:5000/", "https://127.0.0.1:5000/", "ws://127.0.0.1:5000/",
+        "http://127.0.0.1:5000/editor", "http://127.0.0.1:5000/?project=1", "http://127.0.0.1:5000/?",
+        "", "   ", "127.0.0.1:5000/", "http://:5000/", "http://127.0.0.1:65536/", "http://127.0.0.1:50x0/",
+        "http://127.0.0.256:5000/", "http://[::1:5000/", "http://127.0.0.1<:5000/", "http://b\u00fccher:5000/",
+    ]
+    for address in addresses:
+        yield prefix + address
+    yield from [
+        "Project could not be created: the folder exists", "Project could not be opened:  not a UFO \t",
+        "Project could not be opened:", "vanto local prototype: http://127.0.0.1:5000/",
+        "Vanto local prototype:http://127.0.0.1:5000/", " Vanto local prototype: http://127.0.0.1:5000/",
+        "project could not be opened: not a UFO", "INFO: serving on 127.0.0.1:5000", "",
+    ]
+
+
+def export_name_seeds():
+    # tests/project_sessions/export_name_filter_test.cpp
+    yield from [
+        "  My Font [Bold], Version 1.0  ", "a/b\\c:d\"e'f*g?h<i>j|k", "a\tb\nc\u00a0d\u3000e", " -_[],",
+        "!#$%&()+;=@^`{}~", "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430", "\u4e2d\u6587\u5b57\u4f53",
+        "\u0915\u093f\u0924\u093e\u092c", "\u0663\u2163\u00b2\u00bd", "e\u0301\u2122\U0001F600", "...///", "",
+        "a" * 150, "a." * 70 + "a" * 10, "\u4e2d" * 101, "c" * 99 + "de",
+    ]
+    yield b"a\xff\xc3(b\xed\xa0\x80"
+
+
+def json_seeds():
+    # tests/support/json_test.cpp
+    yield from [
+        "{\"a\": 1,\n  oops}", "{\"a\": \"b\"} trailing", "", "[1,\n  1e400]", "-1e999",
+        "  {\"z\": 1, \"a\": [true, null]}\n", "[\"" + "[" * 20 + "\\\"[[\"]", "[\"\\\\\", [[[]]]]",
+        "[" * 10 + "]" * 10, "{\"n\": -0.0, \"e\": 1.5e-7, \"u\": 18446744073709551615, \"i\": -9223372036854775808}",
+        "\"\\ud83d\\ude00 \\u00e9\"",
+    ]
+    yield b"{\"a\":1}\0garbage"
+
+
+def main():
+    write("url", url_seeds())
+    write("form_urlencoded", form_seeds())
+    write("semantic_version", semver_seeds())
+    write("announcement_line", announcement_seeds())
+    write("export_name_filter", export_name_seeds())
+    write("json", json_seeds())
+
+
+if __name__ == "__main__":
+    main()
