@@ -110,6 +110,55 @@ def json_seeds():
     yield b"{\"a\":1}\0garbage"
 
 
+def sources_json_seeds():
+    # tests/project_sessions/sources_json_test.cpp
+    yield from [
+        "{}", " \r\n\t{ }\n\n", '{"Zeta": "/f/Z.ufo", "alpha": "/f/a.ufo", "Mid": "/f/M.ufo"}',
+        '{"Bold \\u00e9": "C:\\\\Fonts\\\\B.ufo"}', '{"a": "/1.ufo", "b": "/2.ufo", "a": "/3.ufo"}',
+        '["/f/A.ufo"]', "\n  [1]", "42", '"/f/A.ufo"', "null", '{"a": "/f/A.ufo",\n "b": 1}', '{"a": -1.5e3}',
+        '{"a":false}', '{"a": null}', '{"a": {"b": "/f/B.ufo"}}', '{"a": "/a", "b": "/b",\n"c":\n  ["/c"]}',
+        '{"say \\"hi\\"": "C:\\\\",\r\n"x": true}', '{"a": 1, "a": "/f/A.ufo"}', '{"a": "/f/A.ufo"}\nx',
+        "{} {}", '{"a": "/f/A.ufo",}', '{"a": "/f/A', "", '{"a": 1, oops}',
+    ]
+    yield b"\xef\xbb\xbf{\"a\": \"/f/A.ufo\"}"
+    yield b"{\"a\": \"/f/\xff.ufo\"}"
+
+
+def release_manifest_seeds():
+    # tests/framework/updater/updater_test.cpp
+    platforms = '"platforms": {"linux-x86_64": {"url": "http://127.0.0.1:1/installer.run", "signature": "dW50cnVzdGVk"}}'
+    yield '{"version": "0.1.39", "notes": "Fixes the kerning panel.", "pub_date": "2026-12-01T00:00:00Z", ' + platforms + "}"
+    yield '{"version": "0.1.39", ' + platforms + "}"
+    yield '{"version": "v1", "platforms": {}}'
+    yield '{"version": "1.0.0", "notes": null, "platforms": {"linux-x86_64": "x", "other": {}}}'
+    yield '{"version": "9.9.9", "notes": ' + "[" * 30 + "]" * 30 + "}"
+    yield "[]"
+
+
+def minisign_seeds():
+    # The layouts of tests/framework/updater/minisign_test.cpp; the bytes are
+    # made up, since only the check (road 2) needs a real signature, and it
+    # signs for itself.
+    import base64
+
+    def b64(data):
+        return base64.b64encode(data).decode()
+
+    key = "untrusted comment: minisign public key 7A910452EAA2B84B\n" + b64(b"Ed" + bytes(range(8)) + bytes(32)) + "\n"
+    yield b"\0" + key.encode()
+    yield b"\0" + key.replace("\n", "\r\n").encode()
+    for algorithm in (b"Ed", b"ED"):
+        signature = (
+            "untrusted comment: signature from minisign secret key\n"
+            + b64(algorithm + bytes(range(8)) + bytes(64))
+            + "\ntrusted comment: timestamp:1767225600 version:0.1.39\n"
+            + b64(bytes(64))
+        )
+        yield b"\1" + signature.encode()
+    yield b"\2#!/bin/sh\necho installed\n"
+    yield b"\2"
+
+
 def main():
     write("url", url_seeds())
     write("form_urlencoded", form_seeds())
@@ -117,6 +166,9 @@ def main():
     write("announcement_line", announcement_seeds())
     write("export_name_filter", export_name_seeds())
     write("json", json_seeds())
+    write("sources_json", sources_json_seeds())
+    write("release_manifest", release_manifest_seeds())
+    write("minisign", minisign_seeds())
 
 
 if __name__ == "__main__":

@@ -73,13 +73,34 @@ Status screen_text(std::string_view text) {
   return ok();
 }
 
+// The line and column of the byte the library stopped at, `bytes_read` the
+// count it read with that byte. The library's own count puts a line feed it
+// stops at in column 0 of the next line; here it is where it stands, after
+// the last character of its line.
+std::string position_text(std::string_view text, std::size_t bytes_read) {
+  const std::size_t at = std::min(bytes_read == 0 ? 0 : bytes_read - 1, text.size());
+  const std::string_view before = text.substr(0, at);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n');
+  const std::size_t column = line_start == std::string_view::npos ? at + 1 : at - line_start;
+  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The library's sentence without its own position, which position_text
+// replaces.
+std::string without_position(const std::string& message) {
+  constexpr std::string_view positioned = "parse error at line ";
+  if (!message.starts_with(positioned)) return message;
+  const std::size_t end = message.find(": ");
+  return end == std::string::npos ? message : message.substr(end + 2);
+}
+
 // The library reports a number too large for a double without its place;
-// a second reading through the event interface gets the offset where it
-// stopped, from which the line and column are counted as the library counts
-// them for its other faults.
+// a second reading through the event interface gets the count of bytes it
+// had read when it stopped.
 class FaultOffset final : public nlohmann::json_sax<Json> {
  public:
-  std::size_t offset = 0;
+  std::size_t bytes_read = 0;
 
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
@@ -94,19 +115,15 @@ class FaultOffset final : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-    offset = position;
+    bytes_read = position;
     return false;
   }
 };
 
-std::string located_library_error(std::string_view text, const std::string& message) {
+std::size_t bytes_read_at_fault(std::string_view text) {
   FaultOffset fault;
   Json::sax_parse(text.begin(), text.end(), &fault);
-  const std::string_view before = text.substr(0, std::min(fault.offset, text.size()));
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t line_start = before.rfind('\n');
-  const std::size_t column = line_start == std::string_view::npos ? before.size() : before.size() - line_start - 1;
-  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+  return fault.bytes_read;
 }
 
 }  // namespace
@@ -116,9 +133,9 @@ Result<Json> parse_json(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& error) {
-    return fail(without_exception_id(error.what()));
+    return fail(position_text(text, error.byte) + ": " + without_position(without_exception_id(error.what())));
   } catch (const Json::exception& error) {
-    return fail(located_library_error(text, without_exception_id(error.what())));
+    return fail(position_text(text, bytes_read_at_fault(text)) + ": " + without_exception_id(error.what()));
   }
 }
 

@@ -79,6 +79,9 @@ TEST(ReadSourcesJson, EntriesKeepTheFilesOrderAndFaultsNameTheirPlace) {
       {"cut off", "{\"a\": \"/f/A",
        "error: syntax error while parsing value - invalid string: missing closing quote; last read: '\"/f/A' "
        "at line 1 column 12"},
+      {"a line feed inside a text is where it stands, not in column 0 of the next line", "{\"a\": \"/f/A\n.ufo\"}",
+       "error: syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to "
+       "\\u000A or \\n; last read: '\"/f/A<U+000A>' at line 1 column 12"},
       {"empty file", "",
        "error: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal "
        "at line 1 column 1"},

@@ -18,6 +18,8 @@ TEST(Json, ParseErrorsNameLineAndColumnWithoutLibraryIds) {
       // The library itself gives this one without its place.
       {"[1,\n  1e400]", "line 2, column 7: number overflow parsing '1e400'"},
       {"-1e999", "line 1, column 6: number overflow parsing '-1e999'"},
+      // The library would put the line feed in column 0 of the next line.
+      {"[\"a\nb\"]", "line 1, column 4: syntax error while parsing value - invalid string: control character"},
   };
   for (const auto& c : cases) {
     auto parsed = support::parse_json(c.text);
