@@ -159,6 +159,83 @@ def minisign_seeds():
     yield b"\2"
 
 
+def editor_request_gate_seeds():
+    # tests/editor_protocol/editor_gate_test.cpp and editor_origin_cases.hpp:
+    # the address, then one "name:value" header a line.
+    app = "vanto-editor://localhost/app.js"
+    yield from [
+        "vanto-editor://localhost/", app, "http://vanto-editor.localhost/", "http://vanto-editor.localhost:80/",
+        "HTTP://VANTO-EDITOR.LOCALHOST/", "http://vanto-editor.localhost:8080/", "vanto-editor://user@localhost/",
+        "vanto-editor://:secret@localhost/", "vanto-editor://LOCALHOST/", "not a url",
+        "vanto-editor://localhost/app.js?layer=2#top", "vanto-editor://localhost/a/../b", "VANTO-EDITOR://localhost/",
+        "http://vanto-editor.localhost:0080/", "vanto-editor://localhost:80/", "http://user:secret@vanto-editor.localhost/",
+    ]
+    for origin in ["Origin:vanto-editor://localhost", "origin:http://vanto-editor.localhost",
+                   "Origin:vanto-editor://localhost/", "Origin:null", "Origin:http://vanto-editor.localhost:80",
+                   "Origin:Vanto-Editor://localhost", "Origin:vanto-editor://localhost ",
+                   "Origin:vanto-editor://localhost\nORIGIN:null",
+                   "X-Other:1\nORIGIN:null\nOrigin:vanto-editor://localhost"]:
+        yield app + "\n" + origin
+
+
+class ProviderInput:
+    """Bytes as FuzzedDataProvider reads them: numbers and choices from the
+    end, strings and the remainder from the front."""
+
+    def __init__(self):
+        self.front = b""
+        self.back = []
+
+    def number(self, value, byte_count=1):
+        for shift in reversed(range(byte_count)):
+            self.back.append((value >> (8 * shift)) & 0xFF)
+
+    def string(self, text):
+        self.front += provider_strings(text).encode()
+
+    def bytes(self, tail):
+        return self.front + tail + bytes(reversed(self.back))
+
+
+HEADER_NAMES = ["content-type", "Content-Type", "CONTENT-TYPE", "cache-control", "location", "content-typ"]
+CONTENT_TYPES = ["application/json", "application/json; charset=utf-8", "image/png", "image/webp;q=1", "text/html",
+                 "application/octet-stream", " image/png", "Image/PNG"]
+
+
+def screened_answer_seeds():
+    # tests/cloud: the screen's cases (image or not, status, headers, body).
+    cases = [
+        (False, 200, [("content-type", "application/json")], b'{"fonts":[]}'),
+        (False, 200, [("Content-Type", "application/json; charset=utf-8")], b"{}"),
+        (False, 200, [], b"{}"),
+        (False, 200, [("content-type", "text/html")], b"<html>"),
+        (False, 404, [("content-type", "text/html")], b"<html>"),
+        (False, 302, [("location", "https://elsewhere.example/")], b""),
+        (False, 201, [("content-type", "application/octet-stream")], b"\0\1"),
+        (False, 200, [("content-type", "application/json\x01")], b"{}"),
+        (True, 200, [("content-type", "image/png")], b"\x89PNG"),
+        (True, 200, [("content-type", "image/webp;q=1")], b"RIFF"),
+        (True, 200, [("content-type", "Image/PNG")], b""),
+        (True, 200, [("content-type", "text/html")], b"<html>"),
+        (True, 500, [("content-type", "text/html")], b"oops"),
+        (False, 200, [("cache-control", "public"), ("CONTENT-TYPE", "image/png"), ("content-type", "text/html")], b""),
+    ]
+    for image, status, headers, body in cases:
+        data = ProviderInput()
+        data.number(1 if image else 0)
+        data.number(status - 100, 2)
+        data.number(len(headers))
+        for name, value in headers:
+            data.number(HEADER_NAMES.index(name))
+            if value in CONTENT_TYPES:
+                data.number(1)
+                data.number(CONTENT_TYPES.index(value))
+            else:
+                data.number(0)
+                data.string(value)
+        yield data.bytes(body)
+
+
 def main():
     write("url", url_seeds())
     write("form_urlencoded", form_seeds())
@@ -169,6 +246,8 @@ def main():
     write("sources_json", sources_json_seeds())
     write("release_manifest", release_manifest_seeds())
     write("minisign", minisign_seeds())
+    write("editor_request_gate", editor_request_gate_seeds())
+    write("screened_answer", screened_answer_seeds())
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 #include "editor_protocol/editor_scheme.hpp"
 
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 #include "editor_protocol/bare_status.hpp"
@@ -12,10 +11,6 @@
 namespace editor_protocol {
 
 namespace {
-
-constexpr std::string_view origin_header = "origin";
-constexpr std::string_view custom_scheme_origin = "vanto-editor://localhost";
-constexpr std::string_view loopback_form_origin = "http://vanto-editor.localhost";
 
 // Idle connections kept to the runtimes. Sized from the relay benchmark
 // (bench/editor_relay): with 64 kept, its bursts of 64 concurrent requests
@@ -31,17 +26,6 @@ support::Result<std::shared_ptr<support::http::Client>> build_editor_transport()
                                         .trusted_certificates = std::nullopt,
                                         .max_idle_connections = kept_connections,
                                         .default_accept = false});
-}
-
-bool is_allowed_editor_request(const framework::SchemeRequest& request) {
-  const auto url = support::url::Url::parse(request.uri);
-  if (!url || !is_editor_origin_url(*url)) return false;
-  for (const auto& header : request.headers) {
-    if (!support::http::same_header_name(header.name, origin_header)) continue;
-    // Only the first counts, byte for byte: nothing trimmed, no case folded.
-    return header.value == custom_scheme_origin || header.value == loopback_form_origin;
-  }
-  return true;
 }
 
 void accept_editor_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,

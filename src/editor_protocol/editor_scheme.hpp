@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "editor_protocol/editor_origin.hpp"
+#include "editor_protocol/editor_request_gate.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/client.hpp"
@@ -25,9 +26,6 @@ namespace editor_protocol {
 // followed, no time limit, and no Accept header of its own, so the runtime
 // sees only what the page sent.
 support::Result<std::shared_ptr<support::http::Client>> build_editor_transport();
-
-// The address and origin part of the gate. Pure; any thread.
-bool is_allowed_editor_request(const framework::SchemeRequest& request);
 
 // The gate for every request of the scheme.
 void accept_editor_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
