@@ -236,6 +236,19 @@ def screened_answer_seeds():
         yield data.bytes(body)
 
 
+def cloud_paths_seeds():
+    # tests/cloud/cloud_scheme_test.cpp: blob path tails, with the shown
+    # project's uid, an invalid one, and none.
+    tails = ["redirect/a=b%c/pic.png", "proxy/x y/pic.png", "plain/pic.png", "redirect/proxy/id/pic.png",
+             "proxy/id/a/pic.png", "id/a/pic.png", "idonly", "/pic.png", "id/"]
+    for tail in tails:
+        yield "abc\n" + tail
+    yield "Other_9\nid/pic.png"
+    yield "bad uid\nid/pic.png"
+    yield "x" * 65 + "\nid/pic.png"
+    yield "id/pic.png"
+
+
 def main():
     write("url", url_seeds())
     write("form_urlencoded", form_seeds())
@@ -248,6 +261,7 @@ def main():
     write("minisign", minisign_seeds())
     write("editor_request_gate", editor_request_gate_seeds())
     write("screened_answer", screened_answer_seeds())
+    write("cloud_paths", cloud_paths_seeds())
 
 
 if __name__ == "__main__":

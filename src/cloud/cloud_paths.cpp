@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cloud/cloud_exchange.hpp"
+#include "cloud/cloud_get_request.hpp"
 #include "cloud/cloud_origin.hpp"
-#include "cloud/send_cloud_request.hpp"
 #include "support/url/form_urlencoded.hpp"
 
 namespace cloud {

@@ -47,13 +47,6 @@ support::tasks::Task<std::expected<SessionCopies, std::uint16_t>> session_copies
 
 }  // namespace
 
-framework::SchemeRequest cloud_get_request(std::string_view path_and_query) {
-  return {.method = "GET",
-          .uri = std::string(custom_scheme_origin) + std::string(path_and_query),
-          .headers = {},
-          .body = {}};
-}
-
 support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
                                                                    framework::App app,
                                                                    std::shared_ptr<support::http::Client> transport) {

@@ -21,17 +21,13 @@
 #include <memory>
 #include <string_view>
 
+#include "cloud/cloud_get_request.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/client.hpp"
 #include "support/tasks/task.hpp"
 
 namespace cloud {
-
-// A GET of `path_and_query` with no headers and no body under the scheme's
-// origin: the form in which the router's rewrites and the cloud commands
-// hand their own requests to send_cloud_request.
-framework::SchemeRequest cloud_get_request(std::string_view path_and_query);
 
 support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
                                                                    framework::App app,
