@@ -249,6 +249,17 @@ def cloud_paths_seeds():
     yield "id/pic.png"
 
 
+def command_arguments_seeds():
+    # tests/shell/dispatcher_test.cpp: the arguments of its rows.
+    yield from [
+        '{"checked": 5}', '{"enabled": ["A", 1], "checked": []}', '{"enabled": ["Open", "Save"], "checked": []}',
+        '{"charset": "latin", "source": "/a.otf", "destination": "new"}', '{"project": "/p/A.ufo", "charset": null}',
+        '{"project": "/p/A.ufo", "charset": 3}', '{"project": "/dev/null/A.ufo", "more": true}', '["abc"]',
+        '{"project": "/p/A.ufo", "project": 1.5e3}', "{}", "null",
+    ]
+    yield b"\x01\x02"
+
+
 def main():
     write("url", url_seeds())
     write("form_urlencoded", form_seeds())
@@ -262,6 +273,7 @@ def main():
     write("editor_request_gate", editor_request_gate_seeds())
     write("screened_answer", screened_answer_seeds())
     write("cloud_paths", cloud_paths_seeds())
+    write("command_arguments", command_arguments_seeds())
 
 
 if __name__ == "__main__":
