@@ -45,4 +45,6 @@ Result<Response> Client::send(const Request& request, const BodyReceiver& receiv
   return run_exchange(transfer.get(), state_->settings, request, receiver, progress);
 }
 
+void Client::close_idle_connections() const { state_->transfers.drop_idle(); }
+
 }  // namespace support::http

@@ -100,6 +100,13 @@ class Client {
   // reported for the pieces taken.
   Result<Response> send(const Request& request, const BodyReceiver& receiver, const Progress& progress = {}) const;
 
+  // Closes the connections kept idle for reuse. A server that has ended
+  // leaves its kept connections half closed until the client next uses the
+  // transfer that holds them; a caller that knows a server is gone calls
+  // this so that nothing of it stays open. Exchanges in progress keep their
+  // connections. Any thread.
+  void close_idle_connections() const;
+
  private:
   struct State;
   explicit Client(std::unique_ptr<State> state);

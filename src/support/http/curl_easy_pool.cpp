@@ -32,6 +32,16 @@ Result<CurlEasyPool::Lease> CurlEasyPool::acquire() {
   return Lease(*this, std::move(easy));
 }
 
+void CurlEasyPool::drop_idle() {
+  std::vector<CurlEasy> dropped;
+  {
+    const std::scoped_lock lock(mutex_);
+    dropped.swap(idle_);
+  }
+  // Closed outside the lock, as in give_back.
+  dropped.clear();
+}
+
 void CurlEasyPool::give_back(CurlEasy easy) {
   // Forgets the finished transfer's options, which point into its caller's
   // memory; the handle's open connections stay.

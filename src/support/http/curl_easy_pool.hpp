@@ -48,6 +48,10 @@ class CurlEasyPool {
   // a returned handle is reset when it comes back.
   Result<Lease> acquire();
 
+  // Cleans up every idle handle, closing its connections; handles lent out
+  // come back as usual.
+  void drop_idle();
+
  private:
   void give_back(CurlEasy easy);
 

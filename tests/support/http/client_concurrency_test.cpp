@@ -120,6 +120,24 @@ TEST(ClientSharing, SequentialTlsRequestsReuseOneConnection) {
   expect_one_connection_for_sequential_requests(server, routes, *make_client(identity.certificate_file()));
 }
 
+TEST(ClientSharing, ClosingIdleConnectionsMakesTheNextRequestConnectAgain) {
+  EchoRoutes routes;
+  LoopbackServer server([&](httplib::Server& server_routes) { routes(server_routes); });
+  const auto client = make_client();
+  auto send = [&] {
+    const auto response = client->send({.method = "GET", .url = server.url("/echo?text=x"), .headers = {}, .body = {}});
+    ASSERT_TRUE(response.has_value()) << response.error();
+  };
+  send();
+  send();
+  client->close_idle_connections();
+  send();
+  const auto ports = routes.client_ports();
+  ASSERT_EQ(ports.size(), 3U);
+  EXPECT_EQ(ports[0], ports[1]);
+  EXPECT_NE(ports[1], ports[2]);
+}
+
 TEST(ClientSharing, KeepsAsManyIdleConnectionsAsItsSettingSays) {
   constexpr std::size_t burst = 4;
   // Every request of a burst waits for the others, so that each needs a
