@@ -155,6 +155,9 @@ def minisign_seeds():
             + b64(bytes(64))
         )
         yield b"\1" + signature.encode()
+    # A trusted comment that keeps a carriage return of its own (found by
+    # the fuzzer: it has no written form that reads back the same).
+    yield b"\1" + signature.replace("0.1.39\n", "0.1.39\r\r\n").encode()
     yield b"\2#!/bin/sh\necho installed\n"
     yield b"\2"
 
