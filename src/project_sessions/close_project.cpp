@@ -4,6 +4,7 @@
 
 #include "project_menu/window_menu.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/runtime_connections.hpp"
 #include "project_sessions/session_for_editor.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/labels.hpp"
@@ -30,6 +31,7 @@ support::Status end_local_session(const framework::App& app, const framework::We
   TRY(caller.close());
   auto ending = sessions->extract(window);
   stop_local_session(ending.mapped());
+  close_idle_runtime_connections(app);
   return support::ok();
 }
 

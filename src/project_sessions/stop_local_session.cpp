@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "project_sessions/runtime_connections.hpp"
+
 namespace project_sessions {
 
 void stop_local_session(LocalSession& session) {
@@ -28,6 +30,7 @@ void session_shutdown_task(framework::App app, framework::Label window) {
     (*sessions)->erase(found);
   }
   stop_local_session(*removed);
+  close_idle_runtime_connections(app);
 }
 
 }  // namespace project_sessions

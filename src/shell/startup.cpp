@@ -13,6 +13,7 @@
 #include "framework/restart.hpp"
 #include "framework/window_state/window_state_facility.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/runtime_connections.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/large_stack_thread.hpp"
 #include "shell/run_events.hpp"
@@ -51,6 +52,7 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
   if (!editor_transport) {
     return support::fail("Could not initialize the local editor transport: " + editor_transport.error());
   }
+  TRY(builder.manage(std::make_shared<project_sessions::RuntimeConnections>(*editor_transport)));
   builder.register_scheme(editor_protocol::scheme,
                           [transport = *editor_transport](const framework::App& app, const framework::Label& webview,
                                                           framework::SchemeRequest request,
