@@ -110,7 +110,16 @@ void check_outgoing(const Url& site, const framework::SchemeRequest& request) {
                 "an outgoing request goes to the signed-in site's origin");
 
   const auto requested = Url::parse(request.uri);
-  fuzz::require(sent_to->query() == requested->query() && !sent_to->fragment(), "the page's query goes, no fragment");
+  // An http or https address's query writes "'" as "%27", where the page's
+  // own scheme keeps it. The site's fragment stays; the transport never sends
+  // a fragment.
+  std::optional<std::string> query;
+  if (const auto page_query = requested->query()) {
+    query.emplace();
+    for (const char c : *page_query) *query += c == '\'' ? std::string("%27") : std::string(1, c);
+  }
+  fuzz::require(sent_to->query() == query && sent_to->fragment() == site.fragment(),
+                "the page's query goes in place of the site's");
   if (requested->path().find('\\') == std::string_view::npos)
     fuzz::require(sent_to->path() == requested->path(), "the page's path goes as it is");
   fuzz::require(outgoing->method == request.method && outgoing->body == request.body,
