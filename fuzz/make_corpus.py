@@ -263,6 +263,137 @@ def command_arguments_seeds():
     yield b"\x01\x02"
 
 
+def meta_json_seeds():
+    # tests/project_sessions/project_charsets_test.cpp: the looked-up id, a
+    # line feed, then meta.json.
+    metas = [
+        "{}", '{"latin": {"title": "Latin", "size": 3}, "greek": {"title": "Greek"}}', '[{"title": "Latin"}]',
+        '{"latin": {"title": 5}}', '{"latin": "Latin"}', ' \n{"latin": {"title": "L"}}\n\t',
+        '{"a": {"title": "alpha"}, "z": {"title": "Zeta"}, "e": {"title": "\u00c9cu"},\n "p": {"title": "alp"}}',
+        "{\"a\": 1,\n  oops}", "{} x", '{"latin": {"title": "A"}, "latin": {"title": "B"}}',
+        '{"latin": {"title": "A", "title": 1}}', '{"latin": {"title": "A"}, "latin": 2}',
+        '{"latin": {"notes": "", "title": "Latin"}}', "",
+    ]
+    for meta in metas:
+        yield "latin\n" + meta
+    yield "\u00df\n{\"\u00df\": {\"title\": \"Eszett\"}}"
+    yield '{"latin": {"title": "Latin"}}'
+
+
+def page_message_seeds():
+    # tests/platform/gtk/ipc_message_test.cpp: own key known or not, the
+    # key given, missing or another; name, bytes and args each present or
+    # missing.
+    key = "0123456789abcdef0123456789abcdef"
+    cases = [
+        (True, key, "e2e_echo", None, '{"a":[1,"x"]}'),
+        (True, key, "command", None, None),
+        (True, key, "upload", "AAH/", None),
+        (True, key, "upload", "aGk=", None),
+        (True, key, "upload", "", None),
+        (True, None, "e2e_echo", None, "{}"),
+        (True, "", "e2e_echo", None, "{}"),
+        (True, "0123", "e2e_echo", None, "{}"),
+        (True, "0123456789abcdef0123456789abcdeF", "e2e_echo", None, "{}"),
+        (False, "", "e2e_echo", None, "{}"),
+        (True, key, "e2e_echo", None, "[" * 600 + "]" * 600),
+        (True, key, None, None, "{}"),
+        (True, key, "x", None, "{"),
+        (True, key, "x", "a*b=", None),
+        (True, key, "plugin:app|name", None, None),
+        (True, key, "plugin:window-state|restore_state", None, '{"label": "launcher", "flags": 63}'),
+        (True, key, "plugin:app", None, None),
+        (True, key, "plugin:a|b|c", None, "null"),
+        (True, key, "open_project", "aGk=", '{"project": "/p/A.ufo"}'),
+    ]
+    for own_key, given, name, base64, args in cases:
+        data = ProviderInput()
+        data.number(1 if own_key else 0)
+        if given == key:
+            data.number(0)
+        elif given is None:
+            data.number(2)
+        else:
+            data.number(1)
+            data.string(given)
+        for field in (name, base64):
+            data.number(0 if field is None else 1)
+            if field is not None:
+                data.string(field)
+        data.number(0 if args is None else 1)
+        yield data.bytes((args or "").encode())
+
+
+CLOUD_LABELS = ["cloud-abc", "cloud-", "editor-1", "launcher"]
+CLOUD_METHODS = ["GET", "POST", "PUT", "DELETE", "HEAD", "get"]
+CLOUD_HEADERS = ["origin", "Origin", "ORIGIN", "content-type", "X-Vanto-Drafts", "x-window-id",
+                 "x-component-schema-version", "if-match", "authorization", "accept", "host", "cookie"]
+
+
+def cloud_gate_seeds():
+    # tests/cloud/cloud_scheme_test.cpp and editor_asset_test.cpp: the gate's
+    # rows, the router's paths, blobs with the shown address, editor files.
+    def request(label, method, uri, headers=(), shown="", site=0, body=b""):
+        data = ProviderInput()
+        for value, choices in ((label, CLOUD_LABELS), (method, CLOUD_METHODS)):
+            if value in choices:
+                data.number(choices.index(value))
+            else:
+                data.number(len(choices))
+                data.string(value)
+        data.string(uri)
+        data.number(len(headers))
+        for name, value in headers:
+            if name in CLOUD_HEADERS:
+                data.number(CLOUD_HEADERS.index(name))
+            else:
+                data.number(len(CLOUD_HEADERS))
+                data.string(name)
+            data.string(value)
+        data.string(shown)
+        data.number(site)
+        return data.bytes(body)
+
+    app = "vanto-cloud://localhost/app.js"
+    gate = [
+        ("cloud-abc", app, []), ("cloud-", app, []),
+        ("cloud-abc", "http://vanto-cloud.localhost/app.js", [("Origin", "http://vanto-cloud.localhost")]),
+        ("cloud-abc", "HTTP://VANTO-CLOUD.LOCALHOST:80/app.js", [("origin", "vanto-cloud://localhost")]),
+        ("editor-1", app, []), ("launcher-x", app, []), ("cloud-abc", "vanto-cloud://LOCALHOST/app.js", []),
+        ("cloud-abc", "vanto-cloud://localhost:8080/app.js", []), ("cloud-abc", "vanto-cloud://user@localhost/app.js", []),
+        ("cloud-abc", "vanto-cloud://:pw@localhost/app.js", []), ("cloud-abc", "vanto-editor://localhost/app.js", []),
+        ("cloud-abc", "not a url", []), ("cloud-abc", app, [("origin", "vanto-cloud://Localhost")]),
+        ("cloud-abc", app, [("origin", "vanto-cloud://localhost/")]), ("cloud-abc", app, [("origin", "null")]),
+        ("cloud-abc", app, [("origin", "http://evil.example"), ("origin", "vanto-cloud://localhost")]),
+    ]
+    for label, uri, headers in gate:
+        yield request(label, "GET", uri, headers)
+    routes = [
+        ("GET", "/desktop/client/fonts"), ("PROPFIND", "/desktop/client/font_ticket"), ("PUT", "/fonts/a/b"),
+        ("GET", "/glyphsX"), ("DELETE", "/designer/x"), ("GET", "/api/charsets.json"),
+        ("GET", "/desktop/client/fonts/"), ("GET", "/fonts"), ("GET", "/desktop/client/image"),
+        ("GET", "/desktop/client/export"), ("PUT", "/edit/x"), ("POST", "/app.js"),
+        ("POST", "/desktop/client/fonts?q=a%20b&r"), ("GET", "//evil.example/fonts/x"), ("GET", "/fonts/..%2f..%2fx"),
+    ]
+    for method, path in routes:
+        yield request("cloud-abc", method, "vanto-cloud://localhost" + path,
+                      [("Origin", "vanto-cloud://localhost"), ("content-type", "application/json"),
+                       ("authorization", "Bearer stolen"), ("x-window-id", "7"), ("x-window-id", "8")],
+                      site=1, body=b'{"name": "A"}')
+    blob = "vanto-cloud://localhost/rails/active_storage/blobs/"
+    for tail in ["redirect/a=b%c/pic.png", "proxy/x y/pic.png", "plain/pic.png", "redirect/proxy/id/pic.png",
+                 "proxy/id/a/pic.png", "id/a/pic.png", "idonly", "/pic.png", "id/"]:
+        yield request("cloud-abc", "GET", blob + tail, shown="vanto-cloud://localhost/edit/abc", site=2)
+    for shown in ["vanto-cloud://localhost/edit/", "vanto-cloud://localhost/edit/abc/x", "vanto-cloud://localhost/other/abc",
+                  "vanto-cloud://localhost/edit/a%20b", "vanto-cloud://localhost/edit/Other_9", ""]:
+        yield request("cloud-abc", "GET", blob + "id/pic.png", shown=shown, site=3)
+    for path in ["/app.js", "///app.js", "/a/b-c_d.2.css", "/fonts/x.otf", "/m.wasm", "/other.html", "/f.woff2",
+                 "/u.JS", "/noext", "/", "/a//b-c_d.2.css", "/a/", "/.hidden.js", "/a/../app.js", "/a%2Fb.js",
+                 "/a b.js", "/a\\b.js", "/c:app.js", "/edit/abc/", "/edit/abc", "/index.html", "//index.html",
+                 "/edit/" + "u" * 65, "/edit/A-b_9"]:
+        yield request("cloud-abc", "GET", "vanto-cloud://localhost" + path)
+
+
 def main():
     write("url", url_seeds())
     write("form_urlencoded", form_seeds())
@@ -277,6 +408,9 @@ def main():
     write("screened_answer", screened_answer_seeds())
     write("cloud_paths", cloud_paths_seeds())
     write("command_arguments", command_arguments_seeds())
+    write("meta_json", meta_json_seeds())
+    write("page_message", page_message_seeds())
+    write("cloud_gate", cloud_gate_seeds())
 
 
 if __name__ == "__main__":

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "cloud/cable_address.hpp"
-#include "cloud/cloud_paths.hpp"
+#include "cloud/cloud_route.hpp"
 #include "cloud/editor_asset.hpp"
 #include "cloud/empty_response.hpp"
 #include "cloud/send_cloud_request.hpp"
@@ -52,37 +53,29 @@ support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request
                                                 framework::Label requester,
                                                 std::shared_ptr<support::http::Client> transport,
                                                 framework::SchemeResponder responder) {
-  std::string path;
-  if (const auto requested = support::url::Url::parse(request.uri)) path = requested->path();
-  if (path.empty()) path = "/";
+  CloudRoute route = route_cloud_request(std::move(request));
 
-  // Each co_await stands alone in its statement: GCC 12 corrupts the
-  // temporaries of a co_await inside a conditional or an argument list.
-  if (is_forwarded_api_path(path)) {
-    auto answer = co_await send_cloud_request(std::move(request), app, std::move(transport));
-    responder.respond(std::move(answer));
-    co_return;
-  }
-  if (request.method != "GET") {
-    responder.respond(empty_response(404));
-    co_return;
-  }
-  if (path.starts_with(blob_prefix)) {
+  if (auto* blob = std::get_if<BlobImageRest>(&route)) {
     // The address is read through the UI thread, which this task waits for
     // on the blocking pool rather than on a worker.
     auto read_address = [app, requester] { return webview_url_parsed(app.webview(requester)); };
     auto shown = co_await app.runtime().run_blocking(std::move(read_address));
     const std::optional<support::url::Url> address = shown ? std::move(*shown) : std::nullopt;
-    auto image = blob_image_request(std::string_view(path).substr(blob_prefix.size()), edit_path_tail(address));
-    if (!image) {
-      responder.respond(empty_response(404));
-      co_return;
-    }
-    auto answer = co_await send_cloud_request(std::move(*image), app, std::move(transport));
+    route = std::visit([](auto&& image) -> CloudRoute { return std::move(image); },
+                       route_blob_image(blob->rest, address));
+  }
+  // Each co_await stands alone in its statement: GCC 12 corrupts the
+  // temporaries of a co_await inside a conditional or an argument list.
+  if (auto* refused = std::get_if<RefusedCloudRequest>(&route)) {
+    responder.respond(empty_response(refused->status));
+    co_return;
+  }
+  if (auto* service = std::get_if<ServiceCloudRequest>(&route)) {
+    auto answer = co_await send_cloud_request(std::move(service->request), app, std::move(transport));
     responder.respond(std::move(answer));
     co_return;
   }
-  auto answer = co_await editor_file(app, std::move(path));
+  auto answer = co_await editor_file(app, std::move(std::get<EditorFileRequest>(route).path));
   responder.respond(std::move(answer));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The task behind each request the cloud gate lets through, in this order:
+// The task behind each request the cloud gate lets through, in this order
+// (the decision itself: cloud_route.hpp):
 //   1. a forwarded API path, any method: to the cloud service as the page
 //      made it (send_cloud_request.hpp);
 //   2. any other method than GET: an empty 404;

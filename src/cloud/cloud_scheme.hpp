@@ -5,25 +5,19 @@
 // framework hands every request any web view makes under the scheme to
 // accept_cloud_request.
 //
-// The gate answers at once with an empty 403 unless the requester is a cloud
-// web view ("cloud-…"), the request's address belongs to the cloud origin
-// (is_cloud_origin_url) and its first "origin" header, when it has one, is
-// exactly "vanto-cloud://localhost" or "http://vanto-cloud.localhost". A
-// request that passes goes to handle_cloud_request (cloud_router.hpp) as a
-// task of its own, which is never awaited; the gate does no input or output
-// and never blocks.
+// The gate (cloud_request_gate.hpp) answers at once with an empty 403 a
+// request that does not pass. One that passes goes to handle_cloud_request
+// (cloud_router.hpp) as a task of its own, which is never awaited; the gate
+// does no input or output and never blocks.
 
 #include <memory>
 
-#include "cloud/cloud_origin.hpp"
+#include "cloud/cloud_origin.hpp"  // the scheme's name
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/client.hpp"
 
 namespace cloud {
-
-// The address and origin part of the gate. Pure; any thread.
-bool is_allowed_cloud_request(const framework::SchemeRequest& request);
 
 void accept_cloud_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
                           const framework::Label& webview, framework::SchemeRequest request,

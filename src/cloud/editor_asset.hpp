@@ -4,12 +4,9 @@
 // folder, for every GET of a cloud web view that goes neither to the cloud
 // service nor to an image.
 //
-// "/edit/<uid>" is the editor page, "index.html" at the folder's top;
-// any other path names its file with its leading "/"s removed. Each segment
-// must be non-empty, not begin with ".", and hold only ASCII letters,
-// digits, "-", "." and "_"; the extension (after the last ".") must be one
-// of js, css, otf, html, wasm, in lower case; the file must be readable.
-// Else an empty 404.
+// The path names its file as editor_file_name.hpp says ("/edit/<uid>" is
+// the editor page); a path that names none, or a file that is not readable,
+// is an empty 404.
 //
 // The editor page needs the cable address (none: an empty 401, once the
 // file has been read): its invalid UTF-8 is shown as U+FFFD, every

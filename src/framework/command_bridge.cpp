@@ -5,6 +5,7 @@
 #include "framework/access_list.hpp"
 #include "framework/app.hpp"
 #include "framework/app_core.hpp"
+#include "framework/plugin_command.hpp"
 #include "support/tasks/failure_text.hpp"
 #include "support/url/url.hpp"
 
@@ -21,14 +22,13 @@ std::vector<std::string> local_schemes(const AppCore& core) {
 }
 
 bool dispatch_plugin(AppCore& core, const std::string& name, Invocation& invocation) {
-  const std::string rest = name.substr(std::string("plugin:").size());
-  const auto bar = rest.find('|');
-  if (bar == std::string::npos) {
+  const auto split = split_plugin_name(name);
+  if (!split) {
     invocation.responder.reject(not_found_text(name));
     return true;
   }
-  const std::string family = rest.substr(0, bar);
-  const std::string command = rest.substr(bar + 1);
+  const std::string family(split->family);
+  const std::string command(split->command);
   App app = core.handle();
   if (family == "app" && handle_app_command(app, command, invocation)) return true;
   for (const auto& facility : core.facilities()) {
@@ -55,7 +55,7 @@ void dispatch_invocation(AppCore& core, Invocation& invocation) {
   const std::string name = invocation.name;
   try {
     const bool local = is_local_page(invocation.page_url, local_schemes(core));
-    const bool plugin = name.starts_with("plugin:");
+    const bool plugin = is_plugin_name(name);
     const auto& list = core.context().access_list;
     const bool subject_to_list = plugin || list.app_commands_listed || !local;
     if (subject_to_list) {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <system_error>
 
+#include "project_sessions/charset_titles.hpp"
 #include "support/files/extension.hpp"
 #include "support/files/read_file.hpp"
-#include "support/json.hpp"
 #include "support/text/utf8.hpp"
 
 namespace project_sessions {
@@ -14,17 +14,7 @@ namespace project_sessions {
 namespace {
 
 namespace fs = std::filesystem;
-using support::Json;
 using support::Result;
-
-std::string title_of(const Json& meta, const std::string& id) {
-  if (!meta.is_object()) return id;
-  const auto entry = meta.find(id);
-  if (entry == meta.end() || !entry->is_object()) return id;
-  const auto title = entry->find("title");
-  if (title == entry->end() || !title->is_string()) return id;
-  return title->get<std::string>();
-}
 
 // The id of an entry that is a character-set file, none for any other entry.
 Result<std::optional<std::string>> id_of(const fs::path& entry) {
@@ -45,7 +35,7 @@ bool title_before(const Charset& a, const Charset& b) { return a.title < b.title
 Result<std::vector<Charset>> read_charsets(const fs::path& charset_folder) {
   TRY_ASSIGN(const std::string meta_bytes,
              support::files::read_regular_file(charset_folder / "meta.json", charset_meta_limit));
-  TRY_ASSIGN(const Json meta, support::parse_json_located(meta_bytes));
+  TRY_ASSIGN(const CharsetTitles titles, CharsetTitles::parse(meta_bytes));
 
   std::vector<Charset> sets;
   std::error_code error;
@@ -53,7 +43,7 @@ Result<std::vector<Charset>> read_charsets(const fs::path& charset_folder) {
   if (error) return support::fail(error.message());
   for (const fs::directory_iterator end; entry != end;) {
     TRY_ASSIGN(const auto id, id_of(entry->path()));
-    if (id) sets.push_back({*id, title_of(meta, *id)});
+    if (id) sets.push_back({*id, titles.title_of(*id)});
     entry.increment(error);
     if (error) return support::fail(error.message());
   }

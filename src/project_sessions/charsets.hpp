@@ -10,7 +10,8 @@
 // exactly "tsv" (a name whose only "." is its first has none, so ".tsv" is
 // no set). Its id is the name without ".tsv" and must be valid UTF-8. Its
 // title is meta.json's <id>.title when meta.json is an object holding the id
-// as a key whose value is an object with a string "title"; otherwise the id.
+// as a key whose value is an object with a string "title"; otherwise the id
+// (charset_titles.hpp).
 // Sets are ordered by title, comparing UTF-8 bytes, with equal titles in the
 // order the folder listing gave them.
 //

@@ -116,6 +116,28 @@ TEST_F(CommandBridgeTest, BuiltInCommandsNeedTheAccessList) {
             "error: Command plugin:app|version not allowed by ACL");
 }
 
+// A plugin name goes to the family before its first "|" with everything
+// after it as the command, so "app|version|x" is no "version"; one without a
+// "|" names no family's command at all, and never the application's.
+TEST_F(CommandBridgeTest, PluginNamesSplitAtTheirFirstBar) {
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {version_command, test_support::test_version},
+      {"plugin:app|version|x", "error: Command version|x not found"},
+      {"plugin:app", "error: Command plugin:app not found"},
+      {"plugin:open_project", "error: Command plugin:open_project not found"},
+      {"plugin:|version", "error: Command version not found"},
+      {"plugin:app||version", "error: Command |version not found"},
+  };
+  framework::AccessList list;
+  for (const auto& c : cases) list.allowed[c.name] = {local_for_webviews({"main"})};
+  start({"main"}, list);
+  for (const auto& c : cases) EXPECT_EQ(call("main", c.name), c.answer) << c.name;
+}
+
 TEST_F(CommandBridgeTest, LabelPatternsMatchTheWholeLabelCaseSensitively) {
   framework::AccessList list;
   list.allowed[version_command] = {local_for_webviews({"launcher-*"})};

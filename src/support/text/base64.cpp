@@ -2,9 +2,23 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace support::text {
 
+namespace {
+
+bool is_base64_byte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+         c == '=';
+}
+
+}  // namespace
+
 support::Result<std::string> decode_base64(std::string_view text) {
+  // libsodium (1.0.18) reads every byte past ASCII as some digit; only the
+  // placement of "=" is left to it.
+  if (!std::ranges::all_of(text, is_base64_byte)) return support::fail("it is not valid base64");
   std::string bytes(text.size() / 4 * 3 + 3, '\0');
   std::size_t length = 0;
   const char* end = nullptr;

@@ -29,6 +29,9 @@ TEST(Base64, RefusesAnythingButTheWholeStandardForm) {
       "dmFu dG8=",
       "dmFudG8-",    // the URL-safe alphabet
       "dmFudG8==",   // one pad too many
+      "AA\xA9/",      // bytes past ASCII, which libsodium 1.0.18 reads as digits
+      "dmFudG\x80=",
+      "\xFF\xFF\xFF\xFF",
   };
   for (const std::string& text : refused) {
     auto decoded = decode_base64(text);

@@ -1,0 +1,226 @@
+// A request any web view makes under the vanto-cloud scheme: the requester's
+// label, method, address, headers, the address the web view shows, which of
+// a few signed-in sites the session holds, and the body (the rest), taken
+// with FuzzedDataProvider. It goes through the gate and the router's
+// decision up to the point where a file would be read or the cloud service
+// asked, and the outgoing request is built as it would be sent.
+//
+// The gate passes exactly a cloud web view's request to the cloud origin
+// whose first origin header, if any, is one of its two forms. What passes
+// becomes one of: the page's own request for the service, only for a
+// forwarded API path, unchanged; a bare 404 for any other method than GET,
+// or a blob image path of a web view that shows no project or a malformed
+// rest; a GET of exactly the image path; or the editor's file of the path,
+// whose name stays in the editor-assets folder. An outgoing request goes to
+// the signed-in site's origin, never to a host from the page, with the
+// page's path, query, method and body, the credential and accept first, and
+// of the page's headers only the forwarded ones, once each.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cloud/bearer_credential.hpp"
+#include "cloud/cloud_exchange.hpp"
+#include "cloud/cloud_paths.hpp"
+#include "cloud/cloud_request_gate.hpp"
+#include "cloud/cloud_route.hpp"
+#include "cloud/editor_file_name.hpp"
+#include "fuzz_check.hpp"
+#include "support/url/url.hpp"
+
+namespace {
+
+using support::url::Url;
+
+constexpr std::array<std::string_view, 4> labels = {"cloud-abc", "cloud-", "editor-1", "launcher"};
+constexpr std::array<std::string_view, 6> methods = {"GET", "POST", "PUT", "DELETE", "HEAD", "get"};
+constexpr std::array<std::string_view, 12> header_names = {
+    "origin", "Origin", "ORIGIN", "content-type", "X-Vanto-Drafts", "x-window-id", "x-component-schema-version",
+    "if-match", "authorization", "accept", "host", "cookie"};
+constexpr std::array<std::string_view, 4> sites = {"https://cloud.vanto.example/",
+                                                   "https://cloud.vanto.example:8443/app/?q=1#top",
+                                                   "http://127.0.0.1:3000/", "http://[::1]:8080/"};
+constexpr std::array<std::string_view, 5> forwarded_headers = {"content-type", "x-vanto-drafts", "x-window-id",
+                                                               "x-component-schema-version", "if-match"};
+constexpr std::string_view token = "0123456789abcdef";
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::string picked(FuzzedDataProvider& input, const auto& choices) {
+  const std::size_t choice = input.ConsumeIntegralInRange<std::size_t>(0, choices.size());
+  return choice < choices.size() ? std::string(choices[choice]) : input.ConsumeRandomLengthString(64);
+}
+
+bool cloud_origin_address(std::string_view address) {
+  const auto url = Url::parse(address);
+  if (!url || url->port() || !url->username().empty() || url->password() || !url->host()) return false;
+  return (url->scheme() == "vanto-cloud" && *url->host() == "localhost") ||
+         (url->scheme() == "http" && *url->host() == "vanto-cloud.localhost");
+}
+
+bool expected_to_pass(std::string_view label, const framework::SchemeRequest& request) {
+  if (!label.starts_with("cloud-") || !cloud_origin_address(request.uri)) return false;
+  for (const auto& header : request.headers) {
+    if (ascii_lower(header.name) != "origin") continue;
+    return header.value == "vanto-cloud://localhost" || header.value == "http://vanto-cloud.localhost";
+  }
+  return true;
+}
+
+bool forwarded_path(std::string_view path) {
+  return path == "/desktop/client/fonts" || path == "/desktop/client/font_ticket" || path.starts_with("/fonts/") ||
+         path.starts_with("/glyphs") || path.starts_with("/designer/") || path.starts_with("/api/charsets");
+}
+
+const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
+  for (const auto& header : headers)
+    if (ascii_lower(header.name) == name) return &header;
+  return nullptr;
+}
+
+bool same_request(const framework::SchemeRequest& a, const framework::SchemeRequest& b) {
+  return a.method == b.method && a.uri == b.uri && a.body == b.body &&
+         std::ranges::equal(a.headers, b.headers, [](const auto& x, const auto& y) {
+           return x.name == y.name && x.value == y.value;
+         });
+}
+
+void check_outgoing(const Url& site, const framework::SchemeRequest& request) {
+  const auto outgoing = cloud::outgoing_cloud_request(site, token, request);
+  fuzz::require(outgoing.has_value(), "a request the router sends has an address that parses");
+  const auto sent_to = Url::parse(outgoing->url);
+  fuzz::require(sent_to && sent_to->href() == outgoing->url, "the outgoing address is a URL as the parser writes it");
+  fuzz::require(sent_to->origin() == site.origin() && sent_to->host() == site.host() &&
+                    sent_to->port() == site.port() && sent_to->username().empty() && !sent_to->password(),
+                "an outgoing request goes to the signed-in site's origin");
+
+  const auto requested = Url::parse(request.uri);
+  // An http or https address's query writes "'" as "%27", where the page's
+  // own scheme keeps it. The site's fragment stays; the transport never sends
+  // a fragment.
+  std::optional<std::string> query;
+  if (const auto page_query = requested->query()) {
+    query.emplace();
+    for (const char c : *page_query) *query += c == '\'' ? std::string("%27") : std::string(1, c);
+  }
+  fuzz::require(sent_to->query() == query && sent_to->fragment() == site.fragment(),
+                "the page's query goes in place of the site's");
+  if (requested->path().find('\\') == std::string_view::npos)
+    fuzz::require(sent_to->path() == requested->path(), "the page's path goes as it is");
+  fuzz::require(outgoing->method == request.method && outgoing->body == request.body,
+                "the page's method and body go unchanged");
+
+  const auto& headers = outgoing->headers;
+  fuzz::require(headers.size() >= 2 && headers[0].name == "authorization" &&
+                    headers[0].value == cloud::bearer_credential(token) && headers[1].name == "accept" &&
+                    headers[1].value == "application/json",
+                "the credential and accept come first, whatever the page sent");
+  std::size_t at = 2;
+  for (const std::string_view name : forwarded_headers) {
+    const auto* given = first_named(request.headers, name);
+    if (given == nullptr) continue;
+    fuzz::require(at < headers.size() && headers[at].name == name && headers[at].value == given->value,
+                  "each forwarded header goes once, with the page's first value, in its place");
+    ++at;
+  }
+  fuzz::require(at == headers.size(), "no other header of the page's goes");
+}
+
+void check_editor_file(std::string_view path) {
+  const auto name = cloud::editor_file_name(path);
+  if (!name) return;
+  const std::string& relative = name->relative;
+  fuzz::require(!relative.empty() && !name->content_type.empty(), "an editor file has a name and a content type");
+  std::string_view rest = relative;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    fuzz::require(!segment.empty() && segment.front() != '.' &&
+                      std::ranges::all_of(segment, [](char c) {
+                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '-' || c == '.' || c == '_';
+                      }),
+                  "an editor file's segments are plain names");
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  const std::filesystem::path folder = "/assets";
+  const std::string resolved = (folder / relative).lexically_normal().native();
+  fuzz::require(resolved.starts_with("/assets/"), "an editor file stays in the editor-assets folder");
+  if (relative == cloud::editor_page_file) return;
+  fuzz::require(relative == path.substr(path.find_first_not_of('/')), "any other file is the path without its slashes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::string label = picked(input, labels);
+  framework::SchemeRequest request;
+  request.method = picked(input, methods);
+  request.uri = input.ConsumeRandomLengthString(512);
+  const int header_count = input.ConsumeIntegralInRange(0, 5);
+  for (int i = 0; i < header_count; ++i) {
+    std::string name = picked(input, header_names);
+    request.headers.push_back({std::move(name), input.ConsumeRandomLengthString(128)});
+  }
+  const std::string shown = input.ConsumeRandomLengthString(256);
+  const auto site = Url::parse(sites[input.ConsumeIntegralInRange<std::size_t>(0, sites.size() - 1)]);
+  request.body = input.ConsumeRemainingBytesAsString();
+
+  const bool passes = cloud::is_allowed_cloud_request(label, request);
+  fuzz::require(passes == expected_to_pass(label, request),
+                "the gate passes exactly a cloud web view's requests to the cloud origin with a matching first origin");
+  if (!passes) return 0;
+
+  std::string path(Url::parse(request.uri)->path());
+  if (path.empty()) path = "/";
+  const auto route = cloud::route_cloud_request(request);
+  if (const auto* service = std::get_if<cloud::ServiceCloudRequest>(&route)) {
+    fuzz::require(forwarded_path(path), "only a forwarded API path goes to the service as the page made it");
+    fuzz::require(same_request(service->request, request), "a forwarded request goes unchanged");
+    check_outgoing(*site, service->request);
+  } else if (const auto* refused = std::get_if<cloud::RefusedCloudRequest>(&route)) {
+    fuzz::require(refused->status == 404 && request.method != "GET" && !forwarded_path(path),
+                  "only another method than GET is refused here, with a 404");
+  } else if (const auto* blob = std::get_if<cloud::BlobImageRest>(&route)) {
+    fuzz::require(request.method == "GET" && !forwarded_path(path) && path == std::string(cloud::blob_prefix) + blob->rest,
+                  "a blob rest is what follows the blob prefix of a GET");
+    auto shown_url = Url::parse(shown);
+    const auto image = cloud::route_blob_image(blob->rest, shown_url ? std::optional(std::move(*shown_url)) : std::nullopt);
+    if (const auto* refusal = std::get_if<cloud::RefusedCloudRequest>(&image)) {
+      fuzz::require(refusal->status == 404, "a blob without an image is a 404");
+    } else {
+      const auto& get = std::get<cloud::ServiceCloudRequest>(image).request;
+      const auto asked = Url::parse(get.uri);
+      fuzz::require(asked && cloud_origin_address(get.uri) && asked->path() == cloud::image_path &&
+                        get.method == "GET" && get.headers.empty() && get.body.empty(),
+                    "a blob becomes a bare GET of exactly the image path");
+      check_outgoing(*site, get);
+      fuzz::require(Url::parse(cloud::outgoing_cloud_request(*site, token, get)->url)->path() == cloud::image_path,
+                    "a blob's outgoing path stays the image path");
+    }
+  } else {
+    const auto& file = std::get<cloud::EditorFileRequest>(route);
+    fuzz::require(request.method == "GET" && !forwarded_path(path) && !path.starts_with(cloud::blob_prefix) &&
+                      file.path == path,
+                  "the editor's files answer the remaining GETs, by the address's path");
+    check_editor_file(file.path);
+  }
+  return 0;
+}
