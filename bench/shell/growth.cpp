@@ -39,13 +39,19 @@ std::optional<Holdings> holdings_of(int pid) {
   return Holdings{static_cast<double>(*rss) / (1024.0 * 1024.0), *handles};
 }
 
+// Back where they were: no more threads or descriptors than at the start.
+// Fewer is no fault: GLib ends the threads of its own pools once idle.
+bool given_back(const bench::ProcessHandles& now, const bench::ProcessHandles& start) {
+  return now.threads <= start.threads && now.descriptors <= start.descriptors;
+}
+
 // The holdings once the threads and descriptors are back where `start` had
 // them, or as they are when the limit has passed.
 std::optional<Holdings> settled_holdings(int pid, const Holdings& start) {
   const auto deadline = std::chrono::steady_clock::now() + handles_settle_limit;
   for (;;) {
     auto now = holdings_of(pid);
-    if (!now || now->handles == start.handles || std::chrono::steady_clock::now() >= deadline) return now;
+    if (!now || given_back(now->handles, start.handles) || std::chrono::steady_clock::now() >= deadline) return now;
     std::this_thread::sleep_for(100ms);
   }
 }
@@ -111,8 +117,8 @@ bool run_growth(const e2e::XSession& x, const fs::path& folder, const GrowthCoun
                              std::to_string(counts.cycles) + " open/close cycles";
   (void)bench::append_summary_row(
       summary, {figure, "where it started (after one warm-up open/relay/close)", result, "-",
-                "RSS <= 1.05x; threads and fds as at the start",
-                ratio <= rss_budget && end->handles == start->handles});
+                "RSS <= 1.05x; threads and fds no more than at the start",
+                ratio <= rss_budget && given_back(end->handles, start->handles)});
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/editor_sessions/stand_in_session.hpp"
+#include "common/local_runtime/runtime_folders.hpp"
 #include "figures.hpp"
 #include "harness/app_process.hpp"
 #include "process_memory.hpp"
@@ -36,12 +37,13 @@ double milliseconds_since(Clock::time_point start) {
 double mib(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // The baseline of one open: a stand-in run up to its announce line, then its
-// page loaded in plain_webkit's web view.
+// page loaded in a new web view of plain_webkit's (the shell makes one for
+// every project's editor page).
 std::optional<double> plain_open(e2e::AppProcess& plain, const fs::path& project) {
   const auto start = Clock::now();
   try {
     auto session = editor_protocol_test::stand_in_session(project, "plain");
-    auto loaded = plain.command({{"load", session.address.href()}});
+    auto loaded = plain.command({{"load_in_new_view", session.address.href()}});
     const double taken = milliseconds_since(start);
     if (!loaded) {
       std::fprintf(stderr, "plain_webkit did not load the stand-in's page: %s\n", loaded.error().c_str());
@@ -54,16 +56,18 @@ std::optional<double> plain_open(e2e::AppProcess& plain, const fs::path& project
   }
 }
 
-// The children of process `pid` whose command name starts with `name`.
-std::vector<int> children_named(int pid, const std::string& name) {
-  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+// The children of process `pid` that run `program`. Each thread has its own
+// children, and the shell starts runtimes from its blocking pool.
+std::vector<int> children_running(int pid, const fs::path& program) {
+  std::error_code error;
+  const fs::path wanted = fs::canonical(program, error);
   std::vector<int> found;
-  for (int child = 0; list >> child;) {
-    std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-    std::string command;
-    std::getline(comm, command);
-    // The kernel keeps 15 bytes of a command name.
-    if (command.starts_with(name.substr(0, 15))) found.push_back(child);
+  fs::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  for (; !error && tasks != fs::directory_iterator(); tasks.increment(error)) {
+    std::ifstream list(tasks->path() / "children");
+    for (int child = 0; list >> child;) {
+      if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == wanted) found.push_back(child);
+    }
   }
   return found;
 }
@@ -100,14 +104,15 @@ bool run_project_open(const e2e::XSession& x, const fs::path& folder, int runs, 
     }
   }
   bench::print_header("opening a local project: open_project to the editor page loaded in vanto_e2e_app, against the "
-                      "stand-in's start-up to its announce line plus its page loaded in plain_webkit, " +
+                      "stand-in's start-up to its announce line plus its page loaded in a new web view of "
+                      "plain_webkit, " +
                           std::to_string(runs) + " runs",
                       "shell", "plain");
   bench::print_line({"open a project, median", bench::median(shell_times), bench::median(plain_times), "ms", 0, 0,
                      open_budget});
   (void)bench::append_summary_row(
       summary, bench::ratio_row("opening a local project (open_project -> editor page loaded)",
-                                "stand-in start-up to its announce line + its page loaded in plain_webkit",
+                                "stand-in start-up to its announce line + its page loaded in a new web view of plain_webkit",
                                 bench::median(shell_times) / bench::median(plain_times),
                                 "runs " + bench::ratio_spread(shell_times, plain_times), open_budget));
   return true;
@@ -136,7 +141,7 @@ bool run_memory_per_project(const e2e::XSession& x, const fs::path& folder, int 
     const auto after = bench::resident_bytes(driver->pid());
     const auto tree_after = bench::group_resident_bytes(driver->pid());
     std::vector<double> runtimes;
-    for (int runtime : children_named(driver->pid(), "test_local_runtime"))
+    for (int runtime : children_running(driver->pid(), test_support::local_runtime::stand_in_program()))
       if (auto rss = bench::resident_bytes(runtime)) runtimes.push_back(mib(*rss));
     if (!before || !after || runtimes.size() != open_projects) {
       std::fprintf(stderr, "the memory of the shell or of its %zu runtimes could not be read (%zu found)\n",

@@ -19,6 +19,8 @@
 //   {"eval": <body>}   runs the body of an async function in the page; the
 //                      value it returns
 //   {"load": <url>}    loads the address; answered (null) once it has loaded
+//   {"load_in_new_view": <url>}  the same in a new web view that takes the
+//                      old one's place in the window
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -91,13 +93,35 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer id_text) {
   answer(request_id, std::move(parsed));
 }
 
+struct LoadWatch {
+  const std::string* script;
+  PendingLoad* pending_load;
+};
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer);
+
 struct Control {
+  GtkWindow* window;
+  WebKitWebContext* context;
+  WebKitUserContentManager* content;
+  LoadWatch* watch;
   WebKitWebView* view;
   PendingLoad* pending_load;
 };
 
+WebKitWebView* new_view(const Control& control) {
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", control.context, "user-content-manager", control.content, nullptr));
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), control.watch);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
+  gtk_container_add(GTK_CONTAINER(control.window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  return view;
+}
+
 gboolean on_control_line(GIOChannel* channel, GIOCondition, gpointer data) {
-  const auto* control = static_cast<const Control*>(data);
+  auto* control = static_cast<Control*>(data);
   gchar* text = nullptr;
   gsize length = 0;
   if (g_io_channel_read_line(channel, &text, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL) return FALSE;
@@ -114,16 +138,16 @@ gboolean on_control_line(GIOChannel* channel, GIOCondition, gpointer data) {
   } else if (command->contains("load") && (*command)["load"].is_string()) {
     control->pending_load->id = id;
     webkit_web_view_load_uri(control->view, (*command)["load"].get<std::string>().c_str());
+  } else if (command->contains("load_in_new_view") && (*command)["load_in_new_view"].is_string()) {
+    gtk_widget_destroy(GTK_WIDGET(control->view));
+    control->view = new_view(*control);
+    control->pending_load->id = id;
+    webkit_web_view_load_uri(control->view, (*command)["load_in_new_view"].get<std::string>().c_str());
   } else {
     answer(id, support::fail("unknown command"));
   }
   return TRUE;
 }
-
-struct LoadWatch {
-  const std::string* script;
-  PendingLoad* pending_load;
-};
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
@@ -173,20 +197,16 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(on_echo), nullptr);
-  GtkWidget* view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-  gtk_container_add(GTK_CONTAINER(window), view);
   const std::string script = argc > 2 ? file_text(argv[2]) : std::string();
   PendingLoad pending_load;
   LoadWatch watch{&script, &pending_load};
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &watch);
-  Control control{WEBKIT_WEB_VIEW(view), &pending_load};
+  Control control{GTK_WINDOW(window), context, content, &watch, nullptr, &pending_load};
+  control.view = new_view(control);
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_control_line, &control);
-  g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argc > 1 ? argv[1] : "app://localhost/index.html");
+  webkit_web_view_load_uri(control.view, argc > 1 ? argv[1] : "app://localhost/index.html");
   gtk_main();
   g_io_channel_unref(input);
   g_object_unref(content);
