@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +40,26 @@ std::size_t entries_in(const std::filesystem::path& folder) {
 
 // The descriptor the listing itself holds open is counted every time alike.
 Holdings holdings_now() { return {entries_in("/proc/self/task"), entries_in("/proc/self/fd")}; }
+
+// What each open descriptor refers to ("socket:[…]", a path, "pipe:[…]"), so
+// that a failure names what was kept.
+std::multiset<std::string> descriptor_targets() {
+  std::multiset<std::string> targets;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;
+    targets.insert(std::filesystem::read_symlink(entry.path(), gone).string());
+  }
+  return targets;
+}
+
+std::string kept_since(const std::multiset<std::string>& before) {
+  std::vector<std::string> kept;
+  const auto now = descriptor_targets();
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(kept));
+  std::string text;
+  for (const auto& target : kept) text += " " + target;
+  return text;
+}
 
 constexpr int requesters = 8;
 constexpr int requests_each = 16;
@@ -119,6 +142,7 @@ TEST(HeldResources, AnOpenRelayCloseCycleGivesBackItsThreadsAndDescriptors) {
   // workers all start what they keep for later on first use.
   ASSERT_NO_FATAL_FAILURE(open_relay_close(shell, "Warm.ufo"));
   const Holdings before = settled_holdings();
+  const auto targets_before = descriptor_targets();
 
   for (const char* name : {"Sans.ufo", "Serif.ufo", "Sans.ufo"}) {
     SCOPED_TRACE(name);
@@ -130,7 +154,7 @@ TEST(HeldResources, AnOpenRelayCloseCycleGivesBackItsThreadsAndDescriptors) {
       return after == before;
     });
     EXPECT_EQ(after.threads, before.threads);
-    EXPECT_EQ(after.descriptors, before.descriptors);
+    EXPECT_EQ(after.descriptors, before.descriptors) << "kept:" << kept_since(targets_before);
   }
 }
 
