@@ -15,13 +15,21 @@
 #include "common/headless/minimal_context.hpp"
 #include "common/temp_dir.hpp"
 #include "editor_protocol/editor_scheme.hpp"
-#include "figures.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
+#include "figures.hpp"
+#include "summary_table.hpp"
 #include "support/json.hpp"
 
 namespace relay_bench {
 
 namespace {
+
+using bench::median;
+using bench::p99;
+using bench::print_line;
+
+// What the relay may add to a request made inside the process.
+constexpr double in_process_budget = 1.10;
 
 using Clock = std::chrono::steady_clock;
 using support::http::Client;
@@ -207,15 +215,29 @@ double burst(int requesters, int each, const std::function<bool()>& one_request,
   return milliseconds_since(start);
 }
 
-bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts) {
+constexpr const char* direct_baseline = "the same requests straight to the stand-in runtime";
+
+// The summary row of a sequence timed request by request: the median ratio
+// and the ratio of the 99th percentiles.
+void summarize(const std::filesystem::path& summary, const std::string& figure, const Timings& timings) {
+  char spread[32];
+  std::snprintf(spread, sizeof(spread), "p99 %.2fx", p99(timings.relay) / p99(timings.direct));
+  (void)bench::append_summary_row(summary, bench::ratio_row(figure, direct_baseline,
+                                                            median(timings.relay) / median(timings.direct), spread,
+                                                            in_process_budget));
+}
+
+bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
+                       const std::filesystem::path& summary) {
   {
     Phase phase(app, folder);
     const Timings small = interleaved(phase, counts.small_gets, "GET", "/small", "", small_size);
     if (!small.ok) return false;
     const std::string what = std::to_string(counts.small_gets) + " sequential small GETs";
     print_line({what + ", median", median(small.relay), median(small.direct), "ms", phase.relay_connections(),
-                phase.direct_connections(), 1.5});
+                phase.direct_connections(), in_process_budget});
     print_line({what + ", p99", p99(small.relay), p99(small.direct), "ms", 0, 0, 0});
+    summarize(summary, "editor relay small GET, in process", small);
   }
   const std::string large_body(large_size, 'u');
   {
@@ -223,20 +245,23 @@ bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const
     const Timings gets = interleaved(phase, counts.large_transfers, "GET", "/big", "", large_size);
     if (!gets.ok) return false;
     print_line({std::to_string(counts.large_transfers) + " GETs of 1 MiB, median", median(gets.relay),
-                median(gets.direct), "ms", phase.relay_connections(), phase.direct_connections(), 1.25});
+                median(gets.direct), "ms", phase.relay_connections(), phase.direct_connections(), in_process_budget});
+    summarize(summary, "editor relay 1 MiB GET, in process", gets);
   }
   {
     Phase phase(app, folder);
     const Timings posts = interleaved(phase, counts.large_transfers, "POST", "/small", large_body, small_size);
     if (!posts.ok) return false;
     print_line({std::to_string(counts.large_transfers) + " POSTs of 1 MiB, median", median(posts.relay),
-                median(posts.direct), "ms", phase.relay_connections(), phase.direct_connections(), 1.25});
+                median(posts.direct), "ms", phase.relay_connections(), phase.direct_connections(), in_process_budget});
+    summarize(summary, "editor relay 1 MiB POST, in process", posts);
   }
   return true;
 }
 
+// With `summary` empty the burst is reported on its own line only.
 bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
-                       std::size_t kept, double budget) {
+                       std::size_t kept, const std::filesystem::path& summary) {
   if (kept != 0) app.transport().set(client_keeping(kept));
   Phase phase(app, folder);
   std::atomic<bool> ok{true};
@@ -255,24 +280,32 @@ bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const
                      std::to_string(counts.requests_per_requester) + " small GETs";
   if (kept != 0) what += ", " + std::to_string(kept) + " kept";
   print_line({what + ", median round", median(relay), median(direct), "ms", phase.relay_connections(),
-              phase.direct_connections(), budget});
+              phase.direct_connections(), summary.empty() ? 0 : in_process_budget});
+  if (!summary.empty()) {
+    (void)bench::append_summary_row(
+        summary, bench::ratio_row("editor relay " + std::to_string(counts.requesters) + " concurrent, in process",
+                                  direct_baseline, median(relay) / median(direct),
+                                  "rounds " + bench::ratio_spread(relay, direct), in_process_budget));
+  }
   return true;
 }
 
 }  // namespace
 
-bool run_in_process(const InProcessCounts& counts) {
+bool run_in_process(const InProcessCounts& counts, const std::filesystem::path& summary) {
   test_support::TempDir folder;
   RelayApp app;
   if (!app.start()) {
     std::fprintf(stderr, "the headless application did not start\n");
     return false;
   }
-  print_header("in process, headless platform: through vanto-editor (relay) against straight to the runtime (direct)");
-  bool ok = report_sequential(app, folder.path(), counts);
-  ok = ok && report_concurrent(app, folder.path(), counts, 0, 1.5);
+  bench::print_header(
+      "in process, headless platform: through vanto-editor (relay) against straight to the runtime (direct)", "relay",
+      "direct");
+  bool ok = report_sequential(app, folder.path(), counts, summary);
+  ok = ok && report_concurrent(app, folder.path(), counts, 0, summary);
   // For sizing the editor transport: the same burst with the client's default.
-  ok = ok && report_concurrent(app, folder.path(), counts, default_kept, 0);
+  ok = ok && report_concurrent(app, folder.path(), counts, default_kept, {});
   if (!ok) std::fprintf(stderr, "a request failed or answered wrongly: %s\n", first_failure.c_str());
   return ok;
 }

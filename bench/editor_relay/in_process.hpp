@@ -6,6 +6,8 @@
 // client of the same settings, interleaved. Each side has a runtime of its
 // own, so the connections each opened can be counted.
 
+#include <filesystem>
+
 namespace relay_bench {
 
 struct InProcessCounts {
@@ -16,7 +18,8 @@ struct InProcessCounts {
   int concurrent_rounds = 3;
 };
 
-// Prints its report; false when a request failed or answered wrongly.
-bool run_in_process(const InProcessCounts& counts);
+// Prints its report and appends its rows to the summary file (none: empty);
+// false when a request failed or answered wrongly.
+bool run_in_process(const InProcessCounts& counts, const std::filesystem::path& summary);
 
 }  // namespace relay_bench

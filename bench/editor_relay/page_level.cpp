@@ -9,6 +9,7 @@
 
 #include "common/temp_dir.hpp"
 #include "figures.hpp"
+#include "summary_table.hpp"
 #include "harness/app_process.hpp"
 #include "harness/x_session.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
@@ -18,6 +19,12 @@
 namespace relay_bench {
 
 namespace {
+
+using bench::median;
+using bench::print_line;
+
+// What the relay may add to a request as a page makes it.
+constexpr double page_budget = 1.5;
 
 using support::Json;
 using namespace std::chrono_literals;
@@ -157,7 +164,7 @@ struct Summary {
 
 }  // namespace
 
-bool run_page_level(const PageLevelCounts& counts) {
+bool run_page_level(const PageLevelCounts& counts, const std::filesystem::path& summary) {
   test_support::TempDir folder;
   auto x = e2e::XSession::start(folder.path() / "x");
   if (!x) {
@@ -177,14 +184,27 @@ bool run_page_level(const PageLevelCounts& counts) {
       (relay_turn ? relay : direct).add(*run);
     }
   }
-  print_header("page level, WebKitGTK under Xvfb: fetch in an editor web view (relay) against plain_webkit with the "
-               "page from the runtime (direct), medians of " + std::to_string(counts.rounds) + " rounds");
+  bench::print_header("page level, WebKitGTK under Xvfb: fetch in an editor web view (relay) against plain_webkit with "
+                      "the page from the runtime (direct), medians of " + std::to_string(counts.rounds) + " rounds",
+                      "relay", "direct");
   print_line({"500 sequential small GETs, mean", median(relay.small), median(direct.small), "ms", relay.connections,
-              direct.connections, 2.0});
-  print_line({"50 sequential GETs of 1 MiB, mean", median(relay.big), median(direct.big), "ms", 0, 0, 2.0});
-  print_line({"50 sequential POSTs of 1 MiB, mean", median(relay.posts), median(direct.posts), "ms", 0, 0, 2.0});
+              direct.connections, page_budget});
+  print_line({"50 sequential GETs of 1 MiB, mean", median(relay.big), median(direct.big), "ms", 0, 0, page_budget});
+  print_line({"50 sequential POSTs of 1 MiB, mean", median(relay.posts), median(direct.posts), "ms", 0, 0,
+              page_budget});
   print_line({"64 concurrent x 8 small GETs, median round", median(relay.concurrent), median(direct.concurrent), "ms",
-              0, 0, 2.0});
+              0, 0, page_budget});
+  const auto summarize = [&](const std::string& figure, const std::vector<double>& through,
+                             const std::vector<double>& straight) {
+    (void)bench::append_summary_row(
+        summary, bench::ratio_row(figure, "the same fetches in plain_webkit, page loaded from the stand-in runtime",
+                                  median(through) / median(straight), "rounds " + bench::ratio_spread(through, straight),
+                                  page_budget));
+  };
+  summarize("editor relay small GET, from a page", relay.small, direct.small);
+  summarize("editor relay 1 MiB GET, from a page", relay.big, direct.big);
+  summarize("editor relay 1 MiB POST, from a page", relay.posts, direct.posts);
+  summarize("editor relay 64 concurrent, from a page", relay.concurrent, direct.concurrent);
   return true;
 }
 

@@ -7,13 +7,16 @@
 // WebKitGTK program that loaded the same page straight from a stand-in
 // runtime. The two programs take turns, round by round.
 
+#include <filesystem>
+
 namespace relay_bench {
 
 struct PageLevelCounts {
   int rounds = 3;
 };
 
-// Prints its report; false when a program failed or the script did.
-bool run_page_level(const PageLevelCounts& counts);
+// Prints its report and appends its rows to the summary file (none: empty);
+// false when a program failed or the script did.
+bool run_page_level(const PageLevelCounts& counts, const std::filesystem::path& summary);
 
 }  // namespace relay_bench

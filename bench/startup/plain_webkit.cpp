@@ -8,6 +8,19 @@
 // it has loaded, runs the script in the page; each title the page then takes
 // that starts with "RESULT " is printed without that prefix. The editor relay
 // benchmark measures a page loaded straight from a runtime this way.
+//
+// Pages may call the script message handler "echo" (a handler with reply,
+// as the shell's own bridge is one), which answers with the value it was
+// sent: the bare round trip the command benchmark compares the shell's with.
+//
+// Standard input takes control commands, one JSON object a line, each with an
+// "id", answered on standard output with {"id", "ok": true, "value"} or
+// {"id", "ok": false, "error"}:
+//   {"eval": <body>}   runs the body of an async function in the page; the
+//                      value it returns
+//   {"load": <url>}    loads the address; answered (null) once it has loaded
+//   {"load_in_new_view": <url>}  the same in a new web view that takes the
+//                      old one's place in the window
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,11 +30,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "configuration/embedded_assets.hpp"
 #include "framework/asset_protocol.hpp"
+#include "support/json.hpp"
 
 namespace {
 
@@ -38,11 +53,112 @@ void serve(WebKitURISchemeRequest* request, gpointer assets) {
 
 constexpr std::string_view result_prefix = "RESULT ";
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer script) {
+void print_line(const support::Json& line) {
+  std::puts(line.dump().c_str());
+  std::fflush(stdout);
+}
+
+void answer(const support::Json& id, support::Result<support::Json> outcome) {
+  if (outcome) {
+    print_line({{"id", id}, {"ok", true}, {"value", *outcome}});
+  } else {
+    print_line({{"id", id}, {"ok", false}, {"error", outcome.error()}});
+  }
+}
+
+// The control command waiting for the page it asked for to load; one at a time.
+struct PendingLoad {
+  std::optional<support::Json> id;
+};
+
+gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, value);
+  return TRUE;
+}
+
+void on_evaluated(GObject* view, GAsyncResult* result, gpointer id_text) {
+  const std::unique_ptr<std::string> id(static_cast<std::string*>(id_text));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const support::Json request_id = support::parse_json(*id).value_or(support::Json());
+  if (value == nullptr) {
+    answer(request_id, support::fail(error != nullptr ? error->message : "the script failed"));
+    if (error != nullptr) g_error_free(error);
+    return;
+  }
+  char* json = jsc_value_to_json(value, 0);
+  auto parsed = json != nullptr ? support::parse_json(json) : support::Result<support::Json>(support::Json());
+  g_free(json);
+  g_object_unref(value);
+  answer(request_id, std::move(parsed));
+}
+
+struct LoadWatch {
+  const std::string* script;
+  PendingLoad* pending_load;
+};
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer);
+
+struct Control {
+  GtkWindow* window;
+  WebKitWebContext* context;
+  WebKitUserContentManager* content;
+  LoadWatch* watch;
+  WebKitWebView* view;
+  PendingLoad* pending_load;
+};
+
+WebKitWebView* new_view(const Control& control) {
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", control.context, "user-content-manager", control.content, nullptr));
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), control.watch);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
+  gtk_container_add(GTK_CONTAINER(control.window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  return view;
+}
+
+gboolean on_control_line(GIOChannel* channel, GIOCondition, gpointer data) {
+  auto* control = static_cast<Control*>(data);
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (g_io_channel_read_line(channel, &text, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL) return FALSE;
+  const std::string line(text, length);
+  g_free(text);
+  auto command = support::parse_json(line);
+  if (!command || !command->is_object()) return TRUE;
+  const support::Json id = command->value("id", support::Json());
+  if (command->contains("eval") && (*command)["eval"].is_string()) {
+    const std::string body = (*command)["eval"].get<std::string>();
+    webkit_web_view_call_async_javascript_function(control->view, body.c_str(), static_cast<gssize>(body.size()),
+                                                   nullptr, nullptr, nullptr, nullptr, on_evaluated,
+                                                   new std::string(id.dump()));
+  } else if (command->contains("load") && (*command)["load"].is_string()) {
+    control->pending_load->id = id;
+    webkit_web_view_load_uri(control->view, (*command)["load"].get<std::string>().c_str());
+  } else if (command->contains("load_in_new_view") && (*command)["load_in_new_view"].is_string()) {
+    gtk_widget_destroy(GTK_WIDGET(control->view));
+    control->view = new_view(*control);
+    control->pending_load->id = id;
+    webkit_web_view_load_uri(control->view, (*command)["load_in_new_view"].get<std::string>().c_str());
+  } else {
+    answer(id, support::fail("unknown command"));
+  }
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
+  const auto* watch = static_cast<const LoadWatch*>(data);
   std::puts("READY");
   std::fflush(stdout);
-  const auto* text = static_cast<const std::string*>(script);
+  if (watch->pending_load->id) {
+    answer(*watch->pending_load->id, support::Json());
+    watch->pending_load->id.reset();
+  }
+  const std::string* text = watch->script;
   if (text != nullptr && !text->empty()) {
     webkit_web_view_evaluate_javascript(view, text->c_str(), static_cast<gssize>(text->size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -78,15 +194,22 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "plain");
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 760);
-  GtkWidget* view = webkit_web_view_new_with_context(context);
-  gtk_container_add(GTK_CONTAINER(window), view);
-  static const std::string script = argc > 2 ? file_text(argv[2]) : std::string();
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), const_cast<std::string*>(&script));
-  g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(on_echo), nullptr);
+  const std::string script = argc > 2 ? file_text(argv[2]) : std::string();
+  PendingLoad pending_load;
+  LoadWatch watch{&script, &pending_load};
+  Control control{GTK_WINDOW(window), context, content, &watch, nullptr, &pending_load};
+  control.view = new_view(control);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_control_line, &control);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argc > 1 ? argv[1] : "app://localhost/index.html");
+  webkit_web_view_load_uri(control.view, argc > 1 ? argv[1] : "app://localhost/index.html");
   gtk_main();
+  g_io_channel_unref(input);
+  g_object_unref(content);
   g_object_unref(context);
   g_object_unref(manager);
   return 0;

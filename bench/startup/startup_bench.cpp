@@ -6,7 +6,8 @@
 // shortly after READY) and the peak of the UI process alone (VmHWM). Each
 // run gets a fresh home, so no run starts with another's caches.
 //
-//   startup_bench [--runs N]     (default 8)
+//   startup_bench [--runs N] [--summary FILE]     (runs: default 8; summary: the
+//   file to append the summary rows to)
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +22,9 @@
 #include "common/temp_dir.hpp"
 #include "harness/app_process.hpp"
 #include "harness/x_session.hpp"
+#include "figures.hpp"
 #include "process_memory.hpp"
+#include "summary_table.hpp"
 
 namespace {
 
@@ -68,30 +71,30 @@ std::optional<Sample> measure(const e2e::XSession& x, const std::filesystem::pat
   return Sample{seconds, mib(tree_peak), mib(ui_peak.value_or(0))};
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+constexpr double startup_budget = 1.05;
+constexpr const char* same_page_baseline = "plain WebKitGTK program (plain_webkit) loading the same page";
 
 struct Series {
   const char* name;
   std::filesystem::path program;
   std::vector<Sample> samples;
 
-  double median_of(double Sample::*field) const {
+  std::vector<double> values_of(double Sample::*field) const {
     std::vector<double> values;
     for (const auto& sample : samples) values.push_back(sample.*field);
-    return median(values);
+    return values;
   }
+  double median_of(double Sample::*field) const { return bench::median(values_of(field)); }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 8;
+  std::filesystem::path summary;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--summary") == 0) summary = argv[i + 1];
   }
   test_support::TempDir folder;
   auto x = e2e::XSession::start(folder.path() / "x");
@@ -115,14 +118,26 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::printf("\nmedians over %d runs\n", runs);
-  for (const Series* series : {&shell, &plain}) {
-    std::printf("%-14s      %10.3f %16.1f %14.1f\n", series->name, series->median_of(&Sample::seconds),
-                series->median_of(&Sample::tree_peak_mib), series->median_of(&Sample::ui_peak_mib));
+  bench::print_header("medians over " + std::to_string(runs) + " runs", "vanto_e2e_app", "plain_webkit");
+  struct Figure {
+    const char* what;
+    const char* summary_name;
+    double Sample::*field;
+    const char* unit;
+  };
+  const Figure figures[] = {
+      {"start to launcher page loaded", "start to launcher page loaded", &Sample::seconds, "s"},
+      {"UI process peak RSS", "UI-process peak RSS at that point", &Sample::ui_peak_mib, "MiB"},
+      {"whole process group peak RSS", "whole process tree peak RSS", &Sample::tree_peak_mib, "MiB"},
+  };
+  for (const Figure& figure : figures) {
+    const double subject = shell.median_of(figure.field);
+    const double baseline = plain.median_of(figure.field);
+    bench::print_line({figure.what, subject, baseline, figure.unit, 0, 0, startup_budget});
+    (void)bench::append_summary_row(
+        summary, bench::ratio_row(figure.summary_name, same_page_baseline, subject / baseline,
+                                  "runs " + bench::ratio_spread(shell.values_of(figure.field), plain.values_of(figure.field)),
+                                  startup_budget));
   }
-  std::printf("ratio          %10.2fx %15.2fx %13.2fx   (vanto_e2e_app / plain_webkit)\n",
-              shell.median_of(&Sample::seconds) / plain.median_of(&Sample::seconds),
-              shell.median_of(&Sample::tree_peak_mib) / plain.median_of(&Sample::tree_peak_mib),
-              shell.median_of(&Sample::ui_peak_mib) / plain.median_of(&Sample::ui_peak_mib));
   return 0;
 }

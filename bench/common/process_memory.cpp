@@ -67,13 +67,16 @@ std::uint64_t group_resident_bytes(int group) {
   return total;
 }
 
-std::optional<std::uint64_t> peak_resident_bytes(int pid) {
+namespace {
+
+// A "<field>:  <n> kB" line of /proc/<pid>/status, in bytes.
+std::optional<std::uint64_t> status_bytes(int pid, const std::string& field) {
   auto text = read_proc_file("/proc/" + std::to_string(pid) + "/status");
   if (!text) return std::nullopt;
   std::istringstream status(*text);
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      std::istringstream value(line.substr(6));
+    if (line.rfind(field + ":", 0) == 0) {
+      std::istringstream value(line.substr(field.size() + 1));
       std::uint64_t kilobytes = 0;
       value >> kilobytes;
       return kilobytes * 1024;
@@ -81,5 +84,11 @@ std::optional<std::uint64_t> peak_resident_bytes(int pid) {
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::uint64_t> peak_resident_bytes(int pid) { return status_bytes(pid, "VmHWM"); }
+
+std::optional<std::uint64_t> resident_bytes(int pid) { return status_bytes(pid, "VmRSS"); }
 
 }  // namespace bench

@@ -13,4 +13,7 @@ std::uint64_t group_resident_bytes(int group);
 // The peak resident memory of one process so far (VmHWM), in bytes.
 std::optional<std::uint64_t> peak_resident_bytes(int pid);
 
+// The resident memory of one process now (VmRSS), in bytes.
+std::optional<std::uint64_t> resident_bytes(int pid);
+
 }  // namespace bench
