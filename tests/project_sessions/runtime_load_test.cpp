@@ -89,12 +89,14 @@ TEST(RuntimeLoad, SixtyFourRelayedRequestsAtOnceBesideOpensAndClosesAllAnswerAnd
     for (const SessionView& session : sessions) EXPECT_EQ(shell.close(session.editor), "null");
   }
   EXPECT_THAT(shell.sessions(), testing::IsEmpty());
-  // The editor transport keeps connections for reuse, one for each transfer
-  // it keeps, and drops them as it reuses the transfer; everything else is
-  // back as it was.
-  const Footprint after = footprint_back_to(shell.app(), before, editor_protocol::editor_kept_connections);
+  // The editor transport keeps up to 64 transfers for reuse, each with the
+  // connection of its latest request and libcurl's wake-up socket pair;
+  // everything else is back as it was.
+  constexpr std::size_t sockets_per_kept_transfer = 3;
+  const std::size_t kept_sockets = editor_protocol::editor_kept_connections * sockets_per_kept_transfer;
+  const Footprint after = footprint_back_to(shell.app(), before, kept_sockets);
   print_resident("after", after);
-  EXPECT_TRUE(is_back_to(after, before, editor_protocol::editor_kept_connections))
+  EXPECT_TRUE(is_back_to(after, before, kept_sockets))
       << "after: " << after << "\nbefore: " << before;
 }
 
