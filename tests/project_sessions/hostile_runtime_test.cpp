@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -180,7 +181,9 @@ TEST_F(HostileRuntime, ARuntimeFloodingBothOutputsKeepsServingAndTheProgramAnswe
 
   EXPECT_EQ(shell_.close(session.editor), "null");
   expect_back_to(before);
-  EXPECT_NE(errors.text().find(std::string(2 * 1024 * 1024, 'e')), std::string::npos);
+  // Every byte passed on; the shell's own lines may fall between its blocks.
+  const std::string passed_on = errors.text();
+  EXPECT_EQ(std::count(passed_on.begin(), passed_on.end(), 'e'), 2 * 1024 * 1024);
 }
 
 // A runtime that pays no attention to its closed input and never answers a
