@@ -30,10 +30,12 @@ support::Result<std::string> cloud_login_task(const std::filesystem::path& runti
   command.args = {mode == AuthorizationMode::sign_in ? "--cloud-login" : "--cloud-refresh"};
   command.stdin_mode = support::process::Stdio::null;
   TRY_ASSIGN(const support::process::Output output,
-             support::process::run_to_completion(std::move(command), {}, {},
+             support::process::run_to_completion(std::move(command), {},
+                                                 {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},
                                                  support::process::ReadUntil::child_exit));
 
   if (output.status != 0) return support::fail(trimmed_text(output.stderr_bytes));
+  if (output.stdout_cut) return support::fail(invalid_authorization_text);
   std::string credential = trimmed_text(output.stdout_bytes);
   if (mode == AuthorizationMode::refresh && credential.empty()) return credential;
   if (credential.size() != credential_length || !std::ranges::all_of(credential, is_hex_digit))

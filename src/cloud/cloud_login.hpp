@@ -17,6 +17,7 @@
 // Once the runtime has ended its output is taken as it stands: a browser it
 // started may keep the inherited streams open long after.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,11 @@ namespace cloud {
 enum class AuthorizationMode { sign_in, refresh };
 
 inline constexpr const char* invalid_authorization_text = "Invalid cloud authorization response";
+// What is kept of each output stream; the rest is read and dropped, so a
+// runtime that prints without end cannot fill the shell's memory. A standard
+// output longer than this is no credential, and a standard error longer than
+// this is the error cut here.
+inline constexpr std::size_t login_output_limit = 64 * 1024;
 
 // BLOCKING, for the blocking pool.
 support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode);

@@ -10,21 +10,12 @@
 
 namespace editor_protocol {
 
-namespace {
-
-// Idle connections kept to the runtimes. Sized from the relay benchmark
-// (bench/editor_relay): with 64 kept, its bursts of 64 concurrent requests
-// open each connection once; with the client's default of 16, every burst
-// closed 48 connections and opened them again.
-constexpr std::size_t kept_connections = 64;
-
-}  // namespace
 
 support::Result<std::shared_ptr<support::http::Client>> build_editor_transport() {
   return support::http::Client::create({.proxy = support::http::ProxyMode::none,
                                         .total_time_limit = std::nullopt,
                                         .trusted_certificates = std::nullopt,
-                                        .max_idle_connections = kept_connections,
+                                        .max_idle_connections = editor_kept_connections,
                                         .default_accept = false});
 }
 

@@ -12,6 +12,7 @@
 // handle_editor_request (editor_relay.hpp) as a task of its own, which is
 // never awaited; the gate itself does no input or output and never blocks.
 
+#include <cstddef>
 #include <memory>
 
 #include "editor_protocol/editor_origin.hpp"
@@ -21,6 +22,12 @@
 #include "support/http/client.hpp"
 
 namespace editor_protocol {
+
+// Idle connections the editor transport keeps to the runtimes. Sized from the
+// relay benchmark (bench/editor_relay): with 64 kept, its bursts of 64
+// concurrent requests open each connection once; with the client's default
+// of 16, every burst closed 48 connections and opened them again.
+inline constexpr std::size_t editor_kept_connections = 64;
 
 // The editor transport, shared by every relay: no system proxy, no redirects
 // followed, no time limit, and no Accept header of its own, so the runtime

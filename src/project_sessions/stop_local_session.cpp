@@ -1,18 +1,28 @@
 #include "project_sessions/stop_local_session.hpp"
 
 #include <thread>
+#include <vector>
 
 #include "project_sessions/runtime_connections.hpp"
 
 namespace project_sessions {
 
 void stop_local_session(LocalSession& session) {
-  (void)session.child.take_stdin();
+  LocalSession* only[] = {&session};
+  stop_local_sessions(only);
+}
+
+void stop_local_sessions(std::span<LocalSession*> sessions) {
+  for (LocalSession* session : sessions) (void)session->child.take_stdin();
   const auto deadline = std::chrono::steady_clock::now() + stop_wait;
+  std::vector<LocalSession*> waiting(sessions.begin(), sessions.end());
   for (;;) {
-    auto ended = session.child.try_wait();
-    if (!ended || ended->has_value()) return;
-    if (std::chrono::steady_clock::now() >= deadline) return;
+    // A runtime that has ended, or that cannot be asked about, is waited for no more.
+    std::erase_if(waiting, [](LocalSession* session) {
+      auto ended = session->child.try_wait();
+      return !ended || ended->has_value();
+    });
+    if (waiting.empty() || std::chrono::steady_clock::now() >= deadline) return;
     std::this_thread::sleep_for(stop_poll);
   }
 }

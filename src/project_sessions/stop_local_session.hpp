@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <span>
 
 #include "framework/app.hpp"
 #include "project_sessions/local_session.hpp"
@@ -16,6 +17,12 @@ inline constexpr std::chrono::milliseconds stop_poll{25};
 // afterwards is left running, and an error while asking ends the wait.
 // BLOCKING.
 void stop_local_session(LocalSession& session);
+
+// The same for several sessions at once: every input is closed first, then
+// all of them share the one wait of up to 5 seconds, so stopping many
+// runtimes that ignore their input takes no longer than stopping one.
+// BLOCKING.
+void stop_local_sessions(std::span<LocalSession*> sessions);
 
 // For the blocking pool when a window is destroyed: removes the session kept
 // under the window's label, if any, releases the lock, then stops the session

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "framework/ui_lock.hpp"
 #include "project_menu/project_menu.hpp"
@@ -18,18 +19,19 @@ bool is_project_webview(const std::string& label) {
   return project_windows::is_editor_label(label) || project_windows::is_cloud_label(label);
 }
 
-// Takes every session out of the map, stopping each, with the lock held
-// throughout. A poisoned lock stops nothing.
+// Takes every session out of the map and stops them together, with the lock
+// held throughout: the exit waits up to 5 seconds in all, however many
+// runtimes ignore their closed input. A poisoned lock stops nothing.
 void stop_every_session(const framework::App& app) {
   auto map = app.state<project_sessions::LocalSessionMap>();
   if (!map) return;
   auto sessions = framework::lock_serving_ui(app, *map);
   if (!sessions) return;
-  auto& open = **sessions;
-  while (!open.empty()) {
-    auto entry = open.extract(open.begin());
-    project_sessions::stop_local_session(entry.mapped());
-  }
+  project_sessions::LocalSessions ending;
+  ending.swap(**sessions);
+  std::vector<project_sessions::LocalSession*> stopping;
+  for (auto& [window, session] : ending) stopping.push_back(&session);
+  project_sessions::stop_local_sessions(stopping);
 }
 
 // The first project web view in the window's list, whose order is not defined.

@@ -80,6 +80,12 @@ const LoginCase login_cases[] = {
     {"FailureWithoutStderr", {{"exit_code", 7}}, AuthorizationMode::refresh, false, ""},
     {"InvalidUtf8Replaced", {{"exit_code", 1}, {"stderr_hex", "6e6fff21"}}, AuthorizationMode::sign_in, false,
      "no\xEF\xBF\xBD!"},
+    // Output beyond what is kept of it: an error shows its kept start, and a
+    // credential cannot hide behind megabytes of white space.
+    {"LongStderrShownCut", {{"exit_code", 1}, {"stderr", std::string(2 * 1024 * 1024, 'e')}},
+     AuthorizationMode::sign_in, false, std::string(cloud::login_output_limit, 'e')},
+    {"CredentialBeforeMegabytesOfBlank", {{"stdout", hex64 + std::string(2 * 1024 * 1024, '\n')}},
+     AuthorizationMode::refresh, false, cloud::invalid_authorization_text},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, CloudLoginTest, ::testing::ValuesIn(login_cases),

@@ -177,6 +177,19 @@ TEST_F(CloudProjects, AListStatusOutside2xxIsShownWithItsReasonAndTheNewSessionS
   }
 }
 
+TEST_F(CloudProjects, AListWhoseConnectionClosesHalfwayThroughItsBodyIsA502AndTheNextListingWorks) {
+  service_.override_route("/desktop/client/fonts",
+                          RouteAnswer{.status = 200,
+                                      .header_lines = {},
+                                      .body = Json{{"projects", sans_and_mono}}.dump(),
+                                      .close_mid_body = true});
+  EXPECT_EQ(list(), error("Could not load cloud projects (502 Bad Gateway). Try again."));
+  EXPECT_TRUE(session().has_value()) << "the sign-in before the list stays";
+
+  answer_list_with(Json{{"projects", sans_and_mono}}.dump());
+  EXPECT_EQ(list(), sans_and_mono.dump());
+}
+
 TEST_F(CloudProjects, OnlyAnArrayAtProjectsIsAList) {
   struct Case {
     std::string body;

@@ -118,6 +118,22 @@ TEST_F(CloudSchemeTest, TheApiPathsGoToTheServiceAndTheRestDoesNot) {
   }
 }
 
+TEST_F(CloudSchemeTest, AnAnswerWhoseConnectionClosesHalfwayThroughItsBodyIsABare502) {
+  sign_in(first_token);
+  service_.override_route("/fonts/a", {.status = 200,
+                                       .header_lines = {"Content-Type: application/json"},
+                                       .body = std::string(64 * 1024, 'f'),
+                                       .close_mid_body = true});
+  for (const char* method : {"GET", "POST"}) {
+    const auto got = answer("cloud-abc", method, "vanto-cloud://localhost/fonts/a", {}, method == std::string("GET") ? "" : "b");
+    EXPECT_EQ(got.status, 502) << method;
+    EXPECT_THAT(got.headers, IsEmpty()) << method;
+    EXPECT_EQ(got.body, "") << method;
+  }
+  // The next request of the page finds the service as before.
+  EXPECT_EQ(answer("cloud-abc", "GET", "vanto-cloud://localhost/fonts/b").status, 200);
+}
+
 TEST_F(CloudSchemeTest, TheServiceReceivesWhatTheShellMustSendAndNothingOfThePagesOwn) {
   sign_in(first_token, service_.site_url() + "/base/?site=1");
   const auto got = answer("cloud-abc", "POST", "vanto-cloud://localhost/desktop/client/fonts?q=a%20b&r",

@@ -26,7 +26,12 @@ Result<CurlEasyPool::Lease> CurlEasyPool::acquire() {
   }
   // Attached again after every reset so that the share's session cache
   // settings are those of a freshly attached handle.
-  const CURLcode code = curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_);
+  CURLcode code = curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_);
+  // A handle keeps the connection of its latest transfer only: left to
+  // libcurl's default it would keep five, each to a server it may never
+  // reach again (a runtime whose project has closed), and the idle handles
+  // would hold five times the connections the client's limit says.
+  if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), CURLOPT_MAXCONNECTS, 1L);
   if (code != CURLE_OK)
     return fail("The HTTP client could not start a transfer: " + std::string(curl_easy_strerror(code)));
   return Lease(*this, std::move(easy));

@@ -99,6 +99,15 @@ struct CloudService::State {
         const auto colon = line.find(':');
         response.set_header(line.substr(0, colon), line.substr(line.find_first_not_of(' ', colon + 1)));
       }
+      if (answer.close_mid_body) {
+        const std::string half = answer.body.substr(0, answer.body.size() / 2);
+        response.set_content_provider(answer.body.size(), "application/json",
+                                      [half](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                        sink.write(half.data(), half.size());
+                                        return false;  // the library then closes the connection
+                                      });
+        return;
+      }
       response.body = answer.body;
       return;
     }

@@ -18,7 +18,8 @@
 //   any other                       404 JSON
 // An override for a path (override_route) answers in place of its route:
 // status, header lines, body, after a delay, and when told, held until the
-// test releases it (release_held). Every request is recorded first (over
+// test releases it (release_held), or with its connection closed halfway
+// through the body (close_mid_body). Every request is recorded first (over
 // HTTPS without the head as sent: method and header lines as the library
 // read them).
 
@@ -58,6 +59,9 @@ struct RouteAnswer {
   std::string body;
   std::chrono::milliseconds delay{0};
   bool hold = false;  // until release_held()
+  // The head announces the whole body, then half of it goes out and the
+  // connection closes.
+  bool close_mid_body = false;
 };
 
 class CloudService {

@@ -138,6 +138,29 @@ TEST(ClientSharing, ClosingIdleConnectionsMakesTheNextRequestConnectAgain) {
   EXPECT_NE(ports[1], ports[2]);
 }
 
+// A kept transfer holds no connection beyond its latest request's: one to a
+// server the program has stopped talking to (a runtime whose project has
+// closed) goes as soon as the transfer serves another server.
+TEST(ClientSharing, AKeptTransferHoldsOnlyTheConnectionOfItsLatestRequest) {
+  EchoRoutes first_routes;
+  LoopbackServer first([&](httplib::Server& server_routes) { first_routes(server_routes); });
+  EchoRoutes second_routes;
+  LoopbackServer second([&](httplib::Server& server_routes) { second_routes(server_routes); });
+  auto client = Client::create({.proxy = ProxyMode::none,
+                                .total_time_limit = {},
+                                .trusted_certificates = {},
+                                .max_idle_connections = 1});
+  ASSERT_TRUE(client) << client.error();
+
+  for (const LoopbackServer* server : {&first, &second, &first}) {
+    const auto response = (*client)->send({.method = "GET", .url = server->url("/echo?text=x"), .headers = {}, .body = {}});
+    ASSERT_TRUE(response.has_value()) << response.error();
+  }
+  const auto ports = first_routes.client_ports();
+  ASSERT_EQ(ports.size(), 2U);
+  EXPECT_NE(ports[0], ports[1]) << "the first connection was kept while the transfer served the second server";
+}
+
 TEST(ClientSharing, KeepsAsManyIdleConnectionsAsItsSettingSays) {
   constexpr std::size_t burst = 4;
   // Every request of a burst waits for the others, so that each needs a

@@ -15,12 +15,13 @@ namespace {
 
 using Members = std::map<std::string, Json, std::less<>>;
 
-constexpr std::array<std::string_view, 18> known_keys = {
+constexpr std::array<std::string_view, 19> known_keys = {
     "turns",
     "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
     "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
     "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
     "inspect",           "max_lifetime_ms", "download", "duplicate",
+    "exit_on_request",
 };
 
 using Fault = std::unexpected<std::string>;
@@ -266,6 +267,7 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
     else if (name == "turns") take(cloud_turns(value), behaviour.turns);
     else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
     else if (name == "duplicate") take(duplicate(value), behaviour.duplicate);
+    else if (name == "exit_on_request") take(text(value, name), behaviour.exit_on_request);
     if (!read) return Fault(read.error());
   }
   if (members.contains("sources") && members.contains("sources_text"))

@@ -48,6 +48,11 @@
 //                                exists, and a child left behind that holds
 //                                both output streams open for so long
 //   max_lifetime_ms              end by itself after this (default 60000)
+//   exit_on_request              a path (a regular expression the whole path
+//                                matches): a GET or POST to it is recorded,
+//                                then the run ends with code 3 unanswered (a
+//                                runtime that died in the middle of an
+//                                exchange)
 //   duplicate                    POST api/duplicate: {status, body, create_copy,
 //                                delay_ms, hold_until}; by default 200 with the
 //                                body {} and the copy made; body is raw text (may
@@ -128,6 +133,7 @@ struct Behaviour {
   std::vector<CloudTurn> turns;
   Milliseconds max_lifetime{60000};
   DuplicateBehaviour duplicate;
+  std::optional<std::string> exit_on_request;
 };
 
 struct LoadedBehaviour {
