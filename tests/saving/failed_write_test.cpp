@@ -96,11 +96,8 @@ TEST_P(FailedWrite, OnAFullDiskIsReportedAndKeepsTheTarget) {
   EXPECT_EQ(report.line["entries"], support::Json::array({saved_file(kind, home.path()).filename().string()}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, FailedWrite, ::testing::ValuesIn(save_kinds), [](const auto& info) {
-  std::string name(kind_name(info.param));
-  for (char& c : name) c = c == '-' ? '_' : c;
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(EveryKind, FailedWrite, ::testing::ValuesIn(save_kinds),
+                         [](const auto& test_case) { return kind_test_name(test_case.param); });
 
 }  // namespace
 }  // namespace saving_test

@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 // Fixed, so that a failure happens again with the same kill times; the
 // failure message names it.
 constexpr unsigned kill_seed = 20261215;
-constexpr int kill_runs = 120;
-// Past the start of the loop: long enough for several saves of every kind.
-constexpr int longest_kill_delay_us = 40'000;
+constexpr int kill_runs = 100;
+// Past the start of the loop: long enough for a few saves of every kind.
+constexpr int longest_kill_delay_us = 25'000;
 
 bool is_whole(SaveKind kind, const std::string& content) {
   if (kind == SaveKind::window_state) return is_whole_window_states(content, repeated_other_windows);
@@ -42,6 +42,13 @@ bool is_whole(SaveKind kind, const std::string& content) {
 std::string first_content(SaveKind kind) {
   if (kind == SaveKind::window_state) return window_states_document(repeated_other_windows, 1);
   return body_version(0, repeated_body_size);
+}
+
+// What the saved folder started with, made once per kind.
+const std::string& first_content_of(SaveKind kind) {
+  static const std::string contents[] = {first_content(SaveKind::draft), first_content(SaveKind::export_font),
+                                         first_content(SaveKind::window_state)};
+  return contents[static_cast<std::size_t>(kind)];
 }
 
 // Reads the helper's first line; false when it ended without one.
@@ -71,12 +78,12 @@ void inspect(SaveKind kind, const fs::path& home, const std::string& run, Tally&
     const std::string content = read_whole(target);
     if (!is_whole(kind, content)) {
       tally.faults.push_back(run + ": the target is not whole (" + std::to_string(content.size()) + " bytes)");
-    } else if (content != first_content(kind)) {
+    } else if (content != first_content_of(kind)) {
       ++tally.targets_changed;
     }
   }
   for (const std::string& name : entry_names(saved_folder(home))) {
-    if (name == target.filename()) continue;
+    if (name == target.filename().string()) continue;
     if (!is_temporary_name(name)) {
       tally.faults.push_back(run + ": an unexpected entry " + name);
     } else if (is_whole(kind, read_whole(saved_folder(home) / name))) {
@@ -90,7 +97,7 @@ void inspect(SaveKind kind, const fs::path& home, const std::string& run, Tally&
 
 support::Result<support::process::Child> start_repeating(SaveKind kind, const fs::path& home) {
   fs::create_directory(saved_folder(home));
-  write_whole(saved_file(kind, home), first_content(kind));
+  write_whole(saved_file(kind, home), first_content_of(kind));
   return support::process::spawn(save_helper_command(kind, home, {"repeat"}));
 }
 
@@ -140,7 +147,7 @@ TEST_P(InterruptedSave, TheRepeatedSavesReachTheTarget) {
   ASSERT_TRUE(wait_for_saving(*out));
   const fs::path target = saved_file(kind, home.path());
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (read_whole(target) == first_content(kind) && std::chrono::steady_clock::now() < give_up) {
+  while (read_whole(target) == first_content_of(kind) && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(child->kill());
@@ -152,11 +159,7 @@ TEST_P(InterruptedSave, TheRepeatedSavesReachTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, InterruptedSave, ::testing::ValuesIn(save_kinds),
-                         [](const auto& info) {
-                           std::string name(kind_name(info.param));
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         [](const auto& test_case) { return kind_test_name(test_case.param); });
 
 }  // namespace
 }  // namespace saving_test

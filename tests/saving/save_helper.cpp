@@ -84,7 +84,7 @@ class Saver {
   // The facility's save at exit, as often as asked, with "main" moved each
   // time so that every save writes new content.
   void save_window_states(std::size_t version) {
-    const framework::App app = harness_.app();
+    framework::App app = harness_.app();
     (void)harness_.platform().resize("main", 400.0 + static_cast<double>(version % 1000), 300.0);
     (void)app.run_on_ui([app]() mutable {
       for (framework::Facility* facility : app.facilities()) {

@@ -32,6 +32,12 @@ void write_whole(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string kind_test_name(SaveKind kind) {
+  std::string name(kind_name(kind));
+  for (char& c : name) c = c == '-' ? '_' : c;
+  return name;
+}
+
 bool is_temporary_name(const std::string& name) {
   static const std::regex temporary(R"(\.tmp[A-Za-z0-9]{6})");
   return std::regex_match(name, temporary);

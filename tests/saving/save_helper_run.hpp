@@ -21,6 +21,9 @@ std::set<std::string> entry_names(const std::filesystem::path& folder);
 std::string read_whole(const std::filesystem::path& path);
 void write_whole(const std::filesystem::path& path, const std::string& bytes);
 
+// The kind's name as a test name can hold it.
+std::string kind_test_name(SaveKind kind);
+
 // A ".tmp" name with 6 characters from A-Z, a-z and 0-9 after it.
 bool is_temporary_name(const std::string& name);
 

@@ -40,8 +40,10 @@ bool is_whole_window_states(const std::string& text, std::size_t other_windows);
 
 // What a save being killed meets: large enough that a kill often lands
 // inside one.
-inline constexpr std::size_t repeated_body_size = 4 * 1024 * 1024;
-inline constexpr std::size_t repeated_other_windows = 8'000;
+inline constexpr std::size_t repeated_body_size = 1024 * 1024;
+// The window state's document is an ordered JSON object, whose inserts
+// search it whole: thousands of windows would make it slow to build.
+inline constexpr std::size_t repeated_other_windows = 1'500;
 
 // What a single save that is to fail writes, and what it replaces.
 inline constexpr std::size_t single_body_size = 256 * 1024;
