@@ -5,6 +5,7 @@
 // rename), never a part of one.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,8 +32,19 @@ namespace fs = std::filesystem;
 // failure message names it.
 constexpr unsigned kill_seed = 20261215;
 constexpr int kill_runs = 100;
-// Past the start of the loop: long enough for a few saves of every kind.
+// After the helper says "saving": long enough for a few more saves of every
+// kind.
 constexpr int longest_kill_delay_us = 25'000;
+
+// The homes of the killed helpers: in memory where the system has a
+// shared-memory tmpfs, so that a save's time goes to writing it (on ext4 a
+// rename over a file also starts writing the new one back, and a sync waits
+// for the disk) and the many runs stay quick.
+fs::path kill_home_parent() {
+  const fs::path shared_memory = "/dev/shm";
+  if (::access(shared_memory.c_str(), W_OK | X_OK) == 0 && fs::is_directory(shared_memory)) return shared_memory;
+  return fs::temp_directory_path();
+}
 
 bool is_whole(SaveKind kind, const std::string& content) {
   if (kind == SaveKind::window_state) return is_whole_window_states(content, repeated_other_windows);
@@ -112,7 +124,7 @@ TEST_P(InterruptedSave, LeavesTheTargetWholeAndAtMostAWholeCopyBesideIt) {
   for (int run = 0; run < kill_runs; ++run) {
     const int delay = delay_us(random);
     const std::string run_name = "run " + std::to_string(run) + " (kill after " + std::to_string(delay) + " us)";
-    test_support::TempDir home;
+    test_support::TempDir home(kill_home_parent());
     auto child = start_repeating(kind, home.path());
     ASSERT_TRUE(child) << child.error();
     auto out = child->take_stdout();
@@ -136,8 +148,8 @@ TEST_P(InterruptedSave, LeavesTheTargetWholeAndAtMostAWholeCopyBesideIt) {
   RecordProperty("kills", summary.str());
 }
 
-// The loop the kills interrupt really replaces the target: once it has, a
-// kill leaves the new content whole.
+// The loop the kills interrupt really replaces the target: by the time the
+// helper says "saving" a new content is there, and a kill leaves it whole.
 TEST_P(InterruptedSave, TheRepeatedSavesReachTheTarget) {
   const SaveKind kind = GetParam();
   test_support::TempDir home;
@@ -145,11 +157,6 @@ TEST_P(InterruptedSave, TheRepeatedSavesReachTheTarget) {
   ASSERT_TRUE(child) << child.error();
   auto out = child->take_stdout();
   ASSERT_TRUE(wait_for_saving(*out));
-  const fs::path target = saved_file(kind, home.path());
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (read_whole(target) == first_content_of(kind) && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   ASSERT_TRUE(child->kill());
   ASSERT_TRUE(child->wait());
   Tally tally;

@@ -3,8 +3,8 @@
 // size or fill its disk. It sets its signals up as the shell's main does.
 //
 //   save_helper <draft|export|window-state> <home> repeat
-//       writes "saving" on a line, then saves new content over and over
-//       until it is killed
+//       saves new content over and over until it is killed, and writes
+//       "saving" on a line once the first few saves are done
 //   save_helper <draft|export|window-state> <home> once [--file-size-limit N] [--full-disk]
 //       saves once and writes one JSON line: {"answer": ...}, and with
 //       --full-disk also "target" (its content, or null) and "entries" (the
@@ -70,13 +70,12 @@ class Saver {
     return harness_.start(std::move(builder), test_support::minimal_context({"main"}));
   }
 
-  // One save of `version`'s content; the answer as a page would read it.
-  std::string save(std::size_t version, std::size_t body_size) {
+  // One save of `body`; the answer as a page would read it.
+  std::string save(const std::string& body) {
     const fs::path target = saving_test::saved_file(kind_, home_);
     harness_.platform().script_file_dialog(framework::dialogs::FileDialogKind::save_file,
                                            std::optional<framework::dialogs::FilePath>(
                                                framework::dialogs::FilePath{target}));
-    const std::string body = saving_test::body_version(version, body_size);
     if (kind_ == SaveKind::draft) return outcome(project_sessions::draft_save_task(harness_.app(), draft_project, body));
     return outcome(project_sessions::export_save_task(harness_.app(), "otf", "Book", body));
   }
@@ -109,14 +108,25 @@ class Saver {
   test_support::HeadlessApp harness_;
 };
 
+// Says "saving" once a few saves are done: the first ones also grow the
+// heap and fault its pages in, which later ones reuse, so that from then on
+// a kill meets the loop in its stride, where the file work is most of the
+// time.
 [[noreturn]] void repeat_saves(Saver& saver, SaveKind kind) {
-  std::cout << "saving" << std::endl;
+  constexpr std::size_t saves_before_saying = 3;
+  std::vector<std::string> bodies;
+  if (kind != SaveKind::window_state) {
+    for (std::size_t version = 1; version <= 2; ++version) {
+      bodies.push_back(saving_test::body_version(version, saving_test::repeated_body_size));
+    }
+  }
   for (std::size_t version = 1;; ++version) {
     if (kind == SaveKind::window_state) {
       saver.save_window_states(version);
     } else {
-      (void)saver.save(version, saving_test::repeated_body_size);
+      (void)saver.save(bodies[(version - 1) % bodies.size()]);
     }
+    if (version == saves_before_saying) std::cout << "saving" << std::endl;
   }
 }
 
@@ -191,7 +201,8 @@ int main(int argc, char** argv) {
   if (repeat) repeat_saves(saver, *kind);
 
   support::Json report = {
-      {"answer", *kind == SaveKind::window_state ? saver.finish() : saver.save(1, saving_test::single_body_size)}};
+      {"answer", *kind == SaveKind::window_state ? saver.finish()
+                                                 : saver.save(saving_test::body_version(1, saving_test::single_body_size))}};
   if (full_disk) report.update(saved_folder_report(*kind, home));
   print_json(report);
   return 0;

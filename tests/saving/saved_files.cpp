@@ -49,7 +49,9 @@ std::filesystem::path saved_file(SaveKind kind, const std::filesystem::path& hom
 }
 
 std::string body_version(std::size_t version, std::size_t size) {
-  return std::string(size, static_cast<char>('a' + version % 26));
+  // Version 0 alone is "a", so that no later version reads as the first.
+  const std::size_t letter = version == 0 ? 0 : 1 + (version - 1) % 25;
+  return std::string(size, static_cast<char>('a' + letter));
 }
 
 bool is_whole_body(std::string_view bytes, std::size_t size) {

@@ -27,7 +27,7 @@ std::filesystem::path saved_folder(const std::filesystem::path& home);
 std::filesystem::path saved_file(SaveKind kind, const std::filesystem::path& home);
 
 // A draft's or an export's content: `size` bytes of one letter, which
-// changes with `version`.
+// changes with `version`; only version 0 is "a"s.
 std::string body_version(std::size_t version, std::size_t size);
 bool is_whole_body(std::string_view bytes, std::size_t size);
 
@@ -43,7 +43,7 @@ bool is_whole_window_states(const std::string& text, std::size_t other_windows);
 inline constexpr std::size_t repeated_body_size = 1024 * 1024;
 // The window state's document is an ordered JSON object, whose inserts
 // search it whole: thousands of windows would make it slow to build.
-inline constexpr std::size_t repeated_other_windows = 1'500;
+inline constexpr std::size_t repeated_other_windows = 800;
 
 // What a single save that is to fail writes, and what it replaces.
 inline constexpr std::size_t single_body_size = 256 * 1024;
