@@ -4,11 +4,12 @@
 
 namespace test_support {
 
-// A fresh folder under the system's temporary folder, removed with all its
-// contents when the object goes away.
+// A fresh folder under the system's temporary folder (or `parent`), removed
+// with all its contents when the object goes away.
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -2,6 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
 #include "e2e_fixture.hpp"
 
 namespace e2e {
@@ -11,6 +17,17 @@ using support::Json;
 using ::testing::Eq;
 
 class LauncherTest : public E2eTest {};
+
+// The SigIgn mask of a running process, from /proc.
+std::optional<std::uint64_t> ignored_signals(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigIgn:")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return std::nullopt;
+}
+
+std::uint64_t signal_bit(int signal_number) { return std::uint64_t{1} << (signal_number - 1); }
 
 TEST_F(LauncherTest, WindowAppearsWithTheDeclaredTitle) {
   AppProcess* app = start_app();
@@ -52,6 +69,11 @@ TEST_F(LauncherTest, ShippedProgramShowsTheLauncherAndExitsWhenItIsClosed) {
   ASSERT_TRUE(app);
   const std::string id = wait_for_window("^vanto\\.app$", ready_limit);
   ASSERT_FALSE(id.empty()) << "vanto_local_desktop showed no window named vanto.app";
+  // A write past the file-size limit or into a closed pipe fails as an error
+  // the page is told, instead of a signal that ends every window.
+  const auto ignored = ignored_signals(app->pid());
+  ASSERT_TRUE(ignored.has_value());
+  EXPECT_EQ(*ignored & (signal_bit(SIGPIPE) | signal_bit(SIGXFSZ)), signal_bit(SIGPIPE) | signal_bit(SIGXFSZ));
   // The window manager's own close binding: a real close request.
   ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id}));
   ASSERT_TRUE(x().run_tool("xdotool", {"key", "alt+F4"}));

@@ -215,5 +215,25 @@ TEST_F(SaveExport, ASaveFailureReachesThePageUnchangedAndLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_empty(shell_.projects() / "Sans.otf"));
 }
 
+// A write that fails (past the file-size limit here) reaches the page as
+// the system's text and the temporary file's path; the file already at the
+// chosen path keeps its content.
+TEST_F(SaveExport, AFailedWriteReachesThePageAndKeepsTheFileThere) {
+  const SessionView session = open_with_exports("Sans.ufo", {{token, {{"body", std::string(64 * 1024, 'x')}}}});
+  write_file(shell_.projects() / "Sans.otf", "the export before");
+  choose(shell_.projects() / "Sans.otf");
+
+  std::string answer;
+  {
+    const FileSizeLimit limit(4096);
+    answer = save_export(session.editor, export_arguments(token));
+  }
+
+  EXPECT_THAT(answer, testing::MatchesRegex("error: File too large at path \"" +
+                                            literally(shell_.projects().string()) + "/\\.tmp[A-Za-z0-9]{6}\""));
+  EXPECT_EQ(read_file(shell_.projects() / "Sans.otf"), "the export before");
+  EXPECT_EQ(entry_names(shell_.projects()), (std::set<std::string>{"Sans.otf", "Sans.ufo"}));
+}
+
 }  // namespace
 }  // namespace project_sessions_test

@@ -51,6 +51,27 @@ TEST(SaveProjectDraft, WritesTheSnapshotWhereChosenAndAnswersFalseOnCancel) {
   EXPECT_EQ(entry_names(shell.projects()), (std::set<std::string>{"Sans draft.json", "Sans.ufo"}));
 }
 
+// A write that fails (past the file-size limit here) reaches the page as
+// the system's text; the draft already at the chosen path stays as it was.
+TEST(SaveProjectDraft, AFailedWriteReachesThePageAndKeepsTheDraftThere) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start());
+  const SessionView session = open_project_in(shell, "launcher-1", "Sans.ufo");
+  const fs::path target = shell.projects() / "Sans draft.json";
+  write_file(target, "the draft before");
+  shell.platform().script_file_dialog(FileDialogKind::save_file, chosen(target));
+
+  std::string answer;
+  {
+    const FileSizeLimit limit(4096);
+    answer = draft(shell, session.editor, std::string(64 * 1024, 'x'));
+  }
+
+  EXPECT_EQ(answer, "error: File too large");
+  EXPECT_EQ(read_file(target), "the draft before");
+  EXPECT_EQ(entry_names(shell.projects()), (std::set<std::string>{"Sans draft.json", "Sans.ufo"}));
+}
+
 TEST(SaveProjectDraft, RefusesEveryCallerButTheWindowsEditorWithoutADialog) {
   ProjectShell shell;
   ASSERT_TRUE(shell.start());

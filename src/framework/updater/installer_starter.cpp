@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/os_error.hpp"
+#include "support/process/write_signals.hpp"
 
 namespace framework::updater {
 
@@ -44,7 +45,7 @@ class SpawnSetup {
     if (const int error = posix_spawnattr_setsigmask(&attributes_, &none)) return error;
     sigset_t to_default;
     sigemptyset(&to_default);
-    sigaddset(&to_default, SIGPIPE);
+    support::process::add_write_signals(to_default);
     if (const int error = posix_spawnattr_setsigdefault(&attributes_, &to_default)) return error;
     // A session of its own: the installer outlives this program and is not
     // hung up with its terminal or signalled with its process group.

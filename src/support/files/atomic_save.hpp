@@ -3,6 +3,14 @@
 // Replacing a file's content all at once: readers see the old content or the
 // new, never a part. The bytes go to a fresh temporary file which one
 // rename(2) then moves onto the target. Blocks on the file system.
+//
+// Where the file system allows it the temporary file is made without a name
+// (O_TMPFILE) and named ".tmp"XXXXXX only once it holds every byte (synced,
+// when asked), right before the rename: a process killed while it writes
+// leaves no file behind, and one killed between the naming and the rename
+// leaves a whole copy of the new content under that name. Elsewhere the file
+// is created under its name from the start. ".tmp" files that are not this
+// save's own are never touched: they may be another program's, in use.
 
 #include <expected>
 #include <filesystem>
@@ -16,9 +24,10 @@ enum class SaveStep { create, write, sync, rename };
 struct SaveError {
   SaveStep step;
   std::string system_text;  // the operating system's wording
-  // Where the temporary file was (it is removed by then). For a failed
-  // creation, the name last tried, or the temporary folder when every name
-  // was taken (create_unique_file_or_say_where).
+  // Where the temporary file was, or, while it had no name yet, the name it
+  // was to get (it is removed by then). For a failed creation, the name
+  // last tried, or the temporary folder when every name was taken
+  // (create_unique_file_or_say_where).
   std::filesystem::path temporary_path;
 };
 
@@ -36,5 +45,18 @@ struct SaveOptions {
 std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
                                               const std::filesystem::path& target,
                                               std::string_view bytes, SaveOptions options);
+
+namespace detail {
+
+// Which temporary file save_replacing makes: `unnamed` where the file system
+// can (falling back to a named one), `named` always, so that tests reach the
+// fallback on a file system that has unnamed files.
+enum class TemporaryFileKind { unnamed, named };
+
+std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
+                                              const std::filesystem::path& target, std::string_view bytes,
+                                              SaveOptions options, TemporaryFileKind kind);
+
+}  // namespace detail
 
 }  // namespace support::files

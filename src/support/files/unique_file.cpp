@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "support/os_error.hpp"
@@ -29,6 +30,8 @@ UniqueFile& UniqueFile::operator=(UniqueFile&& other) noexcept {
   }
   return *this;
 }
+
+int UniqueFile::release() noexcept { return std::exchange(fd_, -1); }
 
 Status UniqueFile::close() {
   const int fd = std::exchange(fd_, -1);
@@ -78,6 +81,21 @@ std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(con
   return UniqueFile(fd, std::move(*path));
 }
 
+std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, const std::filesystem::path& folder,
+                                                               const NameSource& next_name) {
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(file.fd());
+  auto path = create_under_fresh_name(folder, next_name, [&](const std::filesystem::path& candidate) {
+    // AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH on most kernels; the
+    // descriptor's entry in /proc links the same file without it.
+    if (::linkat(file.fd(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    return ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  });
+  if (!path) return std::unexpected(std::move(path).error());
+  const int fd = file.release();
+  return UniqueFile(fd, std::move(*path));
+}
+
 Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const NameSource& next_name) {
   auto created = create_unique_file_or_say_where(folder, next_name);
   if (!created) return fail(std::move(created).error().system_text);
@@ -102,6 +120,25 @@ Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, std::
 std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
                                                                             std::string_view prefix) {
   return detail::create_unique_file_or_say_where(folder, [prefix] { return random_name(prefix); });
+}
+
+Result<std::optional<UniqueFile>> open_unnamed_file(const std::filesystem::path& folder) {
+  int fd = -1;
+  do {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return std::optional<UniqueFile>(UniqueFile(fd, {}));
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::optional<UniqueFile>();
+  return fail(support::os_error_text(errno));
+}
+
+std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, const std::filesystem::path& folder,
+                                                               std::string_view first_name, std::string_view prefix) {
+  bool first = true;
+  return detail::name_unnamed_file(std::move(file), folder, [&] {
+    if (std::exchange(first, false)) return std::string(first_name);
+    return random_name(prefix);
+  });
 }
 
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@
 
 namespace support::files {
 
-// An open file descriptor and the path it was created at. The descriptor is
-// closed when the object goes away; the file itself stays.
+// An open file descriptor and the path it was created at (empty for a file
+// without a name, open_unnamed_file). The descriptor is closed when the
+// object goes away; a named file itself stays.
 class UniqueFile {
  public:
   UniqueFile(int fd, std::filesystem::path path) noexcept;
@@ -29,6 +31,9 @@ class UniqueFile {
   // -1 once closed.
   int fd() const noexcept { return fd_; }
   const std::filesystem::path& path() const noexcept { return path_; }
+
+  // Hands the descriptor over to the caller, who closes it.
+  int release() noexcept;
 
   // Closes now, reporting the error a destructor would have to ignore (a
   // failed close can mean that written data was lost).
@@ -59,6 +64,22 @@ struct UniqueFileFailure {
 std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
                                                                             std::string_view prefix);
 
+// A file in `folder` without a name (O_TMPFILE, opened for reading and
+// writing, mode 0666 before the umask): it holds no entry in the folder, so
+// it goes away with its last descriptor, also when the process is killed.
+// name_unnamed_file gives it one. nullopt when the file system cannot make
+// such a file (EOPNOTSUPP, or EISDIR and EINVAL from kernels and file
+// systems that do not know the flag); otherwise the error text.
+Result<std::optional<UniqueFile>> open_unnamed_file(const std::filesystem::path& folder);
+
+// Gives a file from open_unnamed_file the name `folder`/`first_name`, or,
+// while the name is taken, `folder`/`prefix`XXXXXX names drawn afresh
+// (linkat(2), which never replaces an entry), up to
+// max_unique_name_attempts names in all. `folder` is the one the file was
+// opened in. On failure the file stays unnamed and vanishes when `file` goes.
+std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, const std::filesystem::path& folder,
+                                                               std::string_view first_name, std::string_view prefix);
+
 // Creates the folder `parent`/`prefix`XXXXXX, readable and writable by its
 // owner only (mode 0700), and returns its path.
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
@@ -75,6 +96,8 @@ std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(con
                                                                             const NameSource& next_name);
 Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
                                                    const NameSource& next_name);
+std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, const std::filesystem::path& folder,
+                                                               const NameSource& next_name);
 
 }  // namespace detail
 

@@ -14,6 +14,7 @@
 
 #include "support/os_error.hpp"
 #include "support/process/owned_fd.hpp"
+#include "support/process/write_signals.hpp"
 
 namespace support::process {
 namespace {
@@ -124,8 +125,8 @@ class SpawnAttributes {
   int init_error_ = 0;
 };
 
-// A program that ignores SIGPIPE for itself (so that its writes fail with
-// EPIPE) must not pass that on, and the spawning thread's blocked signals are
+// A program that ignores SIGPIPE and SIGXFSZ for itself (so that its writes
+// fail with EPIPE or EFBIG) must not pass that on, and the spawning thread's blocked signals are
 // its own business.
 Status reset_signals(SpawnAttributes& attributes) {
   TRY(status_of(attributes.init_error()));
@@ -134,7 +135,7 @@ Status reset_signals(SpawnAttributes& attributes) {
   TRY(status_of(posix_spawnattr_setsigmask(attributes.get(), &none)));
   sigset_t to_default;
   sigemptyset(&to_default);
-  sigaddset(&to_default, SIGPIPE);
+  add_write_signals(to_default);
   TRY(status_of(posix_spawnattr_setsigdefault(attributes.get(), &to_default)));
   return status_of(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 }

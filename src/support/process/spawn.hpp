@@ -11,8 +11,9 @@ namespace support::process {
 // system's text for it ("No such file or directory"), not a child that exits.
 //
 // The child gets only its three standard streams: no other descriptor of
-// this program reaches it. Its signal mask is empty and SIGPIPE has its
-// default action in it, even when this program ignores SIGPIPE.
+// this program reaches it. Its signal mask is empty and SIGPIPE and SIGXFSZ
+// have their default action in it, even when this program ignores them
+// (ignore_write_signals).
 //
 // The child's environment is built from this program's: do not change that
 // (setenv) on other threads meanwhile.

@@ -8,7 +8,6 @@
 // output carries "READY" once the loop runs and the launcher page has
 // loaded, then one JSON document a line.
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -17,6 +16,7 @@
 #include "ready_gate.hpp"
 #include "shell/run_events.hpp"
 #include "shell/startup.hpp"
+#include "support/process/write_signals.hpp"
 #include "test_commands.hpp"
 #include "test_scheme.hpp"
 
@@ -50,7 +50,7 @@ int fatal(const std::string& message) {
 }  // namespace
 
 int main() {
-  std::signal(SIGPIPE, SIG_IGN);
+  support::process::ignore_write_signals();
 
   auto context = shell::build_configuration();
   if (!context) return fatal(context.error());

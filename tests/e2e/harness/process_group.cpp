@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "support/process/write_signals.hpp"
+
 namespace e2e {
 
 namespace {
@@ -75,7 +77,7 @@ support::Result<ProcessGroup> ProcessGroup::start(const Launch& launch) {
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  support::process::add_write_signals(defaults);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
 
   const std::string program = launch.program.string();

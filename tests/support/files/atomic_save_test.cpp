@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "common/temp_dir.hpp"
 #include "folder_contents.hpp"
@@ -29,9 +30,20 @@ void expect_temporary_file_removed(const SaveError& error, const std::filesystem
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(error.temporary_path)));
 }
 
-class AtomicSaveTest : public ::testing::TestWithParam<bool> {
+using detail::TemporaryFileKind;
+
+std::string kind_name(TemporaryFileKind kind) { return kind == TemporaryFileKind::unnamed ? "unnamed" : "named"; }
+
+// Every case runs both ways: the unnamed temporary file where the file
+// system has them, and the named one it falls back to elsewhere.
+class AtomicSaveTest : public ::testing::TestWithParam<std::tuple<bool, TemporaryFileKind>> {
  protected:
-  SaveOptions options() const { return SaveOptions{.sync = GetParam()}; }
+  SaveOptions options() const { return SaveOptions{.sync = std::get<0>(GetParam())}; }
+  std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
+                                                const std::filesystem::path& target, std::string_view bytes,
+                                                SaveOptions options) const {
+    return detail::save_replacing(temporary_folder, target, bytes, options, std::get<1>(GetParam()));
+  }
 
   test_support::TempDir folder_;
 };
@@ -59,15 +71,27 @@ TEST_P(AtomicSaveTest, CreatesAMissingTargetWithEveryByte) {
   EXPECT_EQ(entry_names(folder_.path()), Names{"data.bin"});
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutSync, AtomicSaveTest, ::testing::Bool(),
-                         [](const auto& test_case) { return test_case.param ? "sync" : "no_sync"; });
+constexpr TemporaryFileKind both_kinds[] = {TemporaryFileKind::unnamed, TemporaryFileKind::named};
 
-class SaveReplacingTest : public ::testing::Test {
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSync, AtomicSaveTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(both_kinds)),
+                         [](const auto& test_case) {
+                           return std::string(std::get<0>(test_case.param) ? "sync_" : "no_sync_") +
+                                  kind_name(std::get<1>(test_case.param));
+                         });
+
+class SaveReplacingTest : public ::testing::TestWithParam<TemporaryFileKind> {
  protected:
+  std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
+                                                const std::filesystem::path& target, std::string_view bytes,
+                                                SaveOptions options) const {
+    return detail::save_replacing(temporary_folder, target, bytes, options, GetParam());
+  }
+
   test_support::TempDir folder_;
 };
 
-TEST_F(SaveReplacingTest, FailedRenameLeavesTheTargetAsItWasAndNoTemporaryFile) {
+TEST_P(SaveReplacingTest, FailedRenameLeavesTheTargetAsItWasAndNoTemporaryFile) {
   // rename(2) cannot replace a folder with a file.
   const auto target = folder_ / "target";
   std::filesystem::create_directory(target);
@@ -84,7 +108,7 @@ TEST_F(SaveReplacingTest, FailedRenameLeavesTheTargetAsItWasAndNoTemporaryFile) 
   EXPECT_EQ(read_text(target / "inside"), "keep me");
 }
 
-TEST_F(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
+TEST_P(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
   const auto target = folder_ / "target.txt";
   write_text(target, "old");
 
@@ -99,7 +123,7 @@ TEST_F(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
   EXPECT_EQ(read_text(target), "old");
 }
 
-TEST_F(SaveReplacingTest, FolderWithoutWritePermissionFailsAtCreate) {
+TEST_P(SaveReplacingTest, FolderWithoutWritePermissionFailsAtCreate) {
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
   const auto target = locked / "target.txt";
@@ -126,11 +150,12 @@ TEST_F(SaveReplacingTest, FolderWithoutWritePermissionFailsAtCreate) {
 // partial and the next one fails with EFBIG. Limits are per process: this
 // runs in a child process and returns its exit status, 0 when the failure
 // was reported and cleaned up as it should be.
-int save_under_file_size_limit(const std::filesystem::path& folder, const std::filesystem::path& target) {
+int save_under_file_size_limit(const std::filesystem::path& folder, const std::filesystem::path& target,
+                               TemporaryFileKind kind) {
   ::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  const auto saved = save_replacing(folder, target, std::string(4096, 'x'), SaveOptions{.sync = true});
+  const auto saved = detail::save_replacing(folder, target, std::string(4096, 'x'), SaveOptions{.sync = true}, kind);
   if (saved.has_value()) {
     std::fputs("the save succeeded\n", stderr);
     return 1;
@@ -144,16 +169,16 @@ int save_under_file_size_limit(const std::filesystem::path& folder, const std::f
   return as_promised ? 0 : 1;
 }
 
-TEST_F(SaveReplacingTest, FailedWriteRemovesTheTemporaryFileAndKeepsTheTarget) {
+TEST_P(SaveReplacingTest, FailedWriteRemovesTheTemporaryFileAndKeepsTheTarget) {
   const auto target = folder_ / "target.txt";
   write_text(target, "old");
 
-  EXPECT_EXIT(std::_Exit(save_under_file_size_limit(folder_.path(), target)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(save_under_file_size_limit(folder_.path(), target, GetParam())), ::testing::ExitedWithCode(0), "");
 }
 
 // A caller may create the temporary file in the canonical form of the
 // target's folder while renaming onto the target by the path the user gave.
-TEST_F(SaveReplacingTest, TemporaryFolderMayNameTheTargetsFolderDifferently) {
+TEST_P(SaveReplacingTest, TemporaryFolderMayNameTheTargetsFolderDifferently) {
   std::filesystem::create_directory(folder_ / "real");
   std::filesystem::create_directory_symlink(folder_ / "real", folder_ / "link");
   write_text(folder_ / "real" / "target.txt", "old");
@@ -164,6 +189,9 @@ TEST_F(SaveReplacingTest, TemporaryFolderMayNameTheTargetsFolderDifferently) {
   EXPECT_EQ(read_text(folder_ / "real" / "target.txt"), "new");
   EXPECT_EQ(entry_names(folder_ / "real"), Names{"target.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, SaveReplacingTest, ::testing::ValuesIn(both_kinds),
+                         [](const auto& test_case) { return kind_name(test_case.param); });
 
 }  // namespace
 }  // namespace support::files

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +147,81 @@ TEST_F(UniqueFileTest, CloseReleasesTheDescriptorOnceAndKeepsTheFile) {
   EXPECT_FALSE(is_open_descriptor(fd));
   EXPECT_TRUE(file->close().has_value());
   EXPECT_TRUE(std::filesystem::exists(file->path()));
+}
+
+// An unnamed file, written, then given a name: no entry exists until the
+// naming, and then one holding what was written.
+class UnnamedFileTest : public ::testing::Test {
+ protected:
+  // An unnamed file holding `bytes`; skips on a file system without them.
+  std::optional<UniqueFile> written_unnamed_file(std::string_view bytes) {
+    auto opened = open_unnamed_file(folder_.path());
+    EXPECT_TRUE(opened.has_value()) << opened.error();
+    if (!opened || !*opened) return std::nullopt;
+    EXPECT_EQ(::write((*opened)->fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    return std::move(**opened);
+  }
+
+  test_support::TempDir folder_;
+};
+
+TEST_F(UnnamedFileTest, HasNoEntryUntilNamedThenHoldsItsBytesWithMode0666LessTheUmask) {
+  auto file = written_unnamed_file("content");
+  if (!file) GTEST_SKIP() << "no unnamed files on this file system";
+  EXPECT_TRUE(entry_names(folder_.path()).empty());
+  EXPECT_NE(::fcntl(file->fd(), F_GETFD) & FD_CLOEXEC, 0);
+
+  auto named = name_unnamed_file(std::move(*file), folder_.path(), ".tmpFirst1", ".tmp");
+
+  ASSERT_TRUE(named.has_value()) << named.error().system_text;
+  EXPECT_EQ(named->path(), folder_ / ".tmpFirst1");
+  EXPECT_EQ(entry_names(folder_.path()), std::set<std::string>{".tmpFirst1"});
+  EXPECT_EQ(read_text(named->path()), "content");
+  struct stat status {};
+  ASSERT_EQ(::stat(named->path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~current_umask());
+  EXPECT_TRUE(named->close().has_value());
+}
+
+TEST_F(UnnamedFileTest, DrawsAgainWhileTheNameIsTakenAndLeavesTakenEntriesAlone) {
+  write_text(folder_ / "taken-file", "keep me");
+  std::filesystem::create_directory(folder_ / "taken-folder");
+  auto file = written_unnamed_file("new");
+  if (!file) GTEST_SKIP() << "no unnamed files on this file system";
+  ScriptedNames names{{"taken-file", "taken-folder", "fresh"}};
+
+  auto named = detail::name_unnamed_file(std::move(*file), folder_.path(), names.source());
+
+  ASSERT_TRUE(named.has_value()) << named.error().system_text;
+  EXPECT_EQ(named->path(), folder_ / "fresh");
+  EXPECT_EQ(names.calls, 3u);
+  EXPECT_EQ(read_text(folder_ / "fresh"), "new");
+  EXPECT_EQ(read_text(folder_ / "taken-file"), "keep me");
+  EXPECT_TRUE(std::filesystem::is_empty(folder_ / "taken-folder"));
+}
+
+TEST_F(UnnamedFileTest, GivesUpAfter65536TakenNamesAndLeavesNoEntry) {
+  write_text(folder_ / "taken", "keep me");
+  auto file = written_unnamed_file("new");
+  if (!file) GTEST_SKIP() << "no unnamed files on this file system";
+  const int fd = file->fd();
+  ScriptedNames names{{"taken"}};
+
+  auto named = detail::name_unnamed_file(std::move(*file), folder_.path(), names.source());
+
+  ASSERT_FALSE(named.has_value());
+  EXPECT_EQ(named.error().system_text, "too many temporary files exist");
+  EXPECT_EQ(named.error().tried, folder_.path());
+  EXPECT_EQ(names.calls, 65'536u);
+  EXPECT_FALSE(is_open_descriptor(fd));
+  EXPECT_EQ(entry_names(folder_.path()), std::set<std::string>{"taken"});
+  EXPECT_EQ(read_text(folder_ / "taken"), "keep me");
+}
+
+TEST_F(UnnamedFileTest, AFolderThatIsNotThereIsTheSystemText) {
+  auto opened = open_unnamed_file(folder_ / "missing");
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), "No such file or directory");
 }
 
 class UniqueFolderTest : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "common/temp_dir.hpp"
 #include "helper_process.hpp"
 #include "support/process/run.hpp"
+#include "support/process/write_signals.hpp"
 
 namespace {
 
@@ -211,15 +212,18 @@ TEST(Spawn, ConnectsEachStreamAsAsked) {
 
 std::uint64_t signal_bit(int signal_number) { return std::uint64_t{1} << (signal_number - 1); }
 
-// Restores this program's SIGPIPE action and this thread's signal mask.
+// Restores this program's SIGPIPE and SIGXFSZ actions and this thread's
+// signal mask.
 class SignalStateGuard {
  public:
   SignalStateGuard() {
     sigaction(SIGPIPE, nullptr, &sigpipe_action_);
+    sigaction(SIGXFSZ, nullptr, &sigxfsz_action_);
     pthread_sigmask(SIG_SETMASK, nullptr, &mask_);
   }
   ~SignalStateGuard() {
     sigaction(SIGPIPE, &sigpipe_action_, nullptr);
+    sigaction(SIGXFSZ, &sigxfsz_action_, nullptr);
     pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
   }
   SignalStateGuard(const SignalStateGuard&) = delete;
@@ -227,12 +231,25 @@ class SignalStateGuard {
 
  private:
   struct sigaction sigpipe_action_ {};
+  struct sigaction sigxfsz_action_ {};
   sigset_t mask_{};
 };
 
-TEST(Spawn, ChildStartsWithDefaultSigpipeAndNoBlockedSignals) {
+std::uint64_t ignored_signals_of_this_process() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigIgn:")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+// The shell ignores both signals a failed write raises, as main does; its
+// children get their default action back.
+TEST(Spawn, ChildStartsWithTheWriteSignalsAtTheirDefaultAndNoBlockedSignals) {
   SignalStateGuard restore;
-  ASSERT_NE(signal(SIGPIPE, SIG_IGN), SIG_ERR);
+  support::process::ignore_write_signals();
+  const std::uint64_t write_signals = signal_bit(SIGPIPE) | signal_bit(SIGXFSZ);
+  ASSERT_EQ(ignored_signals_of_this_process() & write_signals, write_signals);
   sigset_t blocked;
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR1);
@@ -243,7 +260,7 @@ TEST(Spawn, ChildStartsWithDefaultSigpipeAndNoBlockedSignals) {
   const auto masks = lines_as_map(output->stdout_bytes);
   ASSERT_TRUE(masks.contains("SigBlk:") && masks.contains("SigIgn:")) << output->stdout_bytes;
   EXPECT_EQ(std::stoull(masks.at("SigBlk:"), nullptr, 16), 0u);
-  EXPECT_EQ(std::stoull(masks.at("SigIgn:"), nullptr, 16) & signal_bit(SIGPIPE), 0u);
+  EXPECT_EQ(std::stoull(masks.at("SigIgn:"), nullptr, 16) & write_signals, 0u);
 }
 
 }  // namespace
