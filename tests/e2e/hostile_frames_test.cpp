@@ -6,7 +6,8 @@
 
 #include <gmock/gmock.h>
 
-#include <set>
+#include <chrono>
+#include <thread>
 
 #include "common/http/raw_loopback_server.hpp"
 #include "e2e_fixture.hpp"
@@ -137,44 +138,68 @@ TEST_F(HostileFramesTest, FramesReachTheBridgeOnlyThroughTheirOwnOriginsParent) 
 }
 
 TEST_F(HostileFramesTest, APageTakenElsewhereIsRefusedEveryCommand) {
-  // A launcher-* web view in the launcher window without a navigation
-  // filter: the built-in commands are open to it while it shows a local page.
+  // launcher-* web views in the launcher window without a navigation
+  // filter: the built-in commands are open to them while they show a local
+  // page. The engine itself keeps a page from taking its web view to a
+  // data: URL, so such a page is the web view's first.
   RawLoopbackServer loopback(loopback_page());
   const std::string label = "launcher-hostile";
   ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, label, 400, 300));
-  const std::string not_allowed_echo = "Command e2e_echo not allowed by ACL";
-  const std::string not_allowed_version = "Command plugin:app|version not allowed by ACL";
+  const std::string data_page = "data:text/html,<title>elsewhere</title>";
+  ASSERT_TRUE(app_->command({{"add_child",
+                              {{"window", "launcher"}, {"label", "launcher-data"}, {"url", data_page},
+                               {"x", 400}, {"width", 400}, {"height", 300}}}}));
+  const Json refused{{"echo", {{"error", "Command e2e_echo not allowed by ACL"}}},
+                     {"version", {{"error", "Command plugin:app|version not allowed by ACL"}}}};
+  const Json allowed{{"echo", {{"value", "x"}}}, {"version", {{"value", "0.1.38"}}}};
   struct Case {
-    std::string url;
-    Json echo;
-    Json version;
+    std::string webview;
+    std::string url;  // where the page takes itself; "" to stay
+    std::string shown;
+    Json outcome;
   };
   const Case cases[] = {
-      {"data:text/html,<title>elsewhere</title>", Json{{"error", not_allowed_echo}},
-       Json{{"error", not_allowed_version}}},
-      {loopback.url("/page"), Json{{"error", not_allowed_echo}}, Json{{"error", not_allowed_version}}},
-      // The program's own schemes at localhost are local pages, whatever
-      // they answered (here the editor scheme's refusal of a non-editor view).
-      {"vanto-editor://localhost/", Json{{"value", "x"}}, Json{{"value", "0.1.38"}}},
-      {"app://localhost/index.html", Json{{"value", "x"}}, Json{{"value", "0.1.38"}}},
+      {"launcher-data", "", data_page, refused},
+      // The editor scheme refuses a view that is not an editor's with a bare
+      // 403, which the engine does not show: the page stays.
+      {label, "vanto-editor://localhost/", "e2e-scheme://localhost/page.html", allowed},
+      {label, "app://localhost/index.html", "app://localhost/index.html", allowed},
+      {label, loopback.url("/page"), loopback.url("/page"), refused},
+      {label, data_page, loopback.url("/page"), refused},  // refused by the engine: the page stays
+      {label, "about:blank", "about:blank", refused},
   };
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.url);
-    ASSERT_TRUE(app_->command({{"eval", "location.href = " + support::dump_json(test.url) + ";"}, {"webview", label}}));
-    ASSERT_TRUE(wait_for_url(*app_, label, test.url));
-    auto outcome = run_in_foreign_page(*app_, label, std::string(settle_js) + R"js(
-      return {
-        echo: await settle(() => window.__vantoIpc.invoke('e2e_echo', 'x')),
-        version: await settle(() => window.__vantoIpc.invoke('plugin:app|version')),
-        global: await settle(() => window.__VANTO__.app.getVersion()),
-      };
-    )js");
-    ASSERT_TRUE(outcome) << outcome.error();
-    EXPECT_EQ((*outcome)["href"], Json(test.url));
+    SCOPED_TRACE(test.webview + " at " + test.url);
+    if (!test.url.empty()) {
+      ASSERT_TRUE(app_->command(
+          {{"eval", "location.href = " + support::dump_json(test.url) + ";"}, {"webview", test.webview}}));
+      // A refused navigation leaves no trace to wait for; a later one must not
+      // overtake it.
+      if (test.shown != test.url) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(wait_for_url(*app_, test.webview, test.shown))
+        << app_->command({{"url", test.webview}}).value_or("no address");
+    // The address changes before the document does: until the page that
+    // runs the script is the one shown, it is run again.
+    support::Result<Json> outcome;
+    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+    do {
+      outcome = run_in_foreign_page(*app_, test.webview, std::string(settle_js) + R"js(
+        return {
+          echo: await settle(() => window.__vantoIpc.invoke('e2e_echo', 'x')),
+          version: await settle(() => window.__vantoIpc.invoke('plugin:app|version')),
+          global: await settle(() => window.__VANTO__.app.getVersion()),
+        };
+      )js");
+      ASSERT_TRUE(outcome) << outcome.error();
+      if ((*outcome)["href"] == Json(test.shown)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ((*outcome)["href"], Json(test.shown));
     const Json& value = (*outcome)["value"];
-    EXPECT_EQ(value["echo"], test.echo);
-    EXPECT_EQ(value["version"], test.version);
-    EXPECT_EQ(value["global"], test.version);
+    EXPECT_EQ(value["echo"], test.outcome["echo"]);
+    EXPECT_EQ(value["version"], test.outcome["version"]);
+    EXPECT_EQ(value["global"], test.outcome["version"]);
   }
   expect_still_answering();
 }
