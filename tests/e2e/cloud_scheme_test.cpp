@@ -5,16 +5,11 @@
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 
 #include "cloud/bearer_credential.hpp"
-#include "common/cloud_service/cloud_service.hpp"
 #include "common/http/raw_loopback_server.hpp"
-#include "e2e_fixture.hpp"
-#include "support/text/base64.hpp"
+#include "cloud_page_test.hpp"
 
 namespace e2e {
 namespace {
@@ -23,49 +18,7 @@ using support::Json;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const std::string token(64, 'e');
-// A 1x1 PNG.
-constexpr const char* pixel_base64 =
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=";
-
-class CloudSchemeTest : public E2eTest {
- protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto assets = temp_ / "resources" / "local-runtime/vanto-local/_internal/editor-assets";
-    std::filesystem::create_directories(assets);
-    std::ofstream(assets / "index.html")
-        << R"(<!doctype html><html><head><meta name="desktop-cable-url" content="">)"
-        << "<title>Cloud editor</title></head><body><p>cloud</p></body></html>";
-    service_.accept_token(token);
-    service_.set_projects(Json::array({{{"uid", "abc"}, {"name", "Sans"}, {"access", "owner"}}}));
-    service_.set_image("image/png", support::text::decode_base64(pixel_base64).value());
-
-    app_environment_ = {"VANTO_E2E_RESOURCE_DIR=" + (temp_ / "resources").string()};
-    app_ = start_app();
-    ASSERT_TRUE(app_);
-    auto session = app_->command(
-        {{"cloud_session", {{"site", service_.site_url()}, {"token", token}, {"runtime", "/nonexistent"}}}});
-    ASSERT_TRUE(session) << session.error();
-    const std::size_t from = app_->line_count();
-    auto attached = app_->command({{"attach_project",
-                                    {{"caller", "launcher"},
-                                     {"label", "cloud-abc"},
-                                     {"url", "vanto-cloud://localhost/edit/abc"}}}});
-    ASSERT_TRUE(attached) << attached.error();
-    ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from)) << "the cloud editor page did not load";
-  }
-
-  Json in_page(const std::string& body) {
-    auto outcome = app_->run_in_page("cloud-abc", body);
-    EXPECT_TRUE(outcome) << outcome.error();
-    return outcome ? *outcome : Json(nullptr);
-  }
-
-  test_support::cloud_service::CloudService service_;
-  AppProcess* app_ = nullptr;
-};
+class CloudSchemeTest : public CloudPageTest {};
 
 TEST_F(CloudSchemeTest, TheEditorPageCarriesTheCableAddressAndItsFetchesReachTheService) {
   const Json page = in_page(R"js(
@@ -86,7 +39,7 @@ TEST_F(CloudSchemeTest, TheEditorPageCarriesTheCableAddressAndItsFetchesReachThe
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests.front().path, "/desktop/client/fonts");
   EXPECT_TRUE(requests.front().header_values("authorization") ==
-              std::vector<std::string>{cloud::bearer_credential(token)})
+              std::vector<std::string>{cloud::bearer_credential(cloud_token)})
       << "the credential did not arrive as sent";
   EXPECT_THAT(requests.front().header_values("accept"), ElementsAre("application/json"));
   EXPECT_THAT(requests.front().header_values("x-window-id"), ElementsAre("w1"));

@@ -73,6 +73,12 @@ framework::AppSchemeHandler test_scheme() {
       responder.respond(status_answer(path.substr(std::string("/status/").size())));
     } else if (path == "/echo") {
       responder.respond(echo_answer(request));
+    } else if (path == "/report") {
+      // The reporting road of pages that may not invoke commands (other
+      // origins): the body is the report, as e2e_report would print it.
+      auto report = support::parse_json(request.body);
+      print_json({{"report", report ? *report : Json(request.body)}, {"webview", webview}});
+      responder.respond(text(200, "reported"));
     } else if (path == "/page.html") {
       responder.respond(text(200, page_html, "text/html; charset=utf-8"));
     } else if (path == "/worker.js") {
