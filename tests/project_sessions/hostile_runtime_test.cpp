@@ -70,9 +70,9 @@ class HostileRuntime : public ::testing::Test {
 
   // One project at a time reuses the editor transport's last transfer, which
   // keeps no connection beyond that of its latest request.
-  void expect_back_to(const Footprint& before) {
-    const Footprint after = footprint_back_to(shell_.app(), before);
-    EXPECT_TRUE(is_back_to(after, before)) << "after: " << after << "\nbefore: " << before;
+  void expect_back_to(const Footprint& before, std::size_t kept_sockets = 0) {
+    const Footprint after = footprint_back_to(shell_.app(), before, kept_sockets);
+    EXPECT_TRUE(is_back_to(after, before, kept_sockets)) << "after: " << after << "\nbefore: " << before;
   }
 
   ProjectShell shell_;
@@ -204,7 +204,9 @@ TEST_F(HostileRuntime, ACloseCompletesBesideARuntimeThatIgnoresItsInputAndNeverA
 
   kill_if_running(session.pid);
   EXPECT_EQ(status_of(never), 502);
-  expect_back_to(before);
+  // The close dropped the kept transfers while this one was out; it comes
+  // back with no connection, holding only libcurl's wake-up socket pair.
+  expect_back_to(before, 2);
 }
 
 // At exit every runtime's input closes at once and all share one wait: the
