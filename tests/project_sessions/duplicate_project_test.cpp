@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text_forms.hpp"
 #include "project_shell.hpp"
 #include "project_windows/labels.hpp"
 #include "runtime_sessions.hpp"
@@ -37,15 +38,7 @@ constexpr const char* home = "launcher-901";
 
 std::string error(const std::string& text) { return "error: " + text; }
 
-std::string hex_of(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0xF];
-  }
-  return hex;
-}
+using test_support::hex_of;
 
 FileAnswer chosen(const fs::path& path) { return std::optional<FilePath>(FilePath{path}); }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_forms.hpp"
 #include "captured_stderr.hpp"
 #include "editor_callers.hpp"
 #include "editor_page_requests.hpp"
@@ -29,15 +30,7 @@ namespace {
 using test_support::local_runtime::Json;
 using testing::StartsWith;
 
-std::string hex_of(const std::string& bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0xF];
-  }
-  return hex;
-}
+using test_support::hex_of;
 
 // True once the runtime (a child of this program) can be reaped or has been:
 // its /proc state turns to zombie while its other threads are still ending,

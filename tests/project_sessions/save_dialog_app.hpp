@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_forms.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/temp_dir.hpp"
 #include "framework/dialogs/dialog_options.hpp"
@@ -41,8 +42,7 @@ class SaveDialogApp {
 // A save step's result as text: "true", "false" or "error: <text>".
 std::string outcome(const support::Result<bool>& result);
 
-// `text` as a regular expression that matches it literally.
-std::string literally(const std::string& text);
+using test_support::literally;
 
 std::set<std::string> entry_names(const std::filesystem::path& folder);
 void write_file(const std::filesystem::path& path, const std::string& bytes);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/text_forms.hpp"
 #include "common/temp_dir.hpp"
 #include "save_helper_run.hpp"
 #include "support/json.hpp"
@@ -24,14 +25,7 @@ namespace fs = std::filesystem;
 // Below every new content the helper writes, above none of the old ones.
 constexpr const char* file_size_limit = "4096";
 
-std::string literally(const std::string& text) {
-  std::string pattern;
-  for (const char c : text) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
-    pattern += c;
-  }
-  return pattern;
-}
+using test_support::literally;
 
 // The answer each kind gives for a failed write with this system text. The
 // window state ignores a failed save; its run ends as usual.
