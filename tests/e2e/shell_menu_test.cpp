@@ -73,6 +73,24 @@ class ShellMenuTest : public RunningAppTest {
 
   void press(const std::string& keys) { ASSERT_TRUE(x().run_tool("xdotool", {"key", "--clearmodifiers", keys})); }
 
+  // Presses `keys` until `webview` is told of `label`. A key goes to the
+  // window the window manager has focused at that moment, and openbox has
+  // been seen to take the focus away for an instant, so that a key went
+  // nowhere: a key that chose nothing is pressed again once the window has
+  // the focus back. One that did choose is never pressed twice, and the
+  // choices are still compared whole afterwards.
+  void press_for_choice(const std::string& keys, const std::string& webview, const std::string& label) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ASSERT_NO_FATAL_FAILURE(wait_until_focused());
+      const std::size_t from = app_->line_count();
+      ASSERT_NO_FATAL_FAILURE(press(keys));
+      auto chosen = app_->wait_for_json([&](const Json& line) { return is_choice(line, webview, label); },
+                                        std::chrono::seconds(10), from);
+      if (chosen) return;
+    }
+    FAIL() << keys << " never chose " << label << " in " << webview;
+  }
+
   // The choices `webview` was told of, once each of `awaited` has come (or
   // the limit has passed). The page reports each choice with a command of its
   // own, and commands may be answered in any order: compare them unordered.
@@ -119,21 +137,21 @@ TEST_F(ShellMenuTest, ItemsWaitForThePageToEnableThem) {
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {open_project}));
-  ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("ctrl+o", "launcher", open_project));
   EXPECT_THAT(choices_once("launcher", {open_project}), UnorderedElementsAre(open_project));
 
   // Each report replaces the last: Open Project is disabled again.
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"New Window"}));
   ASSERT_NO_FATAL_FAILURE(press("ctrl+o"));
-  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("ctrl+n", "launcher", "New Window"));
   EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre(open_project, "New Window"));
 }
 
 TEST_F(ShellMenuTest, CheckedStatesTheShellSetsAreNotChoices) {
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"Glyphs", "New Window"}, {"Glyphs"}));
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"Glyphs", "New Window"}, {}));
-  ASSERT_NO_FATAL_FAILURE(press("alt+g"));
-  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("alt+g", "launcher", "Glyphs"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("ctrl+n", "launcher", "New Window"));
   EXPECT_THAT(choices_once("launcher", {"Glyphs", "New Window"}), UnorderedElementsAre("Glyphs", "New Window"));
 }
 
@@ -185,13 +203,13 @@ TEST_F(ShellMenuTest, ProjectWebViewDrivingTheWindowGivesItTheEditorBar) {
 
   // The launcher bar has no Undo: Ctrl+Z chooses nothing.
   ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
-  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("ctrl+n", "launcher", "New Window"));
   EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre("New Window"));
 
   ASSERT_NO_FATAL_FAILURE(wait_until_focused());
   ASSERT_TRUE(app_->command({{"menu_source", {{"window", "launcher"}, {"webview", "editor-1"}}}}));
-  ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
-  ASSERT_NO_FATAL_FAILURE(press("ctrl+n"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("ctrl+z", "editor-1", "Undo"));
+  ASSERT_NO_FATAL_FAILURE(press_for_choice("ctrl+n", "editor-1", "New Window"));
   EXPECT_THAT(choices_once("editor-1", {"Undo", "New Window"}), UnorderedElementsAre("Undo", "New Window"));
   EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre("New Window"));
   // For a person to look at: the editor bar's Edit menu, with Undo enabled.
