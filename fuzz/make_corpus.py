@@ -281,47 +281,51 @@ def meta_json_seeds():
 
 
 def page_message_seeds():
-    # tests/platform/gtk/ipc_message_test.cpp: own key known or not, the
-    # key given, missing or another; name, bytes and args each present or
-    # missing.
+    # tests/platform/gtk/ipc_message_test.cpp: own key known or not; messages
+    # made the transport's way (the key or another, the name as JSON or not,
+    # args, bytes or nothing), any text, or no string.
     key = "0123456789abcdef0123456789abcdef"
-    cases = [
-        (True, key, "e2e_echo", None, '{"a":[1,"x"]}'),
-        (True, key, "command", None, None),
-        (True, key, "upload", "AAH/", None),
-        (True, key, "upload", "aGk=", None),
-        (True, key, "upload", "", None),
-        (True, None, "e2e_echo", None, "{}"),
-        (True, "", "e2e_echo", None, "{}"),
-        (True, "0123", "e2e_echo", None, "{}"),
-        (True, "0123456789abcdef0123456789abcdeF", "e2e_echo", None, "{}"),
-        (False, "", "e2e_echo", None, "{}"),
-        (True, key, "e2e_echo", None, "[" * 600 + "]" * 600),
-        (True, key, None, None, "{}"),
-        (True, key, "x", None, "{"),
-        (True, key, "x", "a*b=", None),
-        (True, key, "plugin:app|name", None, None),
-        (True, key, "plugin:window-state|restore_state", None, '{"label": "launcher", "flags": 63}'),
-        (True, key, "plugin:app", None, None),
-        (True, key, "plugin:a|b|c", None, "null"),
-        (True, key, "open_project", "aGk=", '{"project": "/p/A.ufo"}'),
+    made = [
+        (True, key, "e2e_echo", True, 'a{"a":[1,"x"]}'),
+        (True, key, "command", True, ""),
+        (True, key, "two\nlines", True, ""),
+        (True, key, "upload", True, "bAAH/"),
+        (True, key, "upload", True, "baGk="),
+        (True, key, "upload", True, "b"),
+        (True, "0123", "e2e_echo", True, "a{}"),
+        (True, "0123456789abcdef0123456789abcdeF", "e2e_echo", True, "a{}"),
+        (False, "", "e2e_echo", True, "a{}"),
+        (True, key, "e2e_echo", True, "a" + "[" * 600 + "]" * 600),
+        (True, key, "e2e_echo", False, "a{}"),
+        (True, key, "x", True, "a{"),
+        (True, key, "x", True, "ba*b="),
+        (True, key, "x", True, "{}"),
+        (True, key, "plugin:app|name", True, ""),
+        (True, key, "plugin:window-state|restore_state", True, 'a{"label": "launcher", "flags": 63}'),
+        (True, key, "plugin:app", True, ""),
+        (True, key, "plugin:a|b|c", True, "anull"),
     ]
-    for own_key, given, name, base64, args in cases:
+    for own_key, given, name, as_json, tail in made:
         data = ProviderInput()
         data.number(1 if own_key else 0)
+        data.number(0)
         if given == key:
             data.number(0)
-        elif given is None:
-            data.number(2)
         else:
             data.number(1)
             data.string(given)
-        for field in (name, base64):
-            data.number(0 if field is None else 1)
-            if field is not None:
-                data.string(field)
-        data.number(0 if args is None else 1)
-        yield data.bytes((args or "").encode())
+        data.string(name)
+        data.number(1 if as_json else 0)
+        yield data.bytes(tail.encode())
+    for own_key, whole in ((True, key + "\n\"e2e_echo\"\na{}"), (True, key), (True, "")):
+        data = ProviderInput()
+        data.number(1 if own_key else 0)
+        data.number(2)
+        yield data.bytes(whole.encode())
+    data = ProviderInput()
+    data.number(1)
+    data.number(3)
+    yield data.bytes(b"")
 
 
 CLOUD_LABELS = ["cloud-abc", "cloud-", "editor-1", "launcher"]

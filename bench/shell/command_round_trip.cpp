@@ -22,7 +22,7 @@ constexpr auto script_limit = 300s;
 // The body of an async function that makes the calls with `call` (defined
 // before it) and returns the mean time of a call in each batch, in ms.
 constexpr const char* timing_body = R"js(
-  const WARM_UP = 100, BATCHES = 100, EACH = 20;
+  const WARM_UP = 200, BATCHES = 50, EACH = 100;
   for (let i = 0; i < WARM_UP; ++i) await call({ n: i });
   const means = [];
   for (let b = 0; b < BATCHES; ++b) {
@@ -83,7 +83,7 @@ bool run_command_round_trip(const e2e::XSession& x, const std::filesystem::path&
     }
   }
   bench::print_header("command round trip from the page, invoke -> answer: e2e_echo in vanto_e2e_app against a "
-                      "script message with reply in plain_webkit, means of batches of 20 calls, " +
+                      "script message with reply in plain_webkit, means of batches of 100 calls, " +
                           std::to_string(runs) + " runs",
                       "shell", "plain");
   bench::print_line({"round trip, median", bench::median(shell_all), bench::median(plain_all), "ms", 0, 0,

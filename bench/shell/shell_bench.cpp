@@ -26,11 +26,14 @@ int main(int argc, char** argv) {
   int runs = 8;
   shell_bench::GrowthCounts growth;
   std::filesystem::path summary;
+  std::string only;  // one of: round-trip, open, memory, growth
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--cycles") == 0) growth.cycles = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--summary") == 0) summary = argv[i + 1];
+    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
   }
+  const auto wanted = [&only](std::string_view name) { return only.empty() || only == name; };
   if (std::ifstream load("/proc/loadavg"); load) {
     double one_minute = 0;
     load >> one_minute;
@@ -42,9 +45,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", x.error().c_str());
     return 1;
   }
-  if (!shell_bench::run_command_round_trip(**x, folder.path() / "round-trip", runs, summary)) return 1;
-  if (!shell_bench::run_project_open(**x, folder.path() / "open", runs, summary)) return 1;
-  if (!shell_bench::run_memory_per_project(**x, folder.path() / "memory", std::min(runs, 3), summary)) return 1;
-  if (!shell_bench::run_growth(**x, folder.path() / "growth", growth, summary)) return 1;
+  const auto& at = folder.path();
+  if (wanted("round-trip") && !shell_bench::run_command_round_trip(**x, at / "round-trip", runs, summary)) return 1;
+  if (wanted("open") && !shell_bench::run_project_open(**x, at / "open", runs, summary)) return 1;
+  if (wanted("memory") && !shell_bench::run_memory_per_project(**x, at / "memory", std::min(runs, 3), summary)) {
+    return 1;
+  }
+  if (wanted("growth") && !shell_bench::run_growth(**x, at / "growth", growth, summary)) return 1;
   return 0;
 }

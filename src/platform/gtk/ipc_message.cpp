@@ -11,24 +11,36 @@ namespace platform::gtk {
 
 namespace {
 
-bool same_key(const std::string& given, const std::string& expected) {
-  return given.size() == expected.size() && !expected.empty() &&
-         sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
+// Compares in constant time: the key is a secret.
+bool begins_with_key(std::string_view message, const std::string& key) {
+  return !key.empty() && message.size() > key.size() && message[key.size()] == '\n' &&
+         sodium_memcmp(message.data(), key.data(), key.size()) == 0;
 }
 
 }  // namespace
 
-framework::Result<DecodedInvocation> decode_ipc_message(const IpcMessage& message, const std::string& expected_key) {
-  if (!message.key || !same_key(*message.key, expected_key)) return support::fail(refused_message_text);
-  if (!message.name) return support::fail("invoke: the command name is missing");
-  if (message.bytes_base64) {
-    auto bytes = support::text::decode_base64(*message.bytes_base64);
+framework::Result<DecodedInvocation> decode_ipc_message(std::optional<std::string_view> message,
+                                                        const std::string& expected_key) {
+  if (!message || !begins_with_key(*message, expected_key)) return support::fail(refused_message_text);
+  std::string_view rest = message->substr(expected_key.size() + 1);
+  const auto name_end = rest.find('\n');
+  if (name_end == std::string_view::npos) return support::fail("invoke: the command name is missing");
+  auto name = support::parse_json(rest.substr(0, name_end));
+  if (!name || !name->is_string()) return support::fail("invoke: the command name is missing");
+  rest.remove_prefix(name_end + 1);
+  DecodedInvocation decoded{std::move(name->get_ref<std::string&>()), support::Json::object()};
+  if (rest.empty()) return decoded;
+  const char kind = rest.front();
+  rest.remove_prefix(1);
+  if (kind == 'b') {
+    auto bytes = support::text::decode_base64(rest);
     if (!bytes) return support::fail("invoke: the raw arguments are not valid base64");
-    return DecodedInvocation{*message.name, framework::RawBytes{std::move(*bytes)}};
+    decoded.payload = framework::RawBytes{std::move(*bytes)};
+    return decoded;
   }
-  if (!message.args_json) return DecodedInvocation{*message.name, support::Json::object()};
-  TRY_ASSIGN(support::Json args, support::parse_json(*message.args_json));
-  return DecodedInvocation{*message.name, std::move(args)};
+  if (kind != 'a') return support::fail("invoke: the arguments are of no known kind");
+  TRY_ASSIGN(decoded.payload, support::parse_json(rest));
+  return decoded;
 }
 
 std::string ipc_reply_json(const framework::InvokeAnswer& answer) {

@@ -18,6 +18,7 @@ constexpr const char* transport_source = R"js((() => {
   // so a name reaches the shell whole and never as a shorter, other name.
   const wellFormed = Function.prototype.call.bind(String.prototype.toWellFormed);
   const stringify = JSON.stringify;
+  const parse = JSON.parse;
   const toBase64 = (bytes) => {
     if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
     let binary = '';
@@ -26,21 +27,26 @@ constexpr const char* transport_source = R"js((() => {
     }
     return btoa(binary);
   };
+  const isBytes = (args) => args instanceof ArrayBuffer || ArrayBuffer.isView(args) ||
+      (typeof Blob === 'function' && args instanceof Blob);
   const rawBytes = async (args) => {
     if (args instanceof ArrayBuffer) return new Uint8Array(args);
     if (ArrayBuffer.isView(args)) return new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-    if (typeof Blob === 'function' && args instanceof Blob) return new Uint8Array(await args.arrayBuffer());
-    return null;
+    return new Uint8Array(await args.arrayBuffer());
   };
+  const withArguments = (head, args) => {
+    const json = stringify(args === undefined ? {} : args);
+    return json === undefined ? head : head + 'a' + json;
+  };
+  // One string (see ipc_message.hpp): the key, the name as JSON, then the
+  // arguments as JSON ("a") or base64 ("b"), or nothing for no arguments.
+  // Only bytes wait for anything before the message goes.
   const invoke = async (name, args) => {
-    const bytes = await rawBytes(args);
-    const message = bytes !== null
-      ? { key, name: wellFormed(String(name)), bytes: toBase64(bytes) }
-      : { key, name: wellFormed(String(name)), args: stringify(args === undefined ? {} : args) };
-    const reply = await post(message);
-    const isObject = reply !== null && typeof reply === 'object';
-    if (isObject && reply.ok === true) return reply.value;
-    throw isObject && 'error' in reply ? reply.error : reply;
+    const head = key + '\n' + stringify(wellFormed(String(name))) + '\n';
+    const message = isBytes(args) ? head + 'b' + toBase64(await rawBytes(args)) : withArguments(head, args);
+    const reply = parse(await post(message));
+    if (reply.ok === true) return reply.value;
+    throw reply.error;
   };
   Object.defineProperty(window, '__vantoIpc', {
     value: Object.freeze({ invoke }), enumerable: false, configurable: false, writable: false,

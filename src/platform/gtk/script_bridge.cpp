@@ -25,38 +25,32 @@ std::size_t utf16_units(std::string_view utf8) {
   return units;
 }
 
-// The whole string, NULs included. The engine's UTF-8 conversion stops at an
-// unpaired surrogate and reports what it converted so far; a name cut there
-// would run another command, so a string that did not convert in full counts
-// as absent (the transport makes its strings well-formed before it sends them).
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  auto value = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
+// The message's whole string, NULs included; nothing when it is no string.
+// The engine's UTF-8 conversion stops at an unpaired surrogate and reports
+// what it converted so far; a message cut there would run another command,
+// so a string that did not convert in full counts as absent (the transport
+// makes its strings well-formed before it sends them).
+std::optional<std::string> message_text(JSCValue* message) {
+  if (!jsc_value_is_string(message)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(message);
   if (bytes == nullptr) return std::nullopt;
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   std::string text(data != nullptr ? data : "", data != nullptr ? size : 0);
   g_bytes_unref(bytes);
-  auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(value.get(), "length"));
+  auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "length"));
   if (!length || !jsc_value_is_number(length.get()) ||
       jsc_value_to_double(length.get()) != static_cast<double>(utf16_units(text)))
     return std::nullopt;
   return text;
 }
 
-IpcMessage read_message(JSCValue* value) {
-  if (!jsc_value_is_object(value)) return {};
-  return {string_property(value, "key"), string_property(value, "name"), string_property(value, "args"),
-          string_property(value, "bytes")};
-}
-
 void release_reply(WebKitScriptMessageReply* reply) { webkit_script_message_reply_unref(reply); }
 void release_context(JSCContext* context) { g_object_unref(context); }
 
-// UI thread.
+// UI thread. The JSON text goes as a string, for the transport to read.
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_from_json(context, json.c_str()));
+  auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_string(context, json.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -72,7 +66,8 @@ framework::InvokeResponder responder_for(const std::string& name, WebKitScriptMe
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& host = *static_cast<WebviewHost*>(data);
-  auto decoded = decode_ipc_message(read_message(value), host.ipc_key);
+  const auto text = message_text(value);
+  auto decoded = decode_ipc_message(text ? std::optional<std::string_view>(*text) : std::nullopt, host.ipc_key);
   if (!decoded && decoded.error() == refused_message_text) {
     webkit_script_message_reply_return_error_message(reply, refused_message_text);
     return TRUE;

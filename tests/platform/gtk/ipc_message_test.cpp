@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace platform::gtk {
 namespace {
@@ -11,17 +13,29 @@ using support::Json;
 
 constexpr const char* key = "0123456789abcdef0123456789abcdef";
 
+// A message as the transport writes it: the key, the name as JSON, and
+// `tail` ("a" + JSON, "b" + base64, or nothing).
+std::string message(const std::string& name, const std::string& tail = "", const std::string& given_key = key) {
+  return given_key + "\n" + support::dump_json(Json(name)) + "\n" + tail;
+}
+
+framework::Result<DecodedInvocation> decode(const std::string& text) { return decode_ipc_message(text, key); }
+
 TEST(IpcMessageTest, JsonArgumentsBecomeAJsonPayload) {
-  auto decoded = decode_ipc_message({key, "e2e_echo", R"({"a":[1,"x"]})", std::nullopt}, key);
+  auto decoded = decode(message("e2e_echo", R"(a{"a":[1,"x"]})"));
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(decoded->name, "e2e_echo");
   EXPECT_EQ(std::get<Json>(decoded->payload), (Json{{"a", {1, "x"}}}));
 }
 
-TEST(IpcMessageTest, MissingArgumentsAreAnEmptyObject) {
-  auto decoded = decode_ipc_message({key, "command", std::nullopt, std::nullopt}, key);
-  ASSERT_TRUE(decoded) << decoded.error();
-  EXPECT_EQ(std::get<Json>(decoded->payload), Json::object());
+TEST(IpcMessageTest, NamesComeWholeWhateverTheyHoldAndMissingArgumentsAreAnEmptyObject) {
+  const std::vector<std::string> names{"command", "two\nlines", std::string("nul\0inside", 10), "a\"quote\\", ""};
+  for (const std::string& name : names) {
+    auto decoded = decode(message(name));
+    ASSERT_TRUE(decoded) << name << ": " << decoded.error();
+    EXPECT_EQ(decoded->name, name);
+    EXPECT_EQ(std::get<Json>(decoded->payload), Json::object());
+  }
 }
 
 TEST(IpcMessageTest, Base64BytesBecomeRawBytes) {
@@ -31,42 +45,68 @@ TEST(IpcMessageTest, Base64BytesBecomeRawBytes) {
   };
   const Case cases[] = {{"AAH/", std::string("\x00\x01\xff", 3)}, {"aGk=", "hi"}, {"", ""}};
   for (const auto& test : cases) {
-    auto decoded = decode_ipc_message({key, "upload", std::nullopt, test.base64}, key);
+    auto decoded = decode(message("upload", std::string("b") + test.base64));
     ASSERT_TRUE(decoded) << test.base64 << ": " << decoded.error();
     EXPECT_EQ(std::get<framework::RawBytes>(decoded->payload).bytes, test.bytes) << test.base64;
   }
 }
 
 TEST(IpcMessageTest, MessagesWithoutTheKeyAreRefused) {
-  for (const std::optional<std::string>& given :
-       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("0123"),
-        std::optional<std::string>("0123456789abcdef0123456789abcdeF")}) {
-    auto decoded = decode_ipc_message({given, "e2e_echo", "{}", std::nullopt}, key);
-    ASSERT_FALSE(decoded);
-    EXPECT_EQ(decoded.error(), refused_message_text);
+  const std::optional<std::string_view> refused[] = {
+      std::nullopt,  // not a string: an object posted by hand
+      "",
+      "e2e_echo",
+      key,  // the key alone, without its line feed
+      "0123\n\"e2e_echo\"\na{}",
+      "\n\"e2e_echo\"\na{}",
+      "0123456789abcdef0123456789abcdeF\n\"e2e_echo\"\na{}",
+      "0123456789abcdef0123456789abcdef0\n\"e2e_echo\"\na{}",
+  };
+  for (const auto& given : refused) {
+    auto decoded = decode_ipc_message(given, key);
+    ASSERT_FALSE(decoded) << given.value_or("(none)");
+    EXPECT_EQ(decoded.error(), refused_message_text) << given.value_or("(none)");
   }
   // A view whose key is unknown (empty) refuses everything, an empty key included.
-  EXPECT_FALSE(decode_ipc_message({std::string(), "e2e_echo", "{}", std::nullopt}, ""));
+  auto keyless = decode_ipc_message(message("e2e_echo", "a{}", ""), "");
+  ASSERT_FALSE(keyless);
+  EXPECT_EQ(keyless.error(), refused_message_text);
 }
 
 TEST(IpcMessageTest, ArgumentsNestedDeeperThanTheLimitAreRefused) {
   // Deep enough to overflow the stack once the value is copied.
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-  auto decoded = decode_ipc_message({key, "e2e_echo", deep, std::nullopt}, key);
+  auto decoded = decode(message("e2e_echo", "a" + deep));
   ASSERT_FALSE(decoded);
   EXPECT_THAT(decoded.error(), ::testing::HasSubstr("nested deeper than 512 levels"));
 }
 
 TEST(IpcMessageTest, MalformedMessagesFailWithTheirReason) {
-  auto no_name = decode_ipc_message({key, std::nullopt, "{}", std::nullopt}, key);
-  ASSERT_FALSE(no_name);
-  EXPECT_EQ(no_name.error(), "invoke: the command name is missing");
-  auto bad_json = decode_ipc_message({key, "x", "{", std::nullopt}, key);
-  ASSERT_FALSE(bad_json);
-  EXPECT_THAT(bad_json.error(), ::testing::HasSubstr("line 1"));
-  auto bad_base64 = decode_ipc_message({key, "x", std::nullopt, "a*b="}, key);
-  ASSERT_FALSE(bad_base64);
-  EXPECT_EQ(bad_base64.error(), "invoke: the raw arguments are not valid base64");
+  struct Case {
+    std::string text;
+    std::string error;  // the whole text, or after "~" a part of it
+  };
+  const std::string head = std::string(key) + "\n";
+  const Case cases[] = {
+      {head, "invoke: the command name is missing"},
+      {head + "\"no line feed after the name\"", "invoke: the command name is missing"},
+      {head + "e2e_echo\na{}", "invoke: the command name is missing"},
+      {head + "7\na{}", "invoke: the command name is missing"},
+      {message("x", "a{"), "~line 1"},
+      {message("x", "a{} trailing"), "~line 1"},
+      {message("x", "a"), "~line 1"},
+      {message("x", "ba*b="), "invoke: the raw arguments are not valid base64"},
+      {message("x", "{}"), "invoke: the arguments are of no known kind"},
+  };
+  for (const auto& test : cases) {
+    auto decoded = decode(test.text);
+    ASSERT_FALSE(decoded) << test.text;
+    if (test.error.starts_with("~")) {
+      EXPECT_THAT(decoded.error(), ::testing::HasSubstr(test.error.substr(1))) << test.text;
+    } else {
+      EXPECT_EQ(decoded.error(), test.error) << test.text;
+    }
+  }
 }
 
 TEST(IpcMessageTest, RepliesCarryTheValueOrTheError) {
