@@ -72,6 +72,49 @@ std::vector<int> children_running(int pid, const fs::path& program) {
   return found;
 }
 
+// What the engine itself costs per page laid over a launcher: plain_webkit's
+// growth per window when each of `open_projects` windows gets a second web
+// view over its first, loading a stand-in's page (the same page a project's
+// editor shows), in MiB.
+std::optional<double> plain_growth_per_view(const e2e::XSession& x, const fs::path& folder) {
+  const auto make_project = [&folder](const std::string& name) {
+    const fs::path project = folder / "projects" / name;
+    fs::create_directories(project);
+    return fs::canonical(project);
+  };
+  auto plain = e2e::AppProcess::start({VANTO_PLAIN_WEBKIT, {}, x.display(), folder / "plain-home"});
+  if (!plain || !(*plain)->wait_ready()) return std::nullopt;
+  const std::string launcher_page = "app://localhost/index.html";
+  try {
+    // One stand-in page first, as the shell opens and closes one project first.
+    auto warm = editor_protocol_test::stand_in_session(make_project("PlainWarm.ufo"), "plain-warm");
+    if (!(*plain)->command({{"load_in_new_view", warm.address.href()}})) return std::nullopt;
+    if (!(*plain)->command({{"load_in_new_view", launcher_page}})) return std::nullopt;
+    for (std::size_t window = 1; window < open_projects; ++window) {
+      if (!(*plain)->command({{"open_window", launcher_page}})) return std::nullopt;
+    }
+    std::this_thread::sleep_for(settle);
+    const auto before = bench::resident_bytes((*plain)->pid());
+    std::vector<project_sessions::LocalSession> sessions;
+    for (std::size_t window = 0; window < open_projects; ++window) {
+      sessions.push_back(editor_protocol_test::stand_in_session(
+          make_project("Plain" + std::to_string(window) + ".ufo"), "plain-" + std::to_string(window)));
+      auto added = (*plain)->command({{"add_view", {{"window", window}, {"url", sessions.back().address.href()}}}});
+      if (!added) {
+        std::fprintf(stderr, "plain_webkit did not add a web view: %s\n", added.error().c_str());
+        return std::nullopt;
+      }
+    }
+    std::this_thread::sleep_for(settle);
+    const auto after = bench::resident_bytes((*plain)->pid());
+    if (!before || !after) return std::nullopt;
+    return (mib(*after) - mib(*before)) / open_projects;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool run_project_open(const e2e::XSession& x, const fs::path& folder, int runs, const fs::path& summary) {
@@ -155,20 +198,28 @@ bool run_memory_per_project(const e2e::XSession& x, const fs::path& folder, int 
     tree_per_project.push_back((mib(tree_after) - mib(tree_before) - runtimes_total) / open_projects);
     runtime_rss.push_back(bench::median(runtimes));
   }
+  const auto engine = plain_growth_per_view(x, folder / "plain");
   const double growth = bench::median(per_project);
   const double runtime = bench::median(runtime_rss);
   bench::print_header("memory per open project: growth of vanto_e2e_app's resident memory over " +
                           std::to_string(open_projects) + " open projects, per project, against one stand-in "
-                          "runtime's own, medians of " + std::to_string(runs) + " runs",
+                          "runtime's own, medians of " + std::to_string(runs) + " runs; the engine's own cost, "
+                          "plain_webkit's growth per window given a second web view with a stand-in's page",
                       "shell", "runtime");
   bench::print_line({"UI process, per project", growth, runtime, "MiB", 0, 0, 0});
   bench::print_line({"process group less the runtimes, per project", bench::median(tree_per_project), runtime, "MiB",
                      0, 0, 0});
+  if (engine) bench::print_line({"plain_webkit, per added web view", *engine, runtime, "MiB", 0, 0, 0});
   std::string spread = "runs ";
   for (double value : per_project) {
     char one[24];
     std::snprintf(one, sizeof(one), "%s%.2f", spread.size() > 5 ? ", " : "", value);
     spread += one;
+  }
+  if (engine) {
+    char own[64];
+    std::snprintf(own, sizeof(own), "; the engine's own %.2f MiB per web view", *engine);
+    spread += own;
   }
   char result[96];
   std::snprintf(result, sizeof(result), "%.2f MiB per project (%.2fx the runtime's)", growth, growth / runtime);

@@ -21,6 +21,12 @@
 //   {"load": <url>}    loads the address; answered (null) once it has loaded
 //   {"load_in_new_view": <url>}  the same in a new web view that takes the
 //                      old one's place in the window
+//   {"open_window": <url>}  a new window of the same size with a web view
+//                      loading the address; answered once it has loaded
+//   {"add_view": {"window": <n>, "url": <url>}}  in window n (0 the first,
+//                      then in the order opened), hides the web views and
+//                      lays a new one over them, as the shell lays a
+//                      project's page over its launcher; answered once loaded
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -33,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "configuration/embedded_assets.hpp"
 #include "framework/asset_protocol.hpp"
@@ -101,8 +108,11 @@ struct LoadWatch {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
 void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer);
 
+constexpr int window_width = 1100;
+constexpr int window_height = 760;
+
 struct Control {
-  GtkWindow* window;
+  std::vector<GtkOverlay*> windows;  // each window's one child
   WebKitWebContext* context;
   WebKitUserContentManager* content;
   LoadWatch* watch;
@@ -110,14 +120,34 @@ struct Control {
   PendingLoad* pending_load;
 };
 
-WebKitWebView* new_view(const Control& control) {
+WebKitWebView* new_view(const Control& control, GtkOverlay* window, bool over) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", control.context, "user-content-manager", control.content, nullptr));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), control.watch);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
-  gtk_container_add(GTK_CONTAINER(control.window), GTK_WIDGET(view));
+  if (over) {
+    gtk_overlay_add_overlay(window, GTK_WIDGET(view));
+  } else {
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  }
   gtk_widget_show(GTK_WIDGET(view));
   return view;
+}
+
+GtkOverlay* new_window() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "plain");
+  gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(window), overlay);
+  gtk_widget_show_all(window);
+  return GTK_OVERLAY(overlay);
+}
+
+void hide_views(GtkOverlay* window) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(window));
+  for (GList* child = children; child != nullptr; child = child->next) gtk_widget_hide(GTK_WIDGET(child->data));
+  g_list_free(children);
 }
 
 gboolean on_control_line(GIOChannel* channel, GIOCondition, gpointer data) {
@@ -140,9 +170,25 @@ gboolean on_control_line(GIOChannel* channel, GIOCondition, gpointer data) {
     webkit_web_view_load_uri(control->view, (*command)["load"].get<std::string>().c_str());
   } else if (command->contains("load_in_new_view") && (*command)["load_in_new_view"].is_string()) {
     gtk_widget_destroy(GTK_WIDGET(control->view));
-    control->view = new_view(*control);
+    control->view = new_view(*control, control->windows.front(), false);
     control->pending_load->id = id;
     webkit_web_view_load_uri(control->view, (*command)["load_in_new_view"].get<std::string>().c_str());
+  } else if (command->contains("open_window") && (*command)["open_window"].is_string()) {
+    control->windows.push_back(new_window());
+    WebKitWebView* view = new_view(*control, control->windows.back(), false);
+    control->pending_load->id = id;
+    webkit_web_view_load_uri(view, (*command)["open_window"].get<std::string>().c_str());
+  } else if (command->contains("add_view") && (*command)["add_view"].is_object()) {
+    const support::Json& add = (*command)["add_view"];
+    const auto number = add.value("window", std::size_t{0});
+    if (number >= control->windows.size() || !add.contains("url") || !add["url"].is_string()) {
+      answer(id, support::fail("no such window, or no url"));
+      return TRUE;
+    }
+    hide_views(control->windows[number]);
+    WebKitWebView* view = new_view(*control, control->windows[number], true);
+    control->pending_load->id = id;
+    webkit_web_view_load_uri(view, add["url"].get<std::string>().c_str());
   } else {
     answer(id, support::fail("unknown command"));
   }
@@ -191,21 +237,18 @@ int main(int argc, char** argv) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   webkit_web_context_register_uri_scheme(context, "app", serve, const_cast<framework::Assets*>(assets.get()), nullptr);
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "plain");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1100, 760);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(on_echo), nullptr);
   const std::string script = argc > 2 ? file_text(argv[2]) : std::string();
   PendingLoad pending_load;
   LoadWatch watch{&script, &pending_load};
-  Control control{GTK_WINDOW(window), context, content, &watch, nullptr, &pending_load};
-  control.view = new_view(control);
+  Control control{{new_window()}, context, content, &watch, nullptr, &pending_load};
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(control.windows.front()));
+  control.view = new_view(control, control.windows.front(), false);
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_control_line, &control);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
   webkit_web_view_load_uri(control.view, argc > 1 ? argv[1] : "app://localhost/index.html");
   gtk_main();
   g_io_channel_unref(input);
