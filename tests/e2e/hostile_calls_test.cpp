@@ -75,6 +75,18 @@ TEST_F(HostileCallsTest, EachCallSettlesToItsAnswerAndTheProgramGoesOn) {
   EXPECT_EQ((*version)["value"], Json("0.1.38"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitized = true;
+#else
+constexpr bool address_sanitized = false;
+#endif
+#else
+constexpr bool address_sanitized = false;
+#endif
+
 TEST_F(HostileCallsTest, RepeatedRoundsKeepTheProgramsMemoryBounded) {
   // Smaller pieces, many rounds: a leak of any piece of a round adds up to
   // more than the margin below.
@@ -93,9 +105,12 @@ TEST_F(HostileCallsTest, RepeatedRoundsKeepTheProgramsMemoryBounded) {
   const long growth = *after - *warm;
   std::cout << "resident after the warm-up round: " << *warm << " KiB; after " << rounds
             << " more rounds: " << *after << " KiB; growth " << growth << " KiB\n";
-  // Generous: a round moves some 10 MiB through the program, so a leak of
-  // its pieces passes this before the 25th round.
-  EXPECT_TRUE(growth < *warm / 2 || growth < 100 * 1024) << growth << " KiB";
+  // Without a leak the program grows by some 7 to 11 MiB here (what the
+  // allocators and the engine keep for later); keeping every message of a
+  // round adds some 4 MiB a round, 100 MiB in all. AddressSanitizer holds
+  // freed memory back (up to 256 MiB) before it reuses it, so its builds
+  // get room for that.
+  EXPECT_LT(growth, (address_sanitized ? 300 : 40) * 1024) << growth << " KiB";
 }
 
 }  // namespace
