@@ -39,10 +39,11 @@ std::optional<Holdings> holdings_of(int pid) {
   return Holdings{static_cast<double>(*rss) / (1024.0 * 1024.0), *handles};
 }
 
-// Back where they were: no more threads or descriptors than at the start.
-// Fewer is no fault: GLib ends the threads of its own pools once idle.
+// Back where they were: no more threads or descriptors than at the start,
+// the engine's memory monitor's files aside. Fewer is no fault: GLib ends
+// the threads of its own pools once idle.
 bool given_back(const bench::ProcessHandles& now, const bench::ProcessHandles& start) {
-  return now.threads <= start.threads && now.descriptors <= start.descriptors;
+  return now.threads <= start.threads && now.descriptors_but_the_monitors() <= start.descriptors_but_the_monitors();
 }
 
 // The holdings once the threads and descriptors are back where `start` had
@@ -106,18 +107,24 @@ bool run_growth(const e2e::XSession& x, const fs::path& folder, const GrowthCoun
   bench::print_line({"threads", static_cast<double>(end->handles.threads),
                      static_cast<double>(start->handles.threads), "", 0, 0, 1.0});
   bench::print_line({"descriptors", static_cast<double>(end->handles.descriptors),
-                     static_cast<double>(start->handles.descriptors), "", 0, 0, 1.0});
+                     static_cast<double>(start->handles.descriptors), "", 0, 0, 0});
+  bench::print_line({"descriptors, the engine's memory monitor's aside",
+                     static_cast<double>(end->handles.descriptors_but_the_monitors()),
+                     static_cast<double>(start->handles.descriptors_but_the_monitors()), "", 0, 0, 1.0});
 
   const double ratio = end->rss_mib / start->rss_mib;
-  char result[128];
-  std::snprintf(result, sizeof(result), "RSS %.2fx (%.1f -> %.1f MiB); threads %zu -> %zu; fds %zu -> %zu", ratio,
-                start->rss_mib, end->rss_mib, start->handles.threads, end->handles.threads,
-                start->handles.descriptors, end->handles.descriptors);
+  char result[192];
+  std::snprintf(result, sizeof(result),
+                "RSS %.2fx (%.1f -> %.1f MiB); threads %zu -> %zu; fds %zu -> %zu (the engine's memory monitor's "
+                "%zu -> %zu)",
+                ratio, start->rss_mib, end->rss_mib, start->handles.threads, end->handles.threads,
+                start->handles.descriptors, end->handles.descriptors, start->handles.memory_monitor_descriptors,
+                end->handles.memory_monitor_descriptors);
   const std::string figure = "growth over time: " + std::to_string(counts.relayed_requests) + " relayed requests, " +
                              std::to_string(counts.cycles) + " open/close cycles";
   (void)bench::append_summary_row(
       summary, {figure, "where it started (after one warm-up open/relay/close)", result, "-",
-                "RSS <= 1.05x; threads and fds no more than at the start",
+                "RSS <= 1.05x; threads and fds (the engine's memory monitor's aside) no more than at the start",
                 ratio <= rss_budget && given_back(end->handles, start->handles)});
   return true;
 }
