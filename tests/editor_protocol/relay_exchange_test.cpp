@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_forms.hpp"
 #include "relay_fixture.hpp"
 
 namespace editor_protocol_test {
@@ -18,16 +19,6 @@ using support::http::Header;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-
-std::string hex(const std::string& bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const unsigned char byte : bytes) {
-    text += digits[byte >> 4];
-    text += digits[byte & 0x0f];
-  }
-  return text;
-}
 
 // The header lines the runtime received other than the two HTTP itself
 // needs (Host, and Content-Length for a body), in the order received.
@@ -133,7 +124,7 @@ TEST_F(RelayExchange, BodiesArriveByteForByte) {
                                .headers = {{"Content-Type", "application/octet-stream"}},
                                .body = body});
   EXPECT_EQ(record["body_hex"].get<std::string>().size(), body.size() * 2);
-  EXPECT_TRUE(record["body_hex"] == hex(body)) << "the runtime received other bytes";
+  EXPECT_TRUE(record["body_hex"] == test_support::hex_of(body)) << "the runtime received other bytes";
 }
 
 TEST_F(RelayExchange, ThePageGetsTheRuntimesStatusTheFivePassedHeadersInTheirOrderAndTheWholeBody) {
