@@ -3,7 +3,8 @@
 // The messages a page's transport (window.__vantoIpc, see page_scripts.hpp)
 // posts to the "vanto" script message handler, and the replies it expects.
 //
-// A message is one string, three parts each ended by the next's start:
+// A message is one string: the key and the name, each ended by a line feed,
+// then the arguments, if any:
 //   <key> "\n" <name> "\n" [ "a" <args> | "b" <bytes> ]
 //   key    the web view's secret, known only to the script of its main frame;
 //          a message that is not a string or does not begin with the key and
