@@ -168,7 +168,7 @@ CloudService::CloudService() : state_(std::make_shared<State>()), server_(std::m
   server_->plain->set_keep_alive_timeout(1);
   add_routes(*server_->plain, state_);
   server_->plain_port = server_->plain->bind_to_any_port("127.0.0.1");
-  server_->plain_thread = std::thread([server = server_->plain.get()] { server->listen_after_bind(); });
+  server_->plain_thread = test_support::http::listen_in_background(*server_->plain);
 }
 
 CloudService::CloudService(const test_support::http::SelfSignedCertificate& identity)

@@ -32,16 +32,7 @@ void LoopbackServer::start(const Routes& routes) {
   routes(*server_);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the test server could not bind to 127.0.0.1");
-  thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-  // stop() only works on a running server, so the destructor must not race
-  // ahead of listen_after_bind().
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!server_->is_running() && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!server_->is_running()) {
-    thread_.join();  // listen_after_bind() has failed and returned
-    throw std::runtime_error("the test server did not start");
-  }
+  thread_ = listen_in_background(*server_);
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -52,5 +43,17 @@ LoopbackServer::~LoopbackServer() {
 std::string LoopbackServer::base_url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
 
 std::string LoopbackServer::url(std::string_view path) const { return base_url() + std::string(path); }
+
+std::thread listen_in_background(httplib::Server& server) {
+  std::thread listening([&server] { server.listen_after_bind(); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!server.is_running() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!server.is_running()) {
+    listening.join();  // listen_after_bind() has failed and returned
+    throw std::runtime_error("the test server did not start");
+  }
+  return listening;
+}
 
 }  // namespace test_support::http

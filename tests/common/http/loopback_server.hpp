@@ -50,4 +50,11 @@ class LoopbackServer {
   std::thread thread_;
 };
 
+// Runs `server`, bound already, on a thread of its own, and returns that
+// thread once the server accepts connections: httplib's stop() does nothing
+// to a server that is not running yet, so a server stopped any earlier would
+// wait in accept() for ever and its thread would never end. Throws when the
+// server does not start.
+std::thread listen_in_background(httplib::Server& server);
+
 }  // namespace test_support::http
