@@ -10,6 +10,7 @@
 #include "cloud/bearer_credential.hpp"
 #include "cloud/cloud_transport.hpp"
 #include "cloud_fixture.hpp"
+#include "common/http/refusing_port.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "common/http/self_signed_certificate.hpp"
 
@@ -55,13 +56,8 @@ TEST_F(CloudTransportTest, ABodyCutShortIs502) {
 }
 
 TEST_F(CloudTransportTest, NothingListeningIs502) {
-  // The service's port, once the service is gone, is still loopback.
-  std::string site;
-  {
-    test_support::http::RawLoopbackServer gone([](const test_support::http::RawRequest&) { return std::string(); });
-    site = gone.base_url();
-  }
-  sign_in(first_token, site);
+  const test_support::http::RefusingPort refusing;
+  sign_in(first_token, "http://127.0.0.1:" + std::to_string(refusing.port()));
   EXPECT_EQ(fonts().status, 502);
 }
 

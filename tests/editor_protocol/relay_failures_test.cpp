@@ -4,15 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
 #include <string>
 
 #include "relay_fixture.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
+#include "common/http/refusing_port.hpp"
 
 namespace editor_protocol_test {
 namespace {
@@ -21,20 +17,6 @@ void expect_bare(const framework::SchemeResponse& answer, int status) {
   EXPECT_EQ(answer.status, status);
   EXPECT_THAT(answer.headers, ::testing::IsEmpty());
   EXPECT_EQ(answer.body, "");
-}
-
-// A loopback port nothing listens on: bound, then let go.
-int closed_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("no loopback port to borrow");
-  ::close(probe);
-  return ntohs(address.sin_port);
 }
 
 TEST_F(RelayTest, WithoutASessionForTheRequesterTheAnswerIs503) {
@@ -80,8 +62,9 @@ TEST_F(RelayTest, APoisonedSessionMapIs503) {
 }
 
 TEST_F(RelayTest, ARefusedConnectionIs502) {
+  const test_support::http::RefusingPort refusing;
   auto session = stand_in_session(control_, projects_.path() / "Sans.ufo", "editor-1");
-  session.address = *support::url::Url::parse("http://127.0.0.1:" + std::to_string(closed_port()) + "/");
+  session.address = *support::url::Url::parse("http://127.0.0.1:" + std::to_string(refusing.port()) + "/");
   {
     auto map = sessions().lock();
     ASSERT_TRUE(map);

@@ -1,10 +1,5 @@
 // Redirects, proxies, time limits, TLS trust and connection failures.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +14,7 @@
 #include "common/scoped_environment.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/raw_loopback_server.hpp"
+#include "common/http/refusing_port.hpp"
 #include "common/http/self_signed_certificate.hpp"
 #include "support/http/client.hpp"
 
@@ -191,34 +187,8 @@ TEST_F(ClientTls, RefusesTheServerWhenADifferentCertificateIsTrusted) {
   EXPECT_THAT(response.error(), HasSubstr("certificate"));
 }
 
-// A bound socket that does not listen: connections to its port are refused,
-// and no other program can take the port meanwhile.
-class RefusingPort {
- public:
-  RefusingPort() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "could not reserve a port";
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(socket_); }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-
-  int port() const { return port_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-};
-
 TEST(ClientConnection, ARefusedConnectionIsAnErrorText) {
-  const RefusingPort refusing;
+  const test_support::http::RefusingPort refusing;
 
   const auto response = direct_client()->send(get("http://127.0.0.1:" + std::to_string(refusing.port()) + "/"));
 
