@@ -10,8 +10,8 @@
 #include "cloud/bearer_credential.hpp"
 #include "cloud/cloud_transport.hpp"
 #include "cloud_fixture.hpp"
-#include "common/http/refusing_port.hpp"
 #include "common/http/raw_loopback_server.hpp"
+#include "common/http/refusing_port.hpp"
 #include "common/http/self_signed_certificate.hpp"
 
 namespace cloud_test {
