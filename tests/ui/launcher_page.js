@@ -97,6 +97,20 @@ export class LauncherPage {
     return this.page.waitForFunction(predicate, arg, { timeout: 60000 });
   }
 
+  // The node of the browser's accessibility tree for the element that
+  // selector finds: what a screen reader is told, roles and relations computed.
+  async accessibilityNode(selector) {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    try {
+      const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { nodes } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+      return nodes[0];
+    } finally {
+      await cdp.detach();
+    }
+  }
+
   // Runs a script as the shell does: in the page, as text.
   evaluate(script) {
     return this.page.evaluate(script);
