@@ -49,8 +49,15 @@
   let offeredVersion = null;
   let previous = '';
 
+  // On a page longer than the window the status lines sit below the fold: an
+  // outcome is brought into view, or the user would see no reaction at all.
+  function show(target, text) {
+    target.textContent = text;
+    target.scrollIntoView({ block: 'nearest' });
+  }
+
   function showError(target, error) {
-    target.textContent = String(error);
+    show(target, String(error));
   }
 
   function showErrorInRed(target, error) {
@@ -72,6 +79,18 @@
     return dialog(options).catch(() => null);
   }
 
+  // A busy button is marked, not disabled: a disabled button drops the
+  // keyboard focus to the body, and the user's place on the page with it. The
+  // action behind a busy button refuses to run.
+  function setBusy(button, busy) {
+    if (busy) button.setAttribute('aria-disabled', 'true');
+    else button.removeAttribute('aria-disabled');
+  }
+
+  function isBusy(button) {
+    return button.getAttribute('aria-disabled') === 'true';
+  }
+
   function rowButton(mainLine, secondLine, onClick) {
     const button = document.createElement('button');
     button.type = 'button';
@@ -90,8 +109,8 @@
   async function launch(path, extra) {
     if (!path) return;
     const attempt = ++launchAttempt;
-    statusLine.textContent = 'Opening the local editor…';
     statusLine.classList.remove('error');
+    show(statusLine, 'Opening the local editor…');
     try {
       await invoke('open_project', { project: path, ...extra });
     } catch (error) {
@@ -280,10 +299,13 @@
 
   // Updates
 
+  // The silent check at load leaves the page where it is: the user asked for
+  // nothing yet, and an offer is read out by the live line anyway.
   async function checkUpdates(silent) {
-    if (checkUpdatesButton.disabled) return;
-    checkUpdatesButton.disabled = true;
-    updateStatus.textContent = silent ? '' : 'Checking for updates…';
+    if (isBusy(checkUpdatesButton)) return;
+    setBusy(checkUpdatesButton, true);
+    const say = silent ? (text) => { updateStatus.textContent = text; } : (text) => show(updateStatus, text);
+    say(silent ? '' : 'Checking for updates…');
     installUpdateButton.hidden = true;
     offeredVersion = null;
     try {
@@ -292,31 +314,31 @@
         const [version, notes] = offer;
         offeredVersion = version;
         const sentence = 'Version ' + version + ' is available.';
-        updateStatus.textContent = notes ? sentence + ' ' + notes : sentence;
         installUpdateButton.hidden = false;
+        say(notes ? sentence + ' ' + notes : sentence);
       } else if (!silent) {
-        updateStatus.textContent = 'You have the latest version.';
+        say('You have the latest version.');
       }
     } catch (error) {
-      if (!silent) showError(updateStatus, error);
+      if (!silent) say(String(error));
     } finally {
-      checkUpdatesButton.disabled = false;
+      setBusy(checkUpdatesButton, false);
     }
   }
 
   async function installUpdate() {
-    if (offeredVersion == null) return;
-    checkUpdatesButton.disabled = true;
-    installUpdateButton.disabled = true;
-    updateStatus.textContent = 'Downloading and installing the update…';
+    if (offeredVersion == null || isBusy(installUpdateButton)) return;
+    setBusy(checkUpdatesButton, true);
+    setBusy(installUpdateButton, true);
+    show(updateStatus, 'Downloading and installing the update…');
     try {
       await invoke('install_update', { version: offeredVersion });
-      // The program ends now: the buttons stay disabled.
-      updateStatus.textContent = 'Restarting…';
+      // The program ends now: the buttons stay busy.
+      show(updateStatus, 'Restarting…');
     } catch (error) {
       showError(updateStatus, error);
-      checkUpdatesButton.disabled = false;
-      installUpdateButton.disabled = false;
+      setBusy(checkUpdatesButton, false);
+      setBusy(installUpdateButton, false);
     }
   }
 
@@ -326,7 +348,7 @@
     if (document.querySelector('dialog[open]')) return [];
     const labels = ['New Window', 'Keyboard Shortcuts'];
     for (const [label, button] of commands) {
-      if (!button.disabled && !button.hidden) labels.push(label);
+      if (!button.disabled && !isBusy(button) && !button.hidden) labels.push(label);
     }
     if (recentProjects().length > 0) labels.push('Open Recent…');
     return labels;
@@ -402,7 +424,7 @@
     subtree: true,
     childList: true,
     attributes: true,
-    attributeFilter: ['disabled', 'hidden', 'open'],
+    attributeFilter: ['disabled', 'aria-disabled', 'hidden', 'open'],
   });
 
   shell.app.getName().then((name) => {

@@ -202,14 +202,15 @@ TEST_F(LauncherPageTest, ThePageShowsTheProductAndItsFirstReportEnablesTheMenuBa
 }
 
 TEST_F(LauncherPageTest, TheUpdateLineIsSilentAtLoadAndSpeaksWhenAsked) {
+  // A running check marks its button busy (it keeps the focus, so it is not disabled).
+  const std::string idle = "document.getElementById('check-updates').getAttribute('aria-disabled') !== 'true'";
   // The feed is at a closed loopback address: the check at load fails, unseen.
-  EXPECT_EQ(page_once("!document.getElementById('check-updates').disabled",
+  EXPECT_EQ(page_once(idle,
                       "[document.getElementById('update-status').textContent, document.getElementById('install-update').hidden]"),
             Json::array({"", true}));
   click("check-updates");
-  const Json said = page_once(
-      "!document.getElementById('check-updates').disabled && document.getElementById('update-status').textContent !== ''",
-      "document.getElementById('update-status').textContent");
+  const Json said = page_once(idle + " && document.getElementById('update-status').textContent !== ''",
+                              "document.getElementById('update-status').textContent");
   ASSERT_TRUE(said.is_string()) << said;
   EXPECT_THAT(said.get<std::string>(), ::testing::StartsWith("Could not check for updates: "));
 }

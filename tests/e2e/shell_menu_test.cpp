@@ -34,7 +34,8 @@ class ShellMenuTest : public RunningAppTest {
   // cut off, so that the items and choices here are the test's alone.
   void take_over_the_page() {
     auto cut = app_->run_in_page("launcher", R"js(
-      while (document.getElementById('check-updates').disabled) await new Promise((resolve) => setTimeout(resolve, 50));
+      const checking = () => document.getElementById('check-updates').getAttribute('aria-disabled') === 'true';
+      while (checking()) await new Promise((resolve) => setTimeout(resolve, 50));
       window.__VANTO__.core.invoke = () => new Promise(() => {});
       return true;
     )js");

@@ -40,3 +40,28 @@ for (const [state, options, reach] of states) {
     assert.deepEqual(await violations(launcher), []);
   }));
 }
+
+// What a screen reader is told, read from the browser's accessibility tree.
+const property = (node, name) => node.properties?.find((p) => p.name === name)?.value;
+
+test('the three status lines are polite live regions', () =>
+  withLauncher(browser, { answers: { cloud_projects: 'held' } }, async (launcher) => {
+    await launcher.click('open-cloud');
+    for (const id of ['cloud-status', 'status', 'update-status']) {
+      const node = await launcher.accessibilityNode('#' + id);
+      assert.equal(node.role?.value, 'status', id);
+      assert.equal(property(node, 'live')?.value, 'polite', id);
+      // The real program runs in another engine: the line names its politeness
+      // itself instead of leaving it to that engine's default for the role.
+      assert.equal(await launcher.page.getAttribute('#' + id, 'aria-live'), 'polite', id);
+    }
+  }));
+
+test('the cloud button names the section it opens and says whether it is open', () =>
+  withLauncher(browser, { answers: { cloud_projects: 'held' } }, async (launcher) => {
+    assert.equal(property(await launcher.accessibilityNode('#open-cloud'), 'expanded')?.value, false);
+    await launcher.click('open-cloud');
+    const node = await launcher.accessibilityNode('#open-cloud');
+    assert.equal(property(node, 'expanded')?.value, true);
+    assert.deepEqual(property(node, 'controls')?.relatedNodes?.map((related) => related.idref), ['cloud-projects']);
+  }));

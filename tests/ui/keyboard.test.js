@@ -1,6 +1,6 @@
 // Every road by keyboard alone: Tab to the control, then Enter, Space, arrows
 // or Escape; no click anywhere.
-import { test, before, after } from 'node:test';
+import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, withLauncher, roadCalls } from './launcher_page.js';
 import { desktopMenuScript } from './shell_events.js';
@@ -91,3 +91,60 @@ test('the "Open Recent" dialog: focus inside, Tab to a row, Escape closes it', (
     await launcher.page.keyboard.press('Escape');
     assert.equal(await launcher.page.$$eval('dialog', (d) => d.length), 0);
   }));
+
+// A busy update button keeps the focus: the user's place on the page survives
+// the wait, Tab goes on from there, and pressing again starts nothing.
+const focusedId = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+const updateLineSays = (text) => document.getElementById('update-status').textContent === text;
+
+test('a running check keeps the focus on its button and refuses a second press', () =>
+  withLauncher(browser, { answers: { check_updates: [{ value: null }, 'held'] } }, async (launcher) => {
+    const { page } = launcher;
+    await tabTo(page, '#check-updates');
+    await page.keyboard.press('Enter');
+    await launcher.until(updateLineSays, 'Checking for updates…');
+    assert.equal(await focusedId(page), 'check-updates');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Space');
+    assert.equal((await launcher.calls('check_updates')).length, 2);
+
+    await launcher.settle('check_updates', { value: ['0.2.0', ''] });
+    await launcher.until(() => !document.getElementById('install-update').hidden);
+    assert.equal(await focusedId(page), 'check-updates');
+    assert.equal(await launcher.usable('check-updates'), true);
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedId(page), 'install-update');
+  }));
+
+describe('a running install keeps the focus on its button, whatever its outcome', () => {
+  const outcomes = [
+    { outcome: { error: 'Close the project to install the update.' }, says: 'Close the project to install the update.', usable: true },
+    { outcome: { value: null }, says: 'Restarting…', usable: false },
+  ];
+  for (const { outcome, says, usable } of outcomes) {
+    test(says, () =>
+      withLauncher(browser, { answers: { check_updates: { value: ['0.2.0', ''] }, install_update: 'held' } }, async (launcher) => {
+        const { page } = launcher;
+        await tabTo(page, '#install-update');
+        await page.keyboard.press('Enter');
+        await launcher.until(updateLineSays, 'Downloading and installing the update…');
+        assert.equal(await focusedId(page), 'install-update');
+        await page.keyboard.press('Enter');
+        // The check is busy as well: Shift+Tab reaches it, and pressing it starts nothing.
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focusedId(page), 'check-updates');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Tab');
+        assert.equal(await focusedId(page), 'install-update');
+        assert.equal((await launcher.calls('install_update')).length, 1);
+        assert.equal((await launcher.calls('check_updates')).length, 1);
+
+        await launcher.settle('install_update', outcome);
+        await launcher.until(updateLineSays, says);
+        assert.equal(await focusedId(page), 'install-update');
+        for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.usable(id), usable, id);
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focusedId(page), 'check-updates');
+      }));
+  }
+});

@@ -29,13 +29,14 @@ async function uiFiles() {
   return files;
 }
 
-// A browser context: one local storage shared by the pages opened in it.
-export async function newLauncherContext(browser, { recent } = {}) {
+// A browser context: one local storage shared by the pages opened in it;
+// viewport: {width, height} for a window smaller than the default.
+export async function newLauncherContext(browser, { recent, viewport } = {}) {
   const storageState = recent === undefined ? undefined : {
     cookies: [],
     origins: [{ origin: ORIGIN, localStorage: [{ name: 'recentUfos', value: recent }] }],
   };
-  const context = await browser.newContext({ storageState });
+  const context = await browser.newContext({ storageState, ...(viewport && { viewport }) });
   context.setDefaultTimeout(20000);
   const files = await uiFiles();
   context.refused = [];
@@ -91,6 +92,25 @@ export class LauncherPage {
     if (!settled) throw new Error(`no held call of ${name}`);
   }
 
+  // Waits until predicate(arg), run in the page, holds: a loaded machine is slow, not wrong.
+  until(predicate, arg) {
+    return this.page.waitForFunction(predicate, arg, { timeout: 60000 });
+  }
+
+  // The node of the browser's accessibility tree for the element that
+  // selector finds: what a screen reader is told, roles and relations computed.
+  async accessibilityNode(selector) {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    try {
+      const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { nodes } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+      return nodes[0];
+    } finally {
+      await cdp.detach();
+    }
+  }
+
   // Runs a script as the shell does: in the page, as text.
   evaluate(script) {
     return this.page.evaluate(script);
@@ -114,6 +134,14 @@ export class LauncherPage {
 
   property(id, name) {
     return this.page.evaluate(([i, n]) => document.getElementById(i)[n], [id, name]);
+  }
+
+  // A button the user can press to some effect: neither disabled nor marked busy.
+  usable(id) {
+    return this.page.evaluate((i) => {
+      const button = document.getElementById(i);
+      return !button.disabled && button.getAttribute('aria-disabled') !== 'true';
+    }, id);
   }
 
   focusedText() {

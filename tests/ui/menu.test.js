@@ -56,6 +56,28 @@ describe('the menu report', () => {
     }));
 });
 
+describe('the menu report while an update step runs', () => {
+  const lastReport = (launcher, labels) => launcher.until((expected) => {
+    const reported = window.__shellStandIn.calls.filter((call) => call.name === 'update_menu').at(-1);
+    return JSON.stringify(reported?.args.enabled) === JSON.stringify(expected);
+  }, labels);
+  const withInstall = [...AT_START, 'Install and Restart…'];
+  const withoutUpdates = AT_START.filter((label) => label !== 'Check for Updates…');
+
+  test('a running check, then a running install, take their items out until they end', () =>
+    withLauncher(browser, { answers: { check_updates: [{ value: ['0.2.0', ''] }, 'held'], install_update: 'held' } }, async (launcher) => {
+      await lastReport(launcher, withInstall);
+      await launcher.evaluate(desktopMenuScript('Check for Updates…'));
+      await lastReport(launcher, withoutUpdates);
+      await launcher.settle('check_updates', { value: ['0.2.0', ''] });
+      await lastReport(launcher, withInstall);
+      await launcher.evaluate(desktopMenuScript('Install and Restart…'));
+      await lastReport(launcher, withoutUpdates);
+      await launcher.settle('install_update', { error: 'Close the project to install the update.' });
+      await lastReport(launcher, withInstall);
+    }));
+});
+
 describe('menu choices', () => {
   const choices = [
     ['New Window', ['new_project_window', {}]],

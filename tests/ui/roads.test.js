@@ -160,7 +160,7 @@ describe('failures show where they belong', () => {
       await launcher.click(button);
       assert.equal(await launcher.text('status'), shows);
       assert.equal(await launcher.isRed('status'), red);
-      for (const id of BUTTONS) assert.equal(await launcher.property(id, 'disabled'), false, id);
+      for (const id of BUTTONS) assert.equal(await launcher.usable(id), true, id);
       assert.equal(await launcher.storedRecent(), null);
     }));
   }

@@ -23,7 +23,7 @@ describe('the check', () => {
       assert.equal((await launcher.calls('check_updates')).length, 2);
       assert.equal(await launcher.text('update-status'), loud);
       assert.equal(await launcher.property('install-update', 'hidden'), !offered);
-      assert.equal(await launcher.property('check-updates', 'disabled'), false);
+      assert.equal(await launcher.usable('check-updates'), true);
       assert.equal(await launcher.text('status'), '');
     }));
   }
@@ -33,7 +33,7 @@ describe('the check', () => {
       await launcher.click('check-updates');
       assert.equal(await launcher.text('update-status'), 'Checking for updates…');
       assert.equal(await launcher.property('install-update', 'hidden'), true);
-      assert.equal(await launcher.property('check-updates', 'disabled'), true);
+      assert.equal(await launcher.usable('check-updates'), false);
       await launcher.page.click('#check-updates', { force: true });
       assert.equal((await launcher.calls('check_updates')).length, 2);
       // The forgotten offer cannot be installed meanwhile.
@@ -47,17 +47,17 @@ describe('the check', () => {
 describe('the install', () => {
   const OFFER = { check_updates: { value: ['0.2.0', ''] } };
 
-  test('success: the buttons stay disabled and the page says it restarts', () =>
+  test('success: the buttons stay unusable and the page says it restarts', () =>
     withLauncher(browser, { answers: { ...OFFER, install_update: 'held' } }, async (launcher) => {
       await launcher.click('install-update');
       assert.deepEqual(await launcher.args('install_update'), [{ version: '0.2.0' }]);
       assert.equal(await launcher.text('update-status'), 'Downloading and installing the update…');
-      for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.property(id, 'disabled'), true, id);
+      for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.usable(id), false, id);
       await launcher.page.click('#install-update', { force: true });
       assert.equal((await launcher.calls('install_update')).length, 1);
       await launcher.settle('install_update', { value: null });
       assert.equal(await launcher.text('update-status'), 'Restarting…');
-      for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.property(id, 'disabled'), true, id);
+      for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.usable(id), false, id);
     }));
 
   test('failure: its text, both buttons usable again, and a retry sends the same version', () =>
@@ -65,7 +65,7 @@ describe('the install', () => {
       await launcher.click('install-update');
       assert.equal(await launcher.text('update-status'), 'Close the project to install the update.');
       assert.equal(await launcher.isRed('update-status'), false);
-      for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.property(id, 'disabled'), false, id);
+      for (const id of ['check-updates', 'install-update']) assert.equal(await launcher.usable(id), true, id);
       await launcher.click('install-update');
       assert.deepEqual(await launcher.args('install_update'), [{ version: '0.2.0' }, { version: '0.2.0' }]);
     }));
