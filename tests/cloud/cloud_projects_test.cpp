@@ -222,10 +222,15 @@ TEST_F(CloudProjects, AFailedSignInKeepsTheEarlierSession) {
   const auto earlier = session();
 
   sign_in_turns({{{"exit_code", 1}, {"stderr", "  The browser sign-in was cancelled.\n"}},
-                 {{"stdout", ""}}});
+                 {{"stdout", ""}},
+                 {{"exit_code", 3}},
+                 {{"signal", 9}}});
   EXPECT_EQ(list(), error("The browser sign-in was cancelled."));
   // A sign-in that prints nothing has no credential.
   EXPECT_EQ(list(), error("Invalid cloud authorization response"));
+  // One that ends without a word says how it ended.
+  EXPECT_EQ(list(), error("The sign-in ended with exit code 3."));
+  EXPECT_EQ(list(), error("The sign-in was stopped by signal 9."));
 
   const auto now = session();
   ASSERT_TRUE(now.has_value());
