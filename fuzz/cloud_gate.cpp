@@ -8,13 +8,19 @@
 // The gate passes exactly a cloud web view's request to the cloud origin
 // whose first origin header, if any, is one of its two forms. What passes
 // becomes one of: the page's own request for the service, only for a
-// forwarded API path, unchanged; a bare 404 for any other method than GET,
-// or a blob image path of a web view that shows no project or a malformed
-// rest; a GET of exactly the image path; or the editor's file of the path,
-// whose name stays in the editor-assets folder. An outgoing request goes to
-// the signed-in site's origin, never to a host from the page, with the
-// page's path, query, method and body, the credential and accept first, and
-// of the page's headers only the forwarded ones, once each.
+// forwarded API path, with its method, query, headers and body; a bare 404
+// for any other method than GET, or a blob image path of a web view that
+// shows no project or a malformed rest; a GET of exactly the image path; or
+// the editor's file of the path, whose name stays in the editor-assets
+// folder. The path every decision is made on is the one the site's address
+// would take (a backslash is a separator there and not in the scheme's own
+// address): a forwarded request is sent to exactly the path it matched,
+// which is in the table, and a request that was not forwarded would not
+// have reached a table path either. An outgoing request goes to the
+// signed-in site's origin, never to a host from the page, with the path it
+// was given or not at all, the page's query, method and body, the
+// credential and accept first, and of the page's headers only the forwarded
+// ones, once each.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -93,16 +99,19 @@ const support::http::Header* first_named(const std::vector<support::http::Header
   return nullptr;
 }
 
-bool same_request(const framework::SchemeRequest& a, const framework::SchemeRequest& b) {
-  return a.method == b.method && a.uri == b.uri && a.body == b.body &&
-         std::ranges::equal(a.headers, b.headers, [](const auto& x, const auto& y) {
-           return x.name == y.name && x.value == y.value;
-         });
+// Where the page's path would land if it were set on the site's address as
+// it stands.
+std::string site_reading(const Url& site, std::string_view page_path) {
+  Url target = site;
+  target.set_path(page_path);
+  return std::string(target.path());
 }
 
-void check_outgoing(const Url& site, const framework::SchemeRequest& request) {
+// The outgoing request for `request`, which the router made; gives the
+// path it goes to.
+std::string check_outgoing(const Url& site, const framework::SchemeRequest& request) {
   const auto outgoing = cloud::outgoing_cloud_request(site, token, request);
-  fuzz::require(outgoing.has_value(), "a request the router sends has an address that parses");
+  fuzz::require(outgoing.has_value(), "a request the router sends has an address the site reads as it is");
   const auto sent_to = Url::parse(outgoing->url);
   fuzz::require(sent_to && sent_to->href() == outgoing->url, "the outgoing address is a URL as the parser writes it");
   fuzz::require(sent_to->origin() == site.origin() && sent_to->host() == site.host() &&
@@ -120,8 +129,7 @@ void check_outgoing(const Url& site, const framework::SchemeRequest& request) {
   }
   fuzz::require(sent_to->query() == query && sent_to->fragment() == site.fragment(),
                 "the page's query goes in place of the site's");
-  if (requested->path().find('\\') == std::string_view::npos)
-    fuzz::require(sent_to->path() == requested->path(), "the page's path goes as it is");
+  fuzz::require(sent_to->path() == requested->path(), "the request's path goes as it is");
   fuzz::require(outgoing->method == request.method && outgoing->body == request.body,
                 "the page's method and body go unchanged");
 
@@ -139,6 +147,23 @@ void check_outgoing(const Url& site, const framework::SchemeRequest& request) {
     ++at;
   }
   fuzz::require(at == headers.size(), "no other header of the page's goes");
+  return std::string(sent_to->path());
+}
+
+// The exchange itself, given the page's request as it came: it sends the
+// page's path, or nothing when the site would read that path otherwise.
+void check_exchange_keeps_the_path(const Url& site, const framework::SchemeRequest& request) {
+  const auto outgoing = cloud::outgoing_cloud_request(site, token, request);
+  const auto requested = Url::parse(request.uri);
+  if (!requested) return;
+  const bool read_alike = site_reading(site, requested->path()) == requested->path();
+  fuzz::require(outgoing.has_value() == read_alike,
+                "the exchange refuses exactly a path the site would read otherwise");
+  if (outgoing) {
+    fuzz::require(Url::parse(outgoing->url)->path() == requested->path(), "the exchange sends the path it was given");
+  } else {
+    fuzz::require(outgoing.error() == cloud::site_reads_path_otherwise_text, "the exchange says why it sends nothing");
+  }
 }
 
 void check_editor_file(std::string_view path) {
@@ -188,13 +213,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the gate passes exactly a cloud web view's requests to the cloud origin with a matching first origin");
   if (!passes) return 0;
 
-  std::string path(Url::parse(request.uri)->path());
-  if (path.empty()) path = "/";
+  check_exchange_keeps_the_path(*site, request);
+  const auto page_address = Url::parse(request.uri);
+  const std::string path = site_reading(*site, page_address->path());
   const auto route = cloud::route_cloud_request(request);
   if (const auto* service = std::get_if<cloud::ServiceCloudRequest>(&route)) {
-    fuzz::require(forwarded_path(path), "only a forwarded API path goes to the service as the page made it");
-    fuzz::require(same_request(service->request, request), "a forwarded request goes unchanged");
-    check_outgoing(*site, service->request);
+    const auto& forwarded = service->request;
+    const auto matched = Url::parse(forwarded.uri);
+    fuzz::require(matched && cloud_origin_address(forwarded.uri) && matched->path() == path &&
+                      matched->query() == page_address->query() && !matched->fragment(),
+                  "a forwarded request carries the path as the site reads it and the page's query");
+    fuzz::require(forwarded.method == request.method && forwarded.body == request.body &&
+                      std::ranges::equal(forwarded.headers, request.headers,
+                                         [](const auto& x, const auto& y) { return x.name == y.name && x.value == y.value; }),
+                  "a forwarded request keeps the page's method, headers and body");
+    const std::string sent = check_outgoing(*site, forwarded);
+    fuzz::require(sent == matched->path() && forwarded_path(sent),
+                  "a forwarded request is sent to exactly the path it matched, a path of the table");
   } else if (const auto* refused = std::get_if<cloud::RefusedCloudRequest>(&route)) {
     fuzz::require(refused->status == 404 && request.method != "GET" && !forwarded_path(path),
                   "only another method than GET is refused here, with a 404");
@@ -211,15 +246,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(asked && cloud_origin_address(get.uri) && asked->path() == cloud::image_path &&
                         get.method == "GET" && get.headers.empty() && get.body.empty(),
                     "a blob becomes a bare GET of exactly the image path");
-      check_outgoing(*site, get);
-      fuzz::require(Url::parse(cloud::outgoing_cloud_request(*site, token, get)->url)->path() == cloud::image_path,
-                    "a blob's outgoing path stays the image path");
+      fuzz::require(check_outgoing(*site, get) == cloud::image_path, "a blob's outgoing path stays the image path");
     }
   } else {
     const auto& file = std::get<cloud::EditorFileRequest>(route);
     fuzz::require(request.method == "GET" && !forwarded_path(path) && !path.starts_with(cloud::blob_prefix) &&
                       file.path == path,
-                  "the editor's files answer the remaining GETs, by the address's path");
+                  "the editor's files answer the remaining GETs, by the path as the site reads it");
     check_editor_file(file.path);
   }
   return 0;

@@ -384,9 +384,24 @@ def cloud_gate_seeds():
                       [("Origin", "vanto-cloud://localhost"), ("content-type", "application/json"),
                        ("authorization", "Bearer stolen"), ("x-window-id", "7"), ("x-window-id", "8")],
                       site=1, body=b'{"name": "A"}')
+    # A backslash is a separator to the site's address only: paths that leave
+    # the table there, and paths that stay in it.
+    site_readings = [
+        "/glyphs\\..\\account\\delete", "/glyphs\\..\\desktop\\client\\export?uid=abc&ticket=t",
+        "/glyphs\\%2e%2e\\account\\delete", "/glyphs\\%2E%2E\\account", "/glyphs\\.%2e\\account",
+        "/glyphs//..\\..\\account", "/fonts/a\\..\\..\\account", "/designer/x\\../..\\desktop/client/image",
+        "/api/charsets\\..\\..\\account", "/glyphs\\..", "/desktop/client/fonts\\.", "/glyphs\\.\\x",
+        "/desktop\\client\\fonts", "/fonts//..\\x", "/glyphs%5c..%5caccount%5cdelete", "/glyphs%2F..%2Faccount",
+        "/glyphs/..%5C..%5Caccount", "/rails\\active_storage\\blobs\\redirect\\id\\pic.png",
+    ]
+    for method in ["GET", "DELETE", "POST", "PROPFIND"]:
+        for path in site_readings:
+            yield request("cloud-abc", method, "vanto-cloud://localhost" + path, [("content-type", "application/json")],
+                          shown="vanto-cloud://localhost/edit/abc", site=1, body=b"{}")
     blob = "vanto-cloud://localhost/rails/active_storage/blobs/"
     for tail in ["redirect/a=b%c/pic.png", "proxy/x y/pic.png", "plain/pic.png", "redirect/proxy/id/pic.png",
-                 "proxy/id/a/pic.png", "id/a/pic.png", "idonly", "/pic.png", "id/"]:
+                 "proxy/id/a/pic.png", "id/a/pic.png", "idonly", "/pic.png", "id/", "id/a\\pic.png",
+                 "redirect\\id\\pic.png"]:
         yield request("cloud-abc", "GET", blob + tail, shown="vanto-cloud://localhost/edit/abc", site=2)
     for shown in ["vanto-cloud://localhost/edit/", "vanto-cloud://localhost/edit/abc/x", "vanto-cloud://localhost/other/abc",
                   "vanto-cloud://localhost/edit/a%20b", "vanto-cloud://localhost/edit/Other_9", ""]:

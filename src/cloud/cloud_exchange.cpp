@@ -46,6 +46,8 @@ support::Result<support::http::Request> outgoing_cloud_request(const support::ur
   TRY_ASSIGN(const auto requested, support::url::Url::parse(request.uri));
   support::url::Url target = site;
   target.set_path(requested.path());
+  // What a caller matched its rules on is what goes, or nothing does.
+  if (target.path() != requested.path()) return support::fail(site_reads_path_otherwise_text);
   target.set_query(requested.query());
 
   std::vector<support::http::Header> headers;

@@ -6,7 +6,10 @@
 // Out: the caller's method, whatever it is; the site address with its path
 // replaced by the request's and its query by the request's (none when it has
 // none), set with the address setters so that a path beginning "//" stays a
-// path and never names another host; the bearer credential; "accept":
+// path and never names another host; a request whose path the site's
+// address would read otherwise (a backslash: the scheme's own address keeps
+// it within a segment, the site's takes it for a "/") is not sent at all;
+// the bearer credential; "accept":
 // "application/json" once, whatever the page asked; of the page's headers
 // only "content-type", "x-vanto-drafts", "x-window-id",
 // "x-component-schema-version" and "if-match", in that order, each with its
@@ -42,7 +45,10 @@ namespace cloud {
 
 inline constexpr std::string_view image_path = "/desktop/client/image";
 
-// Fails only when the request's address does not parse (the parser's text).
+inline constexpr const char* site_reads_path_otherwise_text = "the site's address reads the path otherwise";
+
+// Fails when the request's address does not parse (the parser's text), or
+// when its path would change on the site's address.
 support::Result<support::http::Request> outgoing_cloud_request(const support::url::Url& site, std::string_view token,
                                                                framework::SchemeRequest request);
 

@@ -1,6 +1,7 @@
 #include "cloud/cloud_login.hpp"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +23,15 @@ std::string trimmed_text(std::string_view bytes) {
   return std::string(support::text::trim_whitespace(text));
 }
 
+// What the page shows of a failed run: its own words when it wrote any,
+// else how it ended.
+std::string failure_text(const support::process::Output& output) {
+  std::string text = trimmed_text(output.stderr_bytes);
+  if (!text.empty()) return text;
+  if (output.signal) return "The sign-in was stopped by signal " + std::to_string(*output.signal) + ".";
+  return "The sign-in ended with exit code " + std::to_string(output.status) + ".";
+}
+
 }  // namespace
 
 support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode) {
@@ -34,7 +44,7 @@ support::Result<std::string> cloud_login_task(const std::filesystem::path& runti
                                                  {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},
                                                  support::process::ReadUntil::child_exit));
 
-  if (output.status != 0) return support::fail(trimmed_text(output.stderr_bytes));
+  if (output.status != 0) return support::fail(failure_text(output));
   if (output.stdout_cut) return support::fail(invalid_authorization_text);
   std::string credential = trimmed_text(output.stdout_bytes);
   if (mode == AuthorizationMode::refresh && credential.empty()) return credential;

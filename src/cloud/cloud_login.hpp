@@ -8,7 +8,9 @@
 // environment and working folder, and no time limit. Its answer:
 // - it could not be started, or its output not read: the system's text;
 // - a non-zero exit: its standard error, invalid UTF-8 shown as U+FFFD and
-//   trimmed of Unicode white space (possibly empty);
+//   trimmed of Unicode white space; when that leaves nothing, how the run
+//   ended: "The sign-in ended with exit code N." or "The sign-in was
+//   stopped by signal N." (the launcher shows it; a refresh's is dropped);
 // - exit 0: its standard output, decoded and trimmed alike. Exactly 64
 //   hexadecimal digits are the credential, in the runtime's own case; in
 //   refresh mode nothing at all is an empty credential (signed out);

@@ -17,6 +17,15 @@ constexpr std::array<std::string_view, 4> api_path_beginnings = {"/fonts/", "/gl
 
 }  // namespace
 
+std::string service_path(std::string_view request_path) {
+  // Every http and https address reads a path alike; the host is only there
+  // to make one.
+  static const support::url::Url site_reader = *support::url::Url::parse("https://localhost/");
+  support::url::Url target = site_reader;
+  target.set_path(request_path);
+  return std::string(target.path());
+}
+
 bool is_forwarded_api_path(std::string_view path) {
   for (const std::string_view exact : api_paths)
     if (path == exact) return true;

@@ -2,6 +2,15 @@
 
 // The router's reading of request paths. Pure; any thread.
 //
+// The router reads a request's path as the cloud site's address (https, or
+// http on loopback) will once the path is set on it (service_path): there a
+// backslash separates segments as "/" does, and "." and ".." segments, plain
+// or written with "%2e", are resolved, where the scheme's own address keeps a
+// backslash as part of a segment. So "/glyphs", backslash, "..", backslash,
+// "account" is "/account" to the service, not a path under "/glyphs". Every
+// rule below is matched on that reading, and a forwarded request carries it,
+// so the path matched is the path sent.
+//
 // Forwarded API paths (any method): exactly "/desktop/client/fonts" or
 // "/desktop/client/font_ticket", or beginning "/fonts/", "/glyphs" (no "/"
 // needed after it), "/designer/" or "/api/charsets".
@@ -15,6 +24,7 @@
 // sent as "%25". The file name and the page's query are not sent.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +34,9 @@
 namespace cloud {
 
 inline constexpr std::string_view blob_prefix = "/rails/active_storage/blobs/";
+
+// `request_path` as an http or https address reads it; "/" for "".
+std::string service_path(std::string_view request_path);
 
 bool is_forwarded_api_path(std::string_view path);
 

@@ -2,19 +2,26 @@
 
 #include <utility>
 
+#include "cloud/cloud_origin.hpp"
 #include "cloud/cloud_paths.hpp"
 
 namespace cloud {
 
 CloudRoute route_cloud_request(framework::SchemeRequest request) {
-  std::string path;
-  if (const auto requested = support::url::Url::parse(request.uri)) path = requested->path();
-  if (path.empty()) path = "/";
+  const auto requested = support::url::Url::parse(request.uri);
+  const std::string path = service_path(requested ? requested->path() : std::string_view());
 
-  if (is_forwarded_api_path(path)) return ServiceCloudRequest{std::move(request)};
+  if (requested && is_forwarded_api_path(path)) {
+    // Written again with the path as matched: the exchange puts exactly this
+    // path on the site's address.
+    std::string uri = std::string(custom_scheme_origin) + path;
+    if (const auto query = requested->query()) uri += "?" + std::string(*query);
+    request.uri = std::move(uri);
+    return ServiceCloudRequest{std::move(request)};
+  }
   if (request.method != "GET") return RefusedCloudRequest{404};
   if (path.starts_with(blob_prefix)) return BlobImageRest{path.substr(blob_prefix.size())};
-  return EditorFileRequest{std::move(path)};
+  return EditorFileRequest{path};
 }
 
 std::variant<RefusedCloudRequest, ServiceCloudRequest> route_blob_image(

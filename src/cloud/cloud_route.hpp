@@ -2,9 +2,11 @@
 
 // What the router makes of a request the gate let through, decided before
 // any input or output, so that the decision can be checked whole. Pure; any
-// thread. The path is the request address's path ("/" when it has none):
+// thread. The path is the request address's path as the cloud site's address
+// reads it (service_path, cloud_paths.hpp; "/" when it has none):
 //   1. a forwarded API path, any method: the request goes to the cloud
-//      service as the page made it;
+//      service as the page made it, its address written with that path, so
+//      that the path sent is the path matched;
 //   2. any other method than GET: an empty 404;
 //   3. a blob image path: its rest after blob_prefix, which needs the
 //      requesting web view's address (route_blob_image);

@@ -3,7 +3,8 @@
 // The task behind each request the cloud gate lets through, in this order
 // (the decision itself: cloud_route.hpp):
 //   1. a forwarded API path, any method: to the cloud service as the page
-//      made it (send_cloud_request.hpp);
+//      made it (send_cloud_request.hpp), at the path the table matched; every
+//      path is read as the cloud site's address reads it (cloud_paths.hpp);
 //   2. any other method than GET: an empty 404;
 //   3. a blob image (cloud_paths.hpp): a GET of the service's image path for
 //      the project in the requesting web view's current address ("/edit/<uid>");

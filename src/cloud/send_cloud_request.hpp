@@ -15,8 +15,8 @@
 // by side.
 //
 // The exchange (cloud_exchange.hpp) runs on the blocking pool through the
-// given transport; a failed send or body, 502. Every failure is a bare
-// status; the call itself never fails.
+// given transport; an address it cannot build, a failed send or body, 502.
+// Every failure is a bare status; the call itself never fails.
 
 #include <memory>
 #include <string_view>

@@ -77,6 +77,17 @@ TEST(OutgoingCloudRequest, ReplacesTheSitesPathAndQueryAndStaysOnTheSitesHost) {
   }
 }
 
+TEST(OutgoingCloudRequest, SendsNoPathTheSiteWouldReadOtherwise) {
+  const auto site = support::url::Url::parse("https://cloud.example/");
+  ASSERT_TRUE(site);
+  for (const char* path : {"/glyphs\\..\\account\\delete", "/glyphs\\x", "/desktop\\client\\export", "/a\\%2e%2e\\b"}) {
+    const auto outgoing = cloud::outgoing_cloud_request(
+        *site, "t", {.method = "DELETE", .uri = std::string("vanto-cloud://localhost") + path, .headers = {}, .body = {}});
+    ASSERT_FALSE(outgoing) << path << " went to " << outgoing->url;
+    EXPECT_EQ(outgoing.error(), cloud::site_reads_path_otherwise_text);
+  }
+}
+
 struct ScreenCase {
   const char* name;
   bool image;

@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +134,83 @@ TEST_F(CloudProjects, TheSiteAddressIsJudgedAfterTheParserHasNormalisedIt) {
   }
 }
 
+TEST_F(CloudProjects, TheSiteFileIsASmallRegularFileHoldingOneAddress) {
+  const auto file = shell_.resources() / cloud::site_file_resource;
+  const auto elsewhere = shell_.resources() / "site-elsewhere";
+  const std::string listed = sans_and_mono.dump();
+  const std::string too_large = "larger than " + std::to_string(cloud::site_file_limit) + " bytes";
+  // A site address padded with trailing white space to `size` bytes.
+  const auto padded = [&](std::size_t size) { return site_text() + std::string(size - site_text().size(), ' '); };
+  enum class Kind { text, fifo, link_to_zero, link_to_text, folder };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string text;    // what the file, or the file a link names, holds
+    std::string answer;  // the list, or the error
+  };
+  const std::vector<Case> cases = {
+      {"fifo", Kind::fifo, "", error("not a regular file")},
+      {"link to /dev/zero", Kind::link_to_zero, "", error("not a regular file")},
+      {"folder", Kind::folder, "", error("not a regular file")},
+      {"link to a file", Kind::link_to_text, site_text(), listed},
+      {"at the limit", Kind::text, padded(cloud::site_file_limit), listed},
+      {"over the limit", Kind::text, padded(cloud::site_file_limit + 1), error(too_large)},
+      {"over the limit through a link", Kind::link_to_text, padded(64 * 1024 * 1024), error(too_large)},
+      {"two lines", Kind::text, "https://a.example\nhttps://b.example", error("Invalid cloud site")},
+      {"two lines, the second ours", Kind::text, "https://a.example\r\n" + site_text(), error("Invalid cloud site")},
+      {"byte-order mark", Kind::text, "\xEF\xBB\xBF" + site_text() + "\n", listed},
+      {"byte-order mark before white space", Kind::text, "\xEF\xBB\xBF \t" + site_text() + "\r\n", listed},
+      {"two byte-order marks", Kind::text, "\xEF\xBB\xBF\xEF\xBB\xBF" + site_text(), error("relative URL without a base")},
+      {"tab inside", Kind::text, "http://127.0.0.1:\t" + std::to_string(service_.port()), error("Invalid cloud site")},
+      {"NUL inside", Kind::text, site_text() + std::string(1, '\0') + "/x", error("Invalid cloud site")},
+      {"NUL at the end", Kind::text, site_text() + std::string(1, '\0'), error("Invalid cloud site")},
+      {"escape inside", Kind::text, site_text() + "/\x1b[0m", error("Invalid cloud site")},
+      {"DEL inside", Kind::text, site_text() + "/a\x7f", error("Invalid cloud site")},
+      {"C1 control inside", Kind::text, site_text() + "/a\xC2\x9F", error("Invalid cloud site")},
+      {"next line inside", Kind::text, site_text() + "\xC2\x85" + "https://b.example", error("Invalid cloud site")},
+      {"next line at the end, white space", Kind::text, site_text() + "\xC2\x85", listed},
+      {"no-break space inside", Kind::text, site_text() + "/a\xC2\xA0", listed},
+  };
+  std::size_t runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file);
+    std::filesystem::remove(elsewhere);
+    switch (c.kind) {
+      case Kind::text:
+        write_site(c.text);
+        break;
+      case Kind::fifo:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+      case Kind::link_to_zero:
+        std::filesystem::create_symlink("/dev/zero", file);
+        break;
+      case Kind::link_to_text:
+        std::ofstream(elsewhere, std::ios::binary) << c.text;
+        std::filesystem::create_symlink(elsewhere, file);
+        break;
+      case Kind::folder:
+        std::filesystem::create_directory(file);
+        break;
+    }
+    // Bounded: a read that waits for a writer never answers.
+    auto pending = shell_.start_call("launcher", "cloud_projects");
+    const bool answered = pending.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (c.kind == Kind::fifo) {
+      // Lets a reader that waits on the FIFO go; with none there this fails.
+      const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(answered) << "no answer while the site file is being read";
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(project_sessions_test::answer_text(pending.get()), c.answer);
+    if (c.answer == listed) ++runs;
+    EXPECT_EQ(sign_in_runs(), runs) << "a sign-in only after a site that was accepted";
+  }
+  std::filesystem::remove(elsewhere);
+}
+
 TEST_F(CloudProjects, AMissingSiteFileAnswersTheReadErrorAndSignsNobodyIn) {
   std::filesystem::remove(shell_.resources() / cloud::site_file_resource);
   EXPECT_EQ(list(), error("No such file or directory"));
@@ -141,10 +222,15 @@ TEST_F(CloudProjects, AFailedSignInKeepsTheEarlierSession) {
   const auto earlier = session();
 
   sign_in_turns({{{"exit_code", 1}, {"stderr", "  The browser sign-in was cancelled.\n"}},
-                 {{"stdout", ""}}});
+                 {{"stdout", ""}},
+                 {{"exit_code", 3}},
+                 {{"signal", 9}}});
   EXPECT_EQ(list(), error("The browser sign-in was cancelled."));
   // A sign-in that prints nothing has no credential.
   EXPECT_EQ(list(), error("Invalid cloud authorization response"));
+  // One that ends without a word says how it ended.
+  EXPECT_EQ(list(), error("The sign-in ended with exit code 3."));
+  EXPECT_EQ(list(), error("The sign-in was stopped by signal 9."));
 
   const auto now = session();
   ASSERT_TRUE(now.has_value());

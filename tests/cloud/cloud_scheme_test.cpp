@@ -118,6 +118,52 @@ TEST_F(CloudSchemeTest, TheApiPathsGoToTheServiceAndTheRestDoesNot) {
   }
 }
 
+TEST_F(CloudSchemeTest, APathTheServiceReadsOutsideTheTableNeverReachesIt) {
+  sign_in(first_token);
+  // Each is under a table path as the scheme's own address reads it, and
+  // outside the table as the service's does.
+  const char* bypasses[] = {
+      "/glyphs\\..\\account\\delete",
+      "/glyphs\\..\\desktop\\client\\export",
+      "/glyphs\\%2e%2e\\account\\delete",
+      "/glyphs\\%2E%2E\\desktop\\client\\export?uid=abc&ticket=t",
+      "/glyphs//..\\..\\account\\delete",
+      "/fonts/a\\..\\..\\account/delete",
+      "/designer/x\\../..\\desktop/client/image?uid=abc&signed_id=s",
+      "/api/charsets\\..\\..\\account",
+      "/glyphs\\..",
+  };
+  for (const char* path : bypasses) {
+    for (const std::string method : {"GET", "POST", "PUT", "PATCH", "DELETE", "PROPFIND"}) {
+      const auto got = answer("cloud-abc", method, std::string("vanto-cloud://localhost") + path, {}, "b");
+      EXPECT_EQ(got.status, 404) << method << " " << path;
+      EXPECT_EQ(got.body, "") << method << " " << path;
+    }
+  }
+  EXPECT_THAT(service_.requests(), IsEmpty());
+
+  // Paths the service reads inside the table arrive exactly as matched.
+  struct Sent {
+    const char* path;
+    const char* target;
+  };
+  const Sent sent[] = {
+      {"/glyphs\\.\\x?a=1", "/glyphs/x?a=1"},
+      {"/desktop\\client\\fonts", "/desktop/client/fonts"},
+      {"/fonts//..\\x", "/fonts/x"},
+      {"/glyphs%5c..%5caccount%5cdelete", "/glyphs%5c..%5caccount%5cdelete"},
+      {"/glyphs%2F..%2Faccount", "/glyphs%2F..%2Faccount"},
+  };
+  for (const Sent& c : sent) {
+    const auto got = answer("cloud-abc", "DELETE", std::string("vanto-cloud://localhost") + c.path, {}, "b");
+    EXPECT_EQ(got.status, 200) << c.path;
+    ASSERT_FALSE(service_.requests().empty()) << c.path;
+    EXPECT_EQ(service_.requests().back().method, "DELETE");
+    EXPECT_EQ(service_.requests().back().target, c.target);
+  }
+  EXPECT_EQ(service_.requests().size(), std::size(sent));
+}
+
 TEST_F(CloudSchemeTest, AnAnswerWhoseConnectionClosesHalfwayThroughItsBodyIsABare502) {
   sign_in(first_token);
   service_.override_route("/fonts/a", {.status = 200,
@@ -190,6 +236,9 @@ TEST_F(CloudSchemeTest, BlobPathsBecomeImageRequestsOfTheShownProject) {
       {"idonly", nullptr},
       {"/pic.png", nullptr},
       {"id/", nullptr},
+      // The service's reading: a backslash ends a segment.
+      {"redirect\\id\\pic.png", "uid=abc&signed_id=id"},
+      {"id/a\\pic.png", nullptr},
   };
   std::size_t sent = 0;
   for (const Case& c : cases) {

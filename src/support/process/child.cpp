@@ -15,18 +15,23 @@
 namespace support::process {
 namespace {
 
-int exit_status_from(int wait_status) {
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return WEXITSTATUS(wait_status);
+struct Ending {
+  int status;
+  std::optional<int> signal;
+};
+
+Ending ending_from(int wait_status) {
+  if (WIFSIGNALED(wait_status)) return {.status = 128 + WTERMSIG(wait_status), .signal = WTERMSIG(wait_status)};
+  return {.status = WEXITSTATUS(wait_status), .signal = std::nullopt};
 }
 
 // waitpid for one child; none while it still runs (with WNOHANG).
-Result<std::optional<int>> reap(pid_t pid, int options) {
+Result<std::optional<Ending>> reap(pid_t pid, int options) {
   while (true) {
     int wait_status = 0;
     const pid_t reaped = ::waitpid(pid, &wait_status, options);
-    if (reaped == pid) return std::optional<int>(exit_status_from(wait_status));
-    if (reaped == 0) return std::optional<int>();
+    if (reaped == pid) return std::optional<Ending>(ending_from(wait_status));
+    if (reaped == 0) return std::optional<Ending>();
     if (errno != EINTR) return fail(os_error_text(errno));
   }
 }
@@ -69,6 +74,7 @@ struct Child::State {
   // signals a process id that has been released.
   std::mutex mutex;
   std::optional<int> exit_status;
+  std::optional<int> ending_signal;
   std::optional<WritePipe> stdin_pipe;
   std::optional<ReadPipe> stdout_pipe;
   std::optional<ReadPipe> stderr_pipe;
@@ -115,9 +121,11 @@ Result<std::optional<int>> Child::try_wait() {
   if (!state_) return fail(moved_from_text());
   std::lock_guard lock(state_->mutex);
   if (state_->exit_status) return state_->exit_status;
-  TRY_ASSIGN(auto ended, reap(state_->pid, WNOHANG));
-  state_->exit_status = ended;
-  return ended;
+  TRY_ASSIGN(const auto ended, reap(state_->pid, WNOHANG));
+  if (!ended) return std::optional<int>();
+  state_->exit_status = ended->status;
+  state_->ending_signal = ended->signal;
+  return state_->exit_status;
 }
 
 Result<int> Child::wait() {
@@ -142,9 +150,17 @@ Result<int> Child::wait() {
   std::lock_guard lock(state_->mutex);
   if (state_->exit_status) return *state_->exit_status;
   // It has ended, so this does not block.
-  TRY_ASSIGN(auto ended, reap(state_->pid, 0));
-  state_->exit_status = ended;
-  return ended.value_or(-1);
+  TRY_ASSIGN(const auto ended, reap(state_->pid, 0));
+  if (!ended) return -1;
+  state_->exit_status = ended->status;
+  state_->ending_signal = ended->signal;
+  return ended->status;
+}
+
+std::optional<int> Child::ending_signal() const {
+  if (!state_) return std::nullopt;
+  std::lock_guard lock(state_->mutex);
+  return state_->ending_signal;
 }
 
 Status Child::kill() {

@@ -47,6 +47,11 @@ class Child {
   // try_wait and kill from other threads do not wait for this to return.
   Result<int> wait();
 
+  // The signal that ended the child, once try_wait or wait has seen its end;
+  // none while it runs or when it exited, whatever its code (an exit code of
+  // 137 is no SIGKILL).
+  std::optional<int> ending_signal() const;
+
   // Sends SIGKILL. Ok when the child has already ended: once try_wait or wait
   // have seen the end, its process id is never signalled again (it may
   // belong to another process by then). Follow with wait() to reap it.

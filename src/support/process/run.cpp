@@ -147,6 +147,7 @@ Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, 
     return fail(exchanged.error());
   }
   TRY_ASSIGN(output.status, child.wait());
+  output.signal = child.ending_signal();
   return output;
 }
 

@@ -60,6 +60,7 @@ struct CloudService::State {
     const stand_in::RequestHead* head = stand_in::current_request_head();
     seen.method = head != nullptr ? head->method : request.method;
     seen.path = request.path;
+    seen.target = request.target;
     if (const auto mark = request.target.find('?'); mark != std::string::npos)
       seen.query = request.target.substr(mark + 1);
     if (head != nullptr) {

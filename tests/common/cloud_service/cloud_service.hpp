@@ -43,7 +43,8 @@ using Json = nlohmann::ordered_json;
 
 struct ServiceRequest {
   std::string method;
-  std::string path;
+  std::string path;    // as the library decoded it
+  std::string target;  // the path and query as sent, nothing decoded
   std::optional<std::string> query;
   std::vector<std::string> header_lines;  // "Name: value", in order, repeats kept
   std::string body;

@@ -64,6 +64,8 @@ TEST(StandInBehaviour, RefusesAFileItCannotFollow) {
       {"an unknown duplicate key", R"({"duplicate": {"code": 500}})", "unknown behaviour key duplicate.code"},
       {"a duplicate status that is none", R"({"duplicate": {"status": 42}})", "duplicate.status"},
       {"a duplicate body that is not text", R"({"duplicate": {"body": {}}})", "duplicate.body"},
+      {"a turn's signal that dumps core", R"({"turns": [{"signal": 6}]})", "turns[0].signal"},
+      {"a turn's signal that ends nothing", R"({"turns": [{"signal": 17}]})", "turns[0].signal"},
   };
   RuntimeControl control;
   test_support::TempDir workspace;

@@ -40,7 +40,8 @@
 //   keeper         keeper_pid: the child a cloud turn left holding its
 //                  output streams (`keep_pipes_ms`); a test kills it
 //   exit           code, reason ("stdin_eof", "crash_after_ms",
-//                  "max_lifetime_ms", "inspect", "bad_arguments", …)
+//                  "max_lifetime_ms", "inspect", "bad_arguments", …); a
+//                  cloud turn's `signal` records signal in place of code
 
 #include <chrono>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,6 +35,7 @@ int usage() {
               "  signals            print the SigBlk and SigIgn lines of /proc/self/status\n"
               "  echo CODE          copy stdin to stdout until end of file, exit CODE\n"
               "  exit CODE          exit CODE at once\n"
+              "  raise SIGNAL       print 'stopping' on stderr, then end by SIGNAL (its default action)\n"
               "  flood BYTES        print 'ready', then BYTES of 'o' to stdout and of 'e' to stderr\n"
               "  sleep              print 'sleeping', read stdin to end of file, sleep 2 minutes\n"
               "  close-stdin        close stdin, print 'closed', sleep 2 minutes\n");
@@ -133,6 +135,13 @@ int sleep_with_stdin_closed() {
   return 0;
 }
 
+int end_by_signal(int signal_number) {
+  write_fully(STDERR_FILENO, "stopping\n");
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  return 91;  // a signal whose default is to be ignored
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +155,7 @@ int main(int argc, char** argv) {
   if (mode == "signals") return print_signal_masks();
   if (mode == "echo" && rest.size() == 1) return echo_until_end_of_file(std::stoi(rest[0]));
   if (mode == "exit" && rest.size() == 1) return std::stoi(rest[0]);
+  if (mode == "raise" && rest.size() == 1) return end_by_signal(std::stoi(rest[0]));
   if (mode == "flood" && rest.size() == 1) return flood(std::stoul(rest[0]));
   if (mode == "sleep") return sleep_after_end_of_input();
   if (mode == "close-stdin") return sleep_with_stdin_closed();

@@ -72,8 +72,25 @@ TEST(Child, ReportsTheSignalThatEndedItAs128PlusItsNumber) {
   ASSERT_TRUE(child) << child.error();
   auto out = child->take_stdout();
   ASSERT_EQ(read_line(*out), "sleeping");
+  EXPECT_EQ(child->ending_signal(), std::nullopt) << "still running";
   ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
   EXPECT_EQ(child->wait(), 128 + SIGTERM);
+  EXPECT_EQ(child->ending_signal(), SIGTERM);
+}
+
+TEST(Child, TellsAnExitCodeFromASignalOfTheSameStatus) {
+  for (const int code : {0, 1, 128 + SIGKILL, 128 + SIGTERM}) {
+    auto child = spawn(piped_helper_command({"exit", std::to_string(code)}));
+    ASSERT_TRUE(child) << child.error();
+    EXPECT_EQ(exit_status_when_ended(*child), code);
+    EXPECT_EQ(child->ending_signal(), std::nullopt) << code;
+  }
+  auto killed = spawn(piped_helper_command({"sleep"}));
+  ASSERT_TRUE(killed) << killed.error();
+  ASSERT_TRUE(killed->kill());
+  // Seen by try_wait, the end is told the same way.
+  EXPECT_EQ(exit_status_when_ended(*killed), 128 + SIGKILL);
+  EXPECT_EQ(killed->ending_signal(), SIGKILL);
 }
 
 TEST(Child, TryWaitAnswersAtOnceWhileAnotherThreadWaits) {

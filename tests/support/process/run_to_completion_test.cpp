@@ -4,9 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <signal.h>
+
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "helper_process.hpp"
 
@@ -98,6 +102,26 @@ TEST_P(RunToCompletionExitCode, IsTheStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RunToCompletionExitCode, testing::Values(0, 1, 42, 255));
+
+TEST(RunToCompletion, TellsTheSignalThatEndedTheChildApartFromItsExitCode) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::optional<int> signal;
+  };
+  const Case cases[] = {
+      {{"raise", std::to_string(SIGTERM)}, 128 + SIGTERM, SIGTERM},
+      {{"raise", std::to_string(SIGKILL)}, 128 + SIGKILL, SIGKILL},
+      {{"exit", std::to_string(128 + SIGKILL)}, 128 + SIGKILL, std::nullopt},
+      {{"exit", "3"}, 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto output = run_to_completion(helper_command(c.args));
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(output->status, c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(output->signal, c.signal) << c.args[0] << " " << c.args[1];
+  }
+}
 
 // The helper's "fds" lines, "FD TARGET", by descriptor number.
 std::map<std::string, std::string> descriptor_targets(const std::string& lines) {

@@ -1,6 +1,8 @@
 #include "behaviour.hpp"
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -61,6 +63,14 @@ std::expected<Milliseconds, std::string> milliseconds(const Json& value, std::st
 std::expected<int, std::string> exit_code(const Json& value, std::string_view name) {
   if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 255)
     return Fault(std::string(name) + " must be an exit code from 0 to 255");
+  return value.get<int>();
+}
+
+// Signals whose default action ends a process and leaves no core dump.
+std::expected<int, std::string> ending_signal(const Json& value, std::string_view name) {
+  constexpr std::array<int, 8> ending = {SIGHUP, SIGINT, SIGKILL, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM};
+  if (!value.is_number_integer() || std::ranges::find(ending, value.get<long long>()) == ending.end())
+    return Fault(std::string(name) + " must be one of the signals 1, 2, 9, 10, 12, 13, 14, 15");
   return value.get<int>();
 }
 
@@ -181,6 +191,7 @@ std::expected<CloudTurn, std::string> cloud_turn(const Json& value, const std::s
     else if (name == "stderr") take(text(member, at), stderr_text);
     else if (name == "stderr_hex") take(hex_bytes(member, at), stderr_bytes);
     else if (name == "exit_code") take(exit_code(member, at), turn.exit_code);
+    else if (name == "signal") take(ending_signal(member, at), turn.signal);
     else if (name == "delay_ms") take(milliseconds(member, at), turn.delay);
     else if (name == "hold_until") take(text(member, at), turn.hold_until);
     else if (name == "keep_pipes_ms") take(milliseconds(member, at), turn.keep_pipes);

@@ -41,10 +41,13 @@
 //   turns                        cloud runs: the queue of turns successive
 //                                runs take in order, the last one repeating;
 //                                each {stdout, stdout_hex, stderr, stderr_hex,
-//                                exit_code, delay_ms, hold_until,
+//                                exit_code, signal, delay_ms, hold_until,
 //                                keep_pipes_ms}: what goes to standard output
 //                                and error (text and then bytes), the exit
-//                                code, a wait, then a wait until that file
+//                                code or the signal that ends the run instead
+//                                (one whose default action ends a process
+//                                without a core dump: 1, 2, 9, 10, 12, 13, 14,
+//                                15), a wait, then a wait until that file
 //                                exists, and a child left behind that holds
 //                                both output streams open for so long
 //   max_lifetime_ms              end by itself after this (default 60000)
@@ -109,6 +112,7 @@ struct CloudTurn {
   Milliseconds delay{0};
   std::optional<std::filesystem::path> hold_until;
   std::optional<Milliseconds> keep_pipes;
+  std::optional<int> signal;  // ends the run in place of exit_code
 };
 
 struct DuplicateBehaviour {

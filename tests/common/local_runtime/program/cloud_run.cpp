@@ -62,6 +62,7 @@ void run_cloud(const Arguments& arguments, const Behaviour& behaviour, const Rec
   }
   write_all(STDOUT_FILENO, turn.stdout_bytes);
   write_all(STDERR_FILENO, turn.stderr_bytes);
+  if (turn.signal) end_run_by_signal(recorder, *turn.signal, "turn");
   end_run(recorder, turn.exit_code, "turn");
 }
 

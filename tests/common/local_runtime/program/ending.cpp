@@ -1,7 +1,10 @@
 #include "ending.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -11,13 +14,35 @@
 
 namespace stand_in {
 
-void end_run(const Recorder& recorder, int code, std::string_view reason) {
-  // Locked and never released: whoever comes second waits here until the
-  // first caller's _Exit takes the whole process down.
+namespace {
+
+// Locked and never released: whoever comes second waits here until the
+// first caller takes the whole process down.
+std::mutex& ending_lock() {
   static std::mutex ending;
-  ending.lock();
+  return ending;
+}
+
+}  // namespace
+
+void end_run(const Recorder& recorder, int code, std::string_view reason) {
+  ending_lock().lock();
   recorder.record("exit", Json{{"code", code}, {"reason", std::string(reason)}});
   std::_Exit(code);
+}
+
+void end_run_by_signal(const Recorder& recorder, int signal_number, std::string_view reason) {
+  ending_lock().lock();
+  recorder.record("exit", Json{{"signal", signal_number}, {"reason", std::string(reason)}});
+  std::signal(signal_number, SIG_DFL);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  // Unblocked on this thread, the signal is taken here before raise returns.
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal_number);
+  write_all(STDERR_FILENO, "test_local_runtime: the signal did not end the run\n");
+  std::_Exit(exit_failed);
 }
 
 void start_lifetime_limit(const Recorder& recorder, std::chrono::milliseconds lifetime) {

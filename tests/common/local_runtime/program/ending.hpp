@@ -23,6 +23,11 @@ inline constexpr int exit_failed = 6;          // the stand-in itself could not 
 
 [[noreturn]] void end_run(const Recorder& recorder, int code, std::string_view reason);
 
+// The same, ended by `signal_number` with its default action, as a runtime a
+// signal killed (`exit` records the signal in place of a code). One whose
+// default leaves the process running ends it with exit_failed.
+[[noreturn]] void end_run_by_signal(const Recorder& recorder, int signal_number, std::string_view reason);
+
 // Ends the run with exit_lifetime once `lifetime` has passed, whatever else
 // the run is doing, so a failing test leaves no process behind.
 void start_lifetime_limit(const Recorder& recorder, std::chrono::milliseconds lifetime);
