@@ -129,6 +129,37 @@ TEST(OpenProject, RefusesBadRequestsBeforeLookingAtSharedState) {
   EXPECT_THAT(children_of(shell.platform(), "launcher"), testing::IsEmpty());
 }
 
+// The destination was measured at the link itself, whatever separators end
+// the path; a real folder so written goes on to the lock.
+TEST(OpenProject, TrailingSeparatorsDoNotHideALinkWhereTheDestinationWasMeasured) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start(2, {"launcher"}));
+  const std::string projects = shell.projects().string();
+  shell.make_ufo("Real.ufo");
+  fs::create_directory_symlink(projects + "/Real.ufo", projects + "/Link.ufo");
+  fs::create_directory_symlink(projects + "/Gone.ufo", projects + "/Dangling.ufo");
+  // Any request that gets past the checks meets a poisoned map, and starts nothing.
+  poison(shell.map());
+
+  const std::string changed = error("The destination changed. Choose it again.");
+  struct Case {
+    std::string project;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {projects + "/Link.ufo", changed},
+      {projects + "/Link.ufo/", changed},
+      {projects + "/Link.ufo//", changed},
+      {projects + "/Link.ufo///", changed},
+      {projects + "/Dangling.ufo/", changed},
+      {projects + "/Real.ufo/", poisoned},
+      {projects + "/Real.ufo//", poisoned},
+      {"/", error("Choose an absolute path to a .ufo folder.")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell.open("launcher", c.project, {{"destination", "1"}}), c.answer) << c.project;
+  EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
+}
+
 TEST(OpenProject, EachRoadStartsOneRuntimeAndPutsItsEditorIntoTheCallersWindow) {
   CapturedStderr errors;
   ProjectShell shell;
