@@ -3,14 +3,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <tuple>
 
+#include "common/confined_run.hpp"
+#include "common/private_mounts.hpp"
 #include "common/temp_dir.hpp"
 #include "folder_contents.hpp"
 
@@ -123,27 +128,50 @@ TEST_P(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
   EXPECT_EQ(read_text(target), "old");
 }
 
-TEST_P(SaveReplacingTest, FolderWithoutWritePermissionFailsAtCreate) {
-  const auto locked = folder_ / "locked";
-  std::filesystem::create_directory(locked);
-  const auto target = locked / "target.txt";
-  write_text(target, "old");
-  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-  if (std::FILE* probe = std::fopen((locked / "probe").c_str(), "w")) {
-    std::fclose(probe);
-    std::filesystem::remove(locked / "probe");
+// Root's privileges pass over permission bits, and CI runs as root: the
+// save runs in a child process that cannot create the file whoever runs it,
+// its folder read-only for it by permission, or by a read-only mount.
+TEST_P(SaveReplacingTest, AFolderWhereFilesCannotBeCreatedFailsAtCreate) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    std::function<support::Status(const std::filesystem::path& folder)> confine;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no write permission", 0555, [](const auto&) { return test_support::give_up_privileges_over_files(); },
+       "Permission denied"},
+      {"a read-only mount", 0755,
+       [](const std::filesystem::path& folder) -> support::Status {
+         TRY(test_support::enter_private_mount_namespace());
+         return test_support::mount_read_only(folder);
+       },
+       "Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto locked = folder_ / "locked";
+    std::filesystem::create_directory(locked);
+    const auto target = locked / "target.txt";
+    write_text(target, "old");
+    ASSERT_EQ(::chmod(locked.c_str(), c.folder_mode), 0);
+
+    const auto run = test_support::run_confined([&] { return c.confine(locked); }, [&]() -> support::Status {
+      const auto saved = save_replacing(locked, target, "new", SaveOptions{});
+      if (saved) return support::fail("the save succeeded");
+      if (saved.error().step != SaveStep::create) return support::fail("failed after the creation");
+      if (saved.error().system_text != c.text) return support::fail("failed with " + saved.error().system_text);
+      if (saved.error().temporary_path.parent_path() != locked) return support::fail("tried elsewhere");
+      return support::ok();
+    });
+
     ::chmod(locked.c_str(), 0755);
-    GTEST_SKIP() << "permission bits do not stop this user (root?) from writing in a read-only folder";
+    if (run.refused) GTEST_SKIP() << "the kernel refused a namespace: " << run.text;
+    EXPECT_TRUE(run.passed) << run.text;
+    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(entry_names(locked), Names{"target.txt"});
+    std::filesystem::remove_all(locked);
   }
-
-  const auto saved = save_replacing(locked, target, "new", SaveOptions{});
-
-  ::chmod(locked.c_str(), 0755);
-  ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error().step, SaveStep::create);
-  EXPECT_EQ(saved.error().system_text, "Permission denied");
-  EXPECT_EQ(read_text(target), "old");
-  EXPECT_EQ(entry_names(locked), Names{"target.txt"});
 }
 
 // Saves under a file size limit of 100 bytes, so that the first write(2) is
