@@ -33,6 +33,13 @@ std::string draft_stem(const std::filesystem::path& project) {
 
 support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
                                       const std::string& snapshot) {
+  return detail::draft_save_task(app, project, snapshot, support::files::detail::system_file_calls);
+}
+
+namespace detail {
+
+support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
+                                      const std::string& snapshot, const support::files::detail::FileCalls& calls) {
   TRY_ASSIGN(const auto answer, app.dialogs().save_file(save_dialog(project)));
   if (!answer) return false;
   TRY_ASSIGN(const auto target, answer->into_path());
@@ -41,9 +48,12 @@ support::Result<bool> draft_save_task(const framework::App& app, const std::file
   if (support::files::path_starts_with(canonical_folder.native(), project.native())) {
     return support::fail(draft_inside_project_text);
   }
-  auto saved = support::files::save_replacing(canonical_folder, target, snapshot, {.sync = true});
+  auto saved = support::files::detail::save_replacing(canonical_folder, target, snapshot, {.sync = true},
+                                                      support::files::detail::TemporaryFileKind::unnamed, calls);
   if (!saved) return support::fail(std::move(saved).error().system_text);
   return true;
 }
+
+}  // namespace detail
 
 }  // namespace project_sessions

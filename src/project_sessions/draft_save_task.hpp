@@ -29,6 +29,7 @@
 #include <string>
 
 #include "framework/app.hpp"
+#include "support/files/atomic_save.hpp"
 #include "support/result.hpp"
 
 namespace project_sessions {
@@ -37,6 +38,15 @@ inline constexpr const char* draft_inside_project_text = "Save the draft outside
 
 support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
                                       const std::string& snapshot);
+
+namespace detail {
+
+// draft_save_task finishing its file with `calls`: tests make the sync or the
+// close fail.
+support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
+                                      const std::string& snapshot, const support::files::detail::FileCalls& calls);
+
+}  // namespace detail
 
 // The project's file name without its last extension ("A.B.designspace"
 // gives "A.B", ".hidden" stays whole), or "Font" when the path has no file

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -81,6 +82,21 @@ TEST_F(ExportSaveTask, WritesEveryByteAndReplacesAnExistingFile) {
     EXPECT_EQ(read_file(target), bytes);
   }
   EXPECT_EQ(entry_names(app_.folder()), (Names{"Existing.otf", "Fresh.otf"}));
+}
+
+TEST_F(ExportSaveTask, AReplacedExportKeepsItsPermissions) {
+  const fs::path target = app_.folder() / "Private.otf";
+  write_file(target, "old");
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    app_.choose(target);
+    auto saved = save("otf", "A", "font");
+    ASSERT_TRUE(saved) << saved.error();
+    struct stat metadata {};
+    ASSERT_EQ(::stat(target.c_str(), &metadata), 0);
+    EXPECT_EQ(metadata.st_mode & 07777, mode);
+  }
 }
 
 TEST_F(ExportSaveTask, FailuresSayWhatAndLeaveTheFolderAsItWas) {
