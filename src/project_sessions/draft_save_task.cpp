@@ -2,6 +2,7 @@
 
 #include "framework/dialogs/dialogs.hpp"
 #include "project_sessions/chosen_folder.hpp"
+#include "project_sessions/fitted_file_name.hpp"
 #include "support/files/atomic_save.hpp"
 #include "support/files/canonical.hpp"
 #include "support/files/path_compare.hpp"
@@ -16,7 +17,7 @@ framework::dialogs::FileDialogOptions save_dialog(const std::filesystem::path& p
   framework::dialogs::FileDialogOptions options;
   options.title = "Save project draft";
   options.filters = {{"Vanto draft", {"json"}}};
-  options.file_name = draft_stem(project) + ".vanto-draft.json";
+  options.file_name = fitted_file_name(draft_stem(project), ".vanto-draft.json");
   return options;
 }
 

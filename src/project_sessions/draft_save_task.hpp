@@ -3,7 +3,8 @@
 // draft_save_task: writes an editor's draft of its project where the user
 // chooses. A native save dialog ("Save project draft", one filter "Vanto
 // draft" with the extension "json", the default name
-// "<stem>.vanto-draft.json"; no owner window, no starting folder) asks for
+// "<stem>.vanto-draft.json", its stem shortened to fit a file name
+// (fitted_file_name); no owner window, no starting folder) asks for
 // the target; the folder it lies in is resolved to its canonical form and
 // refused when it is the project path or lies below it, whole component by
 // whole component ("Save the draft outside the UFO folder."). A Designspace

@@ -54,6 +54,8 @@ TEST_F(DraftSaveTask, ProposesTheProjectsStemInItsDialog) {
       {"/p/..", "Font.vanto-draft.json"},
       {"", "Font.vanto-draft.json"},
       {"/p/Bad\xff.ufo", "Font.vanto-draft.json"},
+      // 240 bytes of stem and the suffix would not fit a file name.
+      {"/p/" + std::string(240, 'N') + ".ufo", std::string(238, 'N') + ".vanto-draft.json"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) app_.cancel();
   for (const Case& c : cases) {

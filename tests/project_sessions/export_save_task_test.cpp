@@ -22,6 +22,12 @@ using framework::dialogs::FileFilter;
 using project_sessions::export_save_task;
 using ::testing::MatchesRegex;
 
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 class ExportSaveTask : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(app_.start()); }
@@ -45,6 +51,10 @@ TEST_F(ExportSaveTask, ShowsItsDialogWithTheTrimmedNameOrFont) {
       {"woff2", "    ", "Font.woff2"},
       {"zip", "\u3000Han\u00a0", "Han.zip"},  // Unicode white space goes too
       {"ttf", "Sans", "Sans.ttf"},
+      // 100 kept characters of 3 bytes and ".woff2" would be 306 bytes, past
+      // what a file name may hold: the name is cut to 255.
+      {"woff2", repeated("\u4e2d", 100), repeated("\u4e2d", 83) + ".woff2"},
+      {"otf", "  " + std::string(300, 'a') + "  ", std::string(251, 'a') + ".otf"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) app_.cancel();
   for (const Case& c : cases) {
