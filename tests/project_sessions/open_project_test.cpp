@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +18,7 @@
 #include "captured_stderr.hpp"
 #include "common/poisoned_lock.hpp"
 #include "project_menu/window_menu.hpp"
+#include "project_sessions/launch_local_runtime.hpp"
 #include "project_sessions/sources_json.hpp"
 #include "project_shell.hpp"
 #include "runtime_sessions.hpp"
@@ -24,6 +28,7 @@ namespace project_sessions_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using support::Json;
 
 constexpr const char* poisoned = "error: poisoned lock: another task failed inside";
@@ -411,6 +416,50 @@ TEST(OpenProject, APoisonedLockIsTheAnswer) {
   poison(shell.map());
   EXPECT_EQ(shell.open("launcher", sans), poisoned);
   EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
+}
+
+// The wait for the announce line is 45 seconds; seen through a stand-in for
+// the waiting, which notes the limit the launch gives it and waits on the
+// channel with a patience of its own, so that no test waits 45 seconds.
+TEST(OpenProject, WaitsFortyFiveSecondsForTheAnnounceLine) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start());
+  struct Limits {
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::duration> seen;
+  };
+  const auto limits = std::make_shared<Limits>();
+  auto settings = std::make_shared<project_sessions::LaunchSettings>();
+  settings->wait_for_announcement = [limits](project_sessions::AnnounceReceiver& announced,
+                                             std::chrono::steady_clock::duration limit) {
+    {
+      const std::lock_guard lock(limits->mutex);
+      limits->seen.push_back(limit);
+    }
+    return announced.wait_for(std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(shell.app().manage(settings));
+
+  ASSERT_EQ(shell.open("launcher", shell.make_ufo("Sans.ufo")), "null");
+
+  const std::lock_guard lock(limits->mutex);
+  EXPECT_EQ(limits->seen, std::vector<std::chrono::steady_clock::duration>{std::chrono::seconds(45)});
+}
+
+// A shorter wait held by the application is the one open_project keeps
+// (what a launch leaves when its wait runs out: launch_announce_test).
+TEST(OpenProject, GivesUpOnTheAnnounceLineWhenTheWaitRunsOut) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start());
+  shell.control().behave("Silent.ufo", {{"announce", {{"delay_ms", 60000}}}});
+  ASSERT_TRUE(shell.app().manage(
+      std::make_shared<project_sessions::LaunchSettings>(project_sessions::LaunchSettings{.announce_wait = 300ms})));
+
+  EXPECT_EQ(shell.open("launcher", shell.make_ufo("Silent.ufo")),
+            error("The local process did not report its address within 45 seconds."));
+
+  EXPECT_TRUE(shell.sessions().empty());
+  EXPECT_THAT(children_of(shell.platform(), "launcher"), testing::IsEmpty());
 }
 
 }  // namespace
