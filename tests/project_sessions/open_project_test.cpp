@@ -161,7 +161,9 @@ TEST(OpenProject, TrailingSeparatorsDoNotHideALinkWhereTheDestinationWasMeasured
       {projects + "/Real.ufo//", poisoned},
       {"/", error("Choose an absolute path to a .ufo folder.")},
   };
-  for (const Case& c : cases) EXPECT_EQ(shell.open("launcher", c.project, {{"destination", "1"}}), c.answer) << c.project;
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell.open("launcher", c.project, {{"destination", "1"}}), c.answer) << c.project;
+  }
   EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
 }
 
