@@ -2,6 +2,7 @@
 
 #include "framework/dialogs/dialogs.hpp"
 #include "project_sessions/chosen_folder.hpp"
+#include "project_sessions/fitted_file_name.hpp"
 #include "support/files/atomic_save.hpp"
 #include "support/files/canonical.hpp"
 #include "support/files/path_compare.hpp"
@@ -16,7 +17,7 @@ framework::dialogs::FileDialogOptions save_dialog(const std::filesystem::path& p
   framework::dialogs::FileDialogOptions options;
   options.title = "Save project draft";
   options.filters = {{"Vanto draft", {"json"}}};
-  options.file_name = draft_stem(project) + ".vanto-draft.json";
+  options.file_name = fitted_file_name(draft_stem(project), ".vanto-draft.json");
   return options;
 }
 
@@ -33,6 +34,13 @@ std::string draft_stem(const std::filesystem::path& project) {
 
 support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
                                       const std::string& snapshot) {
+  return detail::draft_save_task(app, project, snapshot, support::files::detail::system_file_calls);
+}
+
+namespace detail {
+
+support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
+                                      const std::string& snapshot, const support::files::detail::FileCalls& calls) {
   TRY_ASSIGN(const auto answer, app.dialogs().save_file(save_dialog(project)));
   if (!answer) return false;
   TRY_ASSIGN(const auto target, answer->into_path());
@@ -41,9 +49,12 @@ support::Result<bool> draft_save_task(const framework::App& app, const std::file
   if (support::files::path_starts_with(canonical_folder.native(), project.native())) {
     return support::fail(draft_inside_project_text);
   }
-  auto saved = support::files::save_replacing(canonical_folder, target, snapshot, {.sync = true});
+  auto saved = support::files::detail::save_replacing(canonical_folder, target, snapshot, {.sync = true},
+                                                      support::files::detail::TemporaryFileKind::unnamed, calls);
   if (!saved) return support::fail(std::move(saved).error().system_text);
   return true;
 }
+
+}  // namespace detail
 
 }  // namespace project_sessions

@@ -3,7 +3,8 @@
 // draft_save_task: writes an editor's draft of its project where the user
 // chooses. A native save dialog ("Save project draft", one filter "Vanto
 // draft" with the extension "json", the default name
-// "<stem>.vanto-draft.json"; no owner window, no starting folder) asks for
+// "<stem>.vanto-draft.json", its stem shortened to fit a file name
+// (fitted_file_name); no owner window, no starting folder) asks for
 // the target; the folder it lies in is resolved to its canonical form and
 // refused when it is the project path or lies below it, whole component by
 // whole component ("Save the draft outside the UFO folder."). A Designspace
@@ -29,6 +30,7 @@
 #include <string>
 
 #include "framework/app.hpp"
+#include "support/files/atomic_save.hpp"
 #include "support/result.hpp"
 
 namespace project_sessions {
@@ -37,6 +39,15 @@ inline constexpr const char* draft_inside_project_text = "Save the draft outside
 
 support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
                                       const std::string& snapshot);
+
+namespace detail {
+
+// draft_save_task finishing its file with `calls`: tests make the sync or the
+// close fail.
+support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
+                                      const std::string& snapshot, const support::files::detail::FileCalls& calls);
+
+}  // namespace detail
 
 // The project's file name without its last extension ("A.B.designspace"
 // gives "A.B", ".hidden" stays whole), or "Font" when the path has no file

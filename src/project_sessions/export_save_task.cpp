@@ -4,6 +4,7 @@
 
 #include "framework/dialogs/dialogs.hpp"
 #include "project_sessions/chosen_folder.hpp"
+#include "project_sessions/fitted_file_name.hpp"
 #include "support/files/atomic_save.hpp"
 #include "support/text/utf8.hpp"
 #include "support/text/whitespace.hpp"
@@ -22,7 +23,7 @@ FileDialogOptions save_dialog(std::string_view format, std::string_view name) {
   FileDialogOptions options;
   options.title = "Save exported font";
   options.filters = {{"Font", {std::string(format)}}};
-  options.file_name = stem + "." + std::string(format);
+  options.file_name = fitted_file_name(stem, "." + std::string(format));
   return options;
 }
 

@@ -4,7 +4,8 @@
 // it with a native save dialog ("Save exported font", one filter "Font" with
 // the format as its only extension, the default name "<stem>.<format>" where
 // the stem is `name` without leading and trailing Unicode white space, or
-// "Font"; no owner window, no starting folder) and writes `bytes` there
+// "Font", shortened to fit a file name (fitted_file_name); no owner window,
+// no starting folder) and writes `bytes` there
 // through a fresh ".tmp"XXXXXX file in the chosen path's folder (as chosen,
 // links not resolved), renamed onto the chosen path. Not synced: an export
 // can be made again.

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string>
 
+#include "support/files/trailing_separators.hpp"
+
 namespace project_sessions {
 
 namespace {
@@ -20,7 +22,9 @@ std::expected<struct stat, std::error_code> query(const std::filesystem::path& p
 }  // namespace
 
 std::expected<struct stat, std::error_code> link_metadata(const std::filesystem::path& path) {
-  return query(path, ::lstat);
+  // lstat("Link/") resolves the link: the trailing separator asks for the
+  // folder it names.
+  return query(support::files::without_trailing_separators(path), ::lstat);
 }
 
 std::expected<struct stat, std::error_code> followed_metadata(const std::filesystem::path& path) {

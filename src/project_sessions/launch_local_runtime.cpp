@@ -56,6 +56,10 @@ support::Result<support::url::Url> announced_address(std::optional<AnnounceMessa
 
 }  // namespace
 
+std::optional<AnnounceMessage> wait_on_channel(AnnounceReceiver& announced, std::chrono::steady_clock::duration limit) {
+  return announced.wait_for(limit);
+}
+
 support::Status start_detached_thread(std::move_only_function<void()> body) {
   // std::thread reports a thread it cannot have by throwing; nothing may
   // leave the launch that way, since its caller holds the session map's lock.
@@ -118,7 +122,7 @@ support::Result<LaunchedRuntime> launch_local_runtime(const framework::App& app,
     }
   }
 
-  auto address = announced_address(announced.wait_for(settings.announce_wait));
+  auto address = announced_address(settings.wait_for_announcement(announced, settings.announce_wait));
   if (!address) {
     kill_local_runtime(child);
     return support::fail(std::move(address).error());

@@ -41,6 +41,7 @@
 #include <string_view>
 
 #include "framework/app.hpp"
+#include "project_sessions/announce_channel.hpp"
 #include "project_sessions/workspace_folder.hpp"
 #include "support/process/child.hpp"
 #include "support/url/url.hpp"
@@ -79,10 +80,19 @@ struct LaunchedRuntime {
 using ThreadStarter = std::function<support::Status(std::move_only_function<void()> body)>;
 support::Status start_detached_thread(std::move_only_function<void()> body);
 
+// How the launch waits for the runtime's first line: on `announced`, for at
+// most `limit`. The program waits on the channel itself.
+using AnnounceWait = std::function<std::optional<AnnounceMessage>(AnnounceReceiver& announced,
+                                                                  std::chrono::steady_clock::duration limit)>;
+std::optional<AnnounceMessage> wait_on_channel(AnnounceReceiver& announced, std::chrono::steady_clock::duration limit);
+
 struct LaunchSettings {
   std::chrono::steady_clock::duration announce_wait = announce_wait_limit;
   // Tests put a failing one here; the program keeps the default.
   ThreadStarter start_thread = start_detached_thread;
+  // Tests put one here that notes the limit it is given; the program keeps
+  // the default.
+  AnnounceWait wait_for_announcement = wait_on_channel;
 };
 
 // `charset`, `source` and `destination` are passed on when given, unchanged.

@@ -32,13 +32,21 @@ support::Status refuse_cloud_window(const framework::Webview& caller) {
   return support::ok();
 }
 
+// The program holds no LaunchSettings and launches with the defaults; a test
+// may hold some, to see or shorten the announce wait.
+LaunchSettings launch_settings(const framework::App& app) {
+  if (const auto held = app.state<LaunchSettings>()) return *held;
+  return {};
+}
+
 // Starts the runtime and puts its editor into the caller's window; the
 // session that results, not yet in the map.
 support::Result<LocalSession> start_session(const framework::App& app, const framework::Webview& caller,
                                             const fs::path& project, const OpenProjectRequest& request,
                                             const LocalSessions& sessions) {
   TRY_ASSIGN(LaunchedRuntime launched,
-             launch_local_runtime(app, project, request.charset, request.source, request.destination));
+             launch_local_runtime(app, project, request.charset, request.source, request.destination,
+                                  launch_settings(app)));
   // The session to be, made before it has an editor label because the
   // gentle stop works on sessions. Dropped on any failure below: the
   // runtime's handles close, then its workspace folder goes.

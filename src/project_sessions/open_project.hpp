@@ -23,7 +23,9 @@
 //     brought forward (bring_project_forward) and the command ends there;
 //  7. a session in the caller's window already: "This window already has a
 //     project.";
-//  8. launch_local_runtime, its texts unchanged (it cleans up after itself);
+//  8. launch_local_runtime, its texts unchanged (it cleans up after itself),
+//     with the application's LaunchSettings when it holds some (tests do),
+//     else the defaults;
 //  9. the new family's masters open elsewhere (check_master_conflicts): the
 //     runtime is stopped gently (stop_local_session, never killed), its
 //     handles released and its workspace deleted; no editor number is used;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/confined_run.hpp"
+#include "common/private_mounts.hpp"
 #include "common/temp_dir.hpp"
 
 namespace {
@@ -151,18 +153,22 @@ TEST(CheckProjectChoice, SeveralDesignspaceFilesComeInTheOrderTheFolderListsThem
   EXPECT_EQ(*checked, listed);
 }
 
+// Permission bits do not stop root, and CI runs as root: the check runs in a
+// child process whose capabilities no longer reach the folder, so the bits
+// stop it whoever runs it.
 TEST(CheckProjectChoice, AFolderThatCannotBeOpenedAnswersTheSystemsText) {
   test_support::TempDir root;
   const fs::path locked = root / "locked";
   write_file(locked / "A.designspace");
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-  if (::geteuid() == 0) {
-    ::chmod(locked.c_str(), 0755);
-    GTEST_SKIP() << "permission bits do not stop root from listing a folder";
-  }
-  auto checked = check_project_choice(locked);
+  const auto run = test_support::run_confined(test_support::give_up_privileges_over_files, [&]() -> support::Status {
+    const std::string answer = outcome(check_project_choice(locked), root.path());
+    if (answer != "error: Permission denied") return support::fail("answered " + answer);
+    return support::ok();
+  });
   ::chmod(locked.c_str(), 0755);
-  EXPECT_EQ(outcome(checked, root.path()), "error: Permission denied");
+  if (run.refused) GTEST_SKIP() << "the kernel refused a user namespace: " << run.text;
+  EXPECT_TRUE(run.passed) << run.text;
 }
 
 // With no file descriptor left, opening the folder fails for any user, root

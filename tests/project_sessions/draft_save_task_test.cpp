@@ -5,6 +5,10 @@
 #include "project_sessions/draft_save_task.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -50,6 +54,8 @@ TEST_F(DraftSaveTask, ProposesTheProjectsStemInItsDialog) {
       {"/p/..", "Font.vanto-draft.json"},
       {"", "Font.vanto-draft.json"},
       {"/p/Bad\xff.ufo", "Font.vanto-draft.json"},
+      // 240 bytes of stem and the suffix would not fit a file name.
+      {"/p/" + std::string(240, 'N') + ".ufo", std::string(238, 'N') + ".vanto-draft.json"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) app_.cancel();
   for (const Case& c : cases) {
@@ -125,6 +131,62 @@ TEST_F(DraftSaveTask, WritesTheSnapshotExactlyAndReplacesAnExistingFile) {
     EXPECT_EQ(read_file(target), snapshot);
   }
   EXPECT_EQ(entry_names(app_.folder()), (Names{"Book.ufo", "Book.vanto-draft.json"}));
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat metadata {};
+  EXPECT_EQ(::stat(path.c_str(), &metadata), 0) << path;
+  return metadata.st_mode & 07777;
+}
+
+TEST_F(DraftSaveTask, AReplacedDraftKeepsItsPermissions) {
+  const fs::path target = app_.folder() / "Private.vanto-draft.json";
+  write_file(target, "old");
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    app_.choose(target);
+    EXPECT_EQ(outcome(save(ufo_, "{}")), "true");
+    EXPECT_EQ(mode_of(target), mode);
+  }
+}
+
+// A draft is synced before it takes the target's place, and a sync or close
+// that fails keeps the old draft: the device may not hold the new one.
+TEST_F(DraftSaveTask, AFailedSyncOrCloseKeepsTheTargetAndLeavesNoTemporaryFile) {
+  const fs::path folder = app_.folder();
+  write_file(folder / "Existing.json", "old");
+  using Calls = support::files::detail::FileCalls;
+  struct Case {
+    const char* what;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"the sync",
+       {.sync =
+            [](int) {
+              errno = EIO;
+              return -1;
+            },
+        .close = ::close}},
+      // close(2) lets the descriptor go even when it fails.
+      {"the close",
+       {.sync = ::fsync,
+        .close =
+            [](int fd) {
+              ::close(fd);
+              errno = EIO;
+              return -1;
+            }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app_.choose(folder / "Existing.json");
+    EXPECT_EQ(outcome(project_sessions::detail::draft_save_task(app_.app(), ufo_, "new", c.calls)),
+              "error: Input/output error");
+    EXPECT_EQ(read_file(folder / "Existing.json"), "old");
+    EXPECT_EQ(entry_names(folder), (Names{"Book.ufo", "Existing.json"}));
+  }
 }
 
 TEST_F(DraftSaveTask, FailuresSayWhatAndLeaveTheTargetAndNoTemporaryFile) {

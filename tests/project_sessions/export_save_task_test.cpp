@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +21,12 @@ using Names = std::set<std::string>;
 using framework::dialogs::FileFilter;
 using project_sessions::export_save_task;
 using ::testing::MatchesRegex;
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
 
 class ExportSaveTask : public ::testing::Test {
  protected:
@@ -44,6 +51,10 @@ TEST_F(ExportSaveTask, ShowsItsDialogWithTheTrimmedNameOrFont) {
       {"woff2", "    ", "Font.woff2"},
       {"zip", "\u3000Han\u00a0", "Han.zip"},  // Unicode white space goes too
       {"ttf", "Sans", "Sans.ttf"},
+      // 100 kept characters of 3 bytes and ".woff2" would be 306 bytes, past
+      // what a file name may hold: the name is cut to 255.
+      {"woff2", repeated("\u4e2d", 100), repeated("\u4e2d", 83) + ".woff2"},
+      {"otf", "  " + std::string(300, 'a') + "  ", std::string(251, 'a') + ".otf"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) app_.cancel();
   for (const Case& c : cases) {
@@ -81,6 +92,21 @@ TEST_F(ExportSaveTask, WritesEveryByteAndReplacesAnExistingFile) {
     EXPECT_EQ(read_file(target), bytes);
   }
   EXPECT_EQ(entry_names(app_.folder()), (Names{"Existing.otf", "Fresh.otf"}));
+}
+
+TEST_F(ExportSaveTask, AReplacedExportKeepsItsPermissions) {
+  const fs::path target = app_.folder() / "Private.otf";
+  write_file(target, "old");
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    app_.choose(target);
+    auto saved = save("otf", "A", "font");
+    ASSERT_TRUE(saved) << saved.error();
+    struct stat metadata {};
+    ASSERT_EQ(::stat(target.c_str(), &metadata), 0);
+    EXPECT_EQ(metadata.st_mode & 07777, mode);
+  }
 }
 
 TEST_F(ExportSaveTask, FailuresSayWhatAndLeaveTheFolderAsItWas) {

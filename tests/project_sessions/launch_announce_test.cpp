@@ -109,6 +109,28 @@ INSTANTIATE_TEST_SUITE_P(
                      300ms}),
     [](const ::testing::TestParamInfo<AnnounceCase>& param) { return std::string(param.param.name); });
 
+// The wait is not cut short: a silent runtime is given up on no sooner than
+// the wait ends. The wait is the launch's setting; open_project's is checked
+// in open_project_test.
+TEST(LaunchFailure, WaitsTheWholeAnnounceWaitBeforeGivingUp) {
+  LaunchHarness harness;
+  ASSERT_TRUE(harness.started());
+  harness.control().behave("Quiet.ufo", {{"announce", {{"delay_ms", 60000}}}, {"on_stdin_eof", "ignore"}});
+  const auto wait = 3s;
+
+  const auto started = std::chrono::steady_clock::now();
+  auto launched = harness.launch("Quiet.ufo", {}, {.announce_wait = wait});
+  const auto waited = std::chrono::steady_clock::now() - started;
+
+  ASSERT_FALSE(launched) << "launched at " << launched->address.href();
+  EXPECT_EQ(launched.error(), not_in_time);
+  EXPECT_GE(waited, wait);
+}
+
+TEST(LaunchSettings, TheProgramWaitsFortyFiveSecondsForTheAnnounceLine) {
+  EXPECT_EQ(project_sessions::LaunchSettings{}.announce_wait, std::chrono::seconds(45));
+}
+
 TEST(LaunchFailure, KillsTheRuntimeBeforeItsWorkspaceGoes) {
   LaunchHarness harness;
   ASSERT_TRUE(harness.started());

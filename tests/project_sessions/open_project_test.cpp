@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +18,7 @@
 #include "captured_stderr.hpp"
 #include "common/poisoned_lock.hpp"
 #include "project_menu/window_menu.hpp"
+#include "project_sessions/launch_local_runtime.hpp"
 #include "project_sessions/sources_json.hpp"
 #include "project_shell.hpp"
 #include "runtime_sessions.hpp"
@@ -24,6 +28,7 @@ namespace project_sessions_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using support::Json;
 
 constexpr const char* poisoned = "error: poisoned lock: another task failed inside";
@@ -127,6 +132,39 @@ TEST(OpenProject, RefusesBadRequestsBeforeLookingAtSharedState) {
   EXPECT_EQ(shell.open("launcher", projects / "Link.ufo"), poisoned);
   EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
   EXPECT_THAT(children_of(shell.platform(), "launcher"), testing::IsEmpty());
+}
+
+// The destination was measured at the link itself, whatever separators end
+// the path; a real folder so written goes on to the lock.
+TEST(OpenProject, TrailingSeparatorsDoNotHideALinkWhereTheDestinationWasMeasured) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start(2, {"launcher"}));
+  const std::string projects = shell.projects().string();
+  shell.make_ufo("Real.ufo");
+  fs::create_directory_symlink(projects + "/Real.ufo", projects + "/Link.ufo");
+  fs::create_directory_symlink(projects + "/Gone.ufo", projects + "/Dangling.ufo");
+  // Any request that gets past the checks meets a poisoned map, and starts nothing.
+  poison(shell.map());
+
+  const std::string changed = error("The destination changed. Choose it again.");
+  struct Case {
+    std::string project;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {projects + "/Link.ufo", changed},
+      {projects + "/Link.ufo/", changed},
+      {projects + "/Link.ufo//", changed},
+      {projects + "/Link.ufo///", changed},
+      {projects + "/Dangling.ufo/", changed},
+      {projects + "/Real.ufo/", poisoned},
+      {projects + "/Real.ufo//", poisoned},
+      {"/", error("Choose an absolute path to a .ufo folder.")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell.open("launcher", c.project, {{"destination", "1"}}), c.answer) << c.project;
+  }
+  EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
 }
 
 TEST(OpenProject, EachRoadStartsOneRuntimeAndPutsItsEditorIntoTheCallersWindow) {
@@ -380,6 +418,50 @@ TEST(OpenProject, APoisonedLockIsTheAnswer) {
   poison(shell.map());
   EXPECT_EQ(shell.open("launcher", sans), poisoned);
   EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
+}
+
+// The wait for the announce line is 45 seconds; seen through a stand-in for
+// the waiting, which notes the limit the launch gives it and waits on the
+// channel with a patience of its own, so that no test waits 45 seconds.
+TEST(OpenProject, WaitsFortyFiveSecondsForTheAnnounceLine) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start());
+  struct Limits {
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::duration> seen;
+  };
+  const auto limits = std::make_shared<Limits>();
+  auto settings = std::make_shared<project_sessions::LaunchSettings>();
+  settings->wait_for_announcement = [limits](project_sessions::AnnounceReceiver& announced,
+                                             std::chrono::steady_clock::duration limit) {
+    {
+      const std::lock_guard lock(limits->mutex);
+      limits->seen.push_back(limit);
+    }
+    return announced.wait_for(std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(shell.app().manage(settings));
+
+  ASSERT_EQ(shell.open("launcher", shell.make_ufo("Sans.ufo")), "null");
+
+  const std::lock_guard lock(limits->mutex);
+  EXPECT_EQ(limits->seen, std::vector<std::chrono::steady_clock::duration>{std::chrono::seconds(45)});
+}
+
+// A shorter wait held by the application is the one open_project keeps
+// (what a launch leaves when its wait runs out: launch_announce_test).
+TEST(OpenProject, GivesUpOnTheAnnounceLineWhenTheWaitRunsOut) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start());
+  shell.control().behave("Silent.ufo", {{"announce", {{"delay_ms", 60000}}}});
+  ASSERT_TRUE(shell.app().manage(
+      std::make_shared<project_sessions::LaunchSettings>(project_sessions::LaunchSettings{.announce_wait = 300ms})));
+
+  EXPECT_EQ(shell.open("launcher", shell.make_ufo("Silent.ufo")),
+            error("The local process did not report its address within 45 seconds."));
+
+  EXPECT_TRUE(shell.sessions().empty());
+  EXPECT_THAT(children_of(shell.platform(), "launcher"), testing::IsEmpty());
 }
 
 }  // namespace

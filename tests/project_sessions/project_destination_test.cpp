@@ -123,6 +123,41 @@ TEST_F(ProjectDestination, AnswersNewTheLastWriteTimeInNanosecondsOrARefusal) {
   for (const auto& row : rows) EXPECT_EQ(ask(row.prepare(scratch_.path())), row.expected) << row.what;
 }
 
+// A trailing separator makes lstat follow the link it ends in; the link is
+// looked at all the same.
+TEST_F(ProjectDestination, TrailingSeparatorsNameTheEntryItselfNotWhereALinkLeads) {
+  const fs::path s = scratch_.path();
+  folder_written_at(s / "Target.ufo", {5, 0});
+  folder_written_at(s / "Folder.ufo", {9, 1});
+  fs::create_directory_symlink(s / "Target.ufo", s / "Link.ufo");
+  fs::create_directory_symlink(s / "Nowhere.ufo", s / "Broken.ufo");
+  std::ofstream(s / "File.ufo") << "x";
+  struct stat root {};
+  ASSERT_EQ(::lstat("/", &root), 0);
+  const auto root_token = project_sessions::destination_token(root.st_mtim);
+  ASSERT_TRUE(root_token.has_value());
+
+  const std::string not_a_folder = std::string("error: ") + project_sessions::not_a_folder_text;
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {(s / "Link.ufo").string(), not_a_folder},
+      {(s / "Link.ufo").string() + "/", not_a_folder},
+      {(s / "Link.ufo").string() + "//", not_a_folder},
+      {(s / "Link.ufo").string() + "///", not_a_folder},
+      {(s / "Broken.ufo").string() + "/", not_a_folder},
+      {(s / "File.ufo").string() + "/", not_a_folder},
+      {(s / "Folder.ufo").string() + "/", "9000000001"},
+      {(s / "Folder.ufo").string() + "//", "9000000001"},
+      {(s / "New.ufo").string() + "/", "new"},
+      {"/", *root_token},
+      {"//", *root_token},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ask(c.path), c.expected) << c.path;
+}
+
 TEST_F(ProjectDestination, AFolderWrittenBefore1970IsRefused) {
   for (const struct timespec when : {timespec{-1, 0}, timespec{-1, 999'999'999}, timespec{-86'400 * 365, 0}}) {
     const fs::path folder = scratch_ / ("Old" + std::to_string(when.tv_sec) + "." + std::to_string(when.tv_nsec));

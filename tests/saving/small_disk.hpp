@@ -2,9 +2,8 @@
 
 // A disk that is full, without root and without touching the machine's own
 // mounts: a 64 KiB tmpfs over a folder, in a mount namespace of this process
-// alone (with a user namespace of its own when not root). It must be made
-// before this process starts a thread: a process with threads cannot enter a
-// new user namespace.
+// alone (test_support::enter_private_mount_namespace). It must be made
+// before this process starts a thread.
 
 #include <filesystem>
 #include <string>

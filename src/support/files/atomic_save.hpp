@@ -11,6 +11,11 @@
 // leaves a whole copy of the new content under that name. Elsewhere the file
 // is created under its name from the start. ".tmp" files that are not this
 // save's own are never touched: they may be another program's, in use.
+//
+// A target that is a regular file (links followed) keeps its permission
+// bits: the temporary file takes them before it holds a byte, so a private
+// file is neither replaced by a readable one nor copied into one on the way.
+// A new target gets 0666 less the umask.
 
 #include <expected>
 #include <filesystem>
@@ -19,6 +24,8 @@
 
 namespace support::files {
 
+// create: the temporary file could not be made, or not given the target's
+// mode; write: a write, or the close that ends them, failed.
 enum class SaveStep { create, write, sync, rename };
 
 struct SaveError {
@@ -48,6 +55,16 @@ std::expected<void, SaveError> save_replacing(const std::filesystem::path& tempo
 
 namespace detail {
 
+// The calls that finish the temporary file, each answering 0 or -1 with
+// errno set, as the system calls do. Tests put failing ones here: a failed
+// sync or close must fail the save before the rename.
+struct FileCalls {
+  int (*sync)(int fd);
+  int (*close)(int fd);
+};
+
+extern const FileCalls system_file_calls;
+
 // Which temporary file save_replacing makes: `unnamed` where the file system
 // can (falling back to a named one), `named` always, so that tests reach the
 // fallback on a file system that has unnamed files.
@@ -55,7 +72,8 @@ enum class TemporaryFileKind { unnamed, named };
 
 std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
                                               const std::filesystem::path& target, std::string_view bytes,
-                                              SaveOptions options, TemporaryFileKind kind);
+                                              SaveOptions options, TemporaryFileKind kind,
+                                              const FileCalls& calls = system_file_calls);
 
 }  // namespace detail
 

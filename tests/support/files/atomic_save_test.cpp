@@ -3,14 +3,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <tuple>
 
+#include "common/confined_run.hpp"
+#include "common/private_mounts.hpp"
 #include "common/temp_dir.hpp"
 #include "folder_contents.hpp"
 
@@ -123,27 +128,50 @@ TEST_P(SaveReplacingTest, MissingTemporaryFolderFailsAtCreate) {
   EXPECT_EQ(read_text(target), "old");
 }
 
-TEST_P(SaveReplacingTest, FolderWithoutWritePermissionFailsAtCreate) {
-  const auto locked = folder_ / "locked";
-  std::filesystem::create_directory(locked);
-  const auto target = locked / "target.txt";
-  write_text(target, "old");
-  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-  if (std::FILE* probe = std::fopen((locked / "probe").c_str(), "w")) {
-    std::fclose(probe);
-    std::filesystem::remove(locked / "probe");
+// Root's privileges pass over permission bits, and CI runs as root: the
+// save runs in a child process that cannot create the file whoever runs it,
+// its folder read-only for it by permission, or by a read-only mount.
+TEST_P(SaveReplacingTest, AFolderWhereFilesCannotBeCreatedFailsAtCreate) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    std::function<support::Status(const std::filesystem::path& folder)> confine;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no write permission", 0555, [](const auto&) { return test_support::give_up_privileges_over_files(); },
+       "Permission denied"},
+      {"a read-only mount", 0755,
+       [](const std::filesystem::path& folder) -> support::Status {
+         TRY(test_support::enter_private_mount_namespace());
+         return test_support::mount_read_only(folder);
+       },
+       "Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto locked = folder_ / "locked";
+    std::filesystem::create_directory(locked);
+    const auto target = locked / "target.txt";
+    write_text(target, "old");
+    ASSERT_EQ(::chmod(locked.c_str(), c.folder_mode), 0);
+
+    const auto run = test_support::run_confined([&] { return c.confine(locked); }, [&]() -> support::Status {
+      const auto saved = save_replacing(locked, target, "new", SaveOptions{});
+      if (saved) return support::fail("the save succeeded");
+      if (saved.error().step != SaveStep::create) return support::fail("failed after the creation");
+      if (saved.error().system_text != c.text) return support::fail("failed with " + saved.error().system_text);
+      if (saved.error().temporary_path.parent_path() != locked) return support::fail("tried elsewhere");
+      return support::ok();
+    });
+
     ::chmod(locked.c_str(), 0755);
-    GTEST_SKIP() << "permission bits do not stop this user (root?) from writing in a read-only folder";
+    if (run.refused) GTEST_SKIP() << "the kernel refused a namespace: " << run.text;
+    EXPECT_TRUE(run.passed) << run.text;
+    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(entry_names(locked), Names{"target.txt"});
+    std::filesystem::remove_all(locked);
   }
-
-  const auto saved = save_replacing(locked, target, "new", SaveOptions{});
-
-  ::chmod(locked.c_str(), 0755);
-  ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error().step, SaveStep::create);
-  EXPECT_EQ(saved.error().system_text, "Permission denied");
-  EXPECT_EQ(read_text(target), "old");
-  EXPECT_EQ(entry_names(locked), Names{"target.txt"});
 }
 
 // Saves under a file size limit of 100 bytes, so that the first write(2) is
@@ -188,6 +216,148 @@ TEST_P(SaveReplacingTest, TemporaryFolderMayNameTheTargetsFolderDifferently) {
   ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
   EXPECT_EQ(read_text(folder_ / "real" / "target.txt"), "new");
   EXPECT_EQ(entry_names(folder_ / "real"), Names{"target.txt"});
+}
+
+// Mode bits as a test compares them.
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat metadata {};
+  EXPECT_EQ(::stat(path.c_str(), &metadata), 0) << path;
+  return metadata.st_mode & 07777;
+}
+
+TEST_P(SaveReplacingTest, AReplacedFileKeepsItsPermissionBits) {
+  struct Case {
+    mode_t before;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {0600, 0600}, {0640, 0640}, {0755, 0755}, {0444, 0444},
+      // New content does not inherit set-user-ID, set-group-ID or sticky.
+      {04755, 0755}, {02750, 0750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.before);
+    const auto target = folder_ / "target.txt";
+    write_text(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+
+    const auto saved = save_replacing(folder_.path(), target, "new", SaveOptions{});
+
+    ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(mode_of(target), c.after);
+    EXPECT_EQ(entry_names(folder_.path()), Names{"target.txt"});
+    std::filesystem::remove(target);
+  }
+}
+
+// The mode is the file's that a link at the target leads to; the link
+// itself is replaced.
+TEST_P(SaveReplacingTest, ALinkAtTheTargetGivesTheModeOfWhatItLeadsTo) {
+  const auto real = folder_ / "real.txt";
+  write_text(real, "old");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  std::filesystem::create_symlink(real, folder_ / "link.txt");
+
+  const auto saved = save_replacing(folder_.path(), folder_ / "link.txt", "new", SaveOptions{});
+
+  ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_ / "link.txt")));
+  EXPECT_EQ(mode_of(folder_ / "link.txt"), 0600);
+  EXPECT_EQ(read_text(real), "old");
+}
+
+// Sets the process's umask while it lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+TEST_P(SaveReplacingTest, ANewFileGetsTheModeTheUmaskLeaves) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case c : {Case{022, 0644}, Case{077, 0600}, Case{027, 0640}, Case{0, 0666}}) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.umask);
+    const auto target = folder_ / "new.txt";
+    std::expected<void, SaveError> saved;
+    {
+      const Umask mask(c.umask);
+      saved = save_replacing(folder_.path(), target, "new", SaveOptions{});
+    }
+    ASSERT_TRUE(saved.has_value()) << saved.error().system_text;
+    EXPECT_EQ(mode_of(target), c.mode);
+    std::filesystem::remove(target);
+  }
+}
+
+// Stand-ins for fsync(2) and close(2) that fail as a device that lost the
+// data would; the failing close still lets the descriptor go, as close(2)
+// does.
+int failing_sync(int) {
+  errno = EIO;
+  return -1;
+}
+
+int failing_close(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+
+int close_on_a_full_disk(int fd) {
+  ::close(fd);
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST_P(SaveReplacingTest, AFailedSyncOrCloseFailsTheSaveBeforeTheRename) {
+  struct Case {
+    const char* what;
+    detail::FileCalls calls;
+    SaveStep step;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the sync", {.sync = failing_sync, .close = ::close}, SaveStep::sync, "Input/output error"},
+      {"the close", {.sync = ::fsync, .close = failing_close}, SaveStep::write, "Input/output error"},
+      {"the close, out of room", {.sync = ::fsync, .close = close_on_a_full_disk}, SaveStep::write,
+       "No space left on device"},
+  };
+  const auto target = folder_ / "target.txt";
+  write_text(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto saved = detail::save_replacing(folder_.path(), target, "new", SaveOptions{.sync = true}, GetParam(),
+                                              c.calls);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().step, c.step);
+    EXPECT_EQ(saved.error().system_text, c.text);
+    expect_temporary_file_removed(saved.error(), folder_.path());
+    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(mode_of(target), 0600);
+    EXPECT_EQ(entry_names(folder_.path()), Names{"target.txt"});
+  }
+}
+
+// Without a sync asked for, none is made: a save that must not wait for the
+// device does not.
+TEST_P(SaveReplacingTest, SyncsOnlyWhenAsked) {
+  const auto target = folder_ / "target.txt";
+  for (const bool sync : {false, true}) {
+    SCOPED_TRACE(sync);
+    const auto saved = detail::save_replacing(folder_.path(), target, "new", SaveOptions{.sync = sync}, GetParam(),
+                                              {.sync = failing_sync, .close = ::close});
+    EXPECT_EQ(saved.has_value(), !sync);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SaveReplacingTest, ::testing::ValuesIn(both_kinds),
