@@ -96,6 +96,24 @@ TEST_F(EditorRelayTest, TheEditorPageComesFromItsRuntimeAndAFetchRoundTrips) {
                           "x-vanto-request-id: r-7"));
 }
 
+TEST_F(EditorRelayTest, APageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerNames) {
+  ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
+  // "Café" in UTF-8, and no <meta charset>: only the content type names it.
+  const std::string url =
+      "vanto-editor://localhost/answer?h=Content-Type:text/html%3B%20charset%3Dutf-8"
+      "&body=%3Ctitle%3ECaf%C3%A9%3C/title%3E%3Cp%20id%3Dword%3ECaf%C3%A9%3C/p%3E";
+  const std::size_t from = app_->line_count();
+  auto sent = app_->command({{"eval", "location.href = " + Json(url).dump() + ";"}, {"webview", "editor-1"}});
+  ASSERT_TRUE(sent) << sent.error();
+  auto page = loaded(url, from);
+  ASSERT_TRUE(page) << "the page did not load";
+  EXPECT_EQ((*page)["report"]["title"], "Caf\u00e9");
+  const Json read = in_page("editor-1", "return { charset: document.characterSet, "
+                                        "word: document.getElementById('word').textContent };");
+  EXPECT_EQ(read["charset"], "UTF-8");
+  EXPECT_EQ(read["word"], "Caf\u00e9");
+}
+
 TEST_F(EditorRelayTest, ANavigationToTheLoopbackFormOfTheSchemeDoesNothing) {
   ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
   const std::size_t from = app_->line_count();
