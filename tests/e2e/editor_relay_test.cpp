@@ -114,6 +114,33 @@ TEST_F(EditorRelayTest, APageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerN
   EXPECT_EQ(read["word"], "Caf\u00e9");
 }
 
+TEST_F(EditorRelayTest, AnAnswerHeaderHoldingALoneCarriageReturnNeverReachesTheEngine) {
+  ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
+  const Json answers = in_page("editor-1", R"js(
+    const read = async (query) => {
+      const answer = await fetch('/answer?' + query);
+      return { status: answer.status, type: answer.headers.get('content-type'), body: await answer.text() };
+    };
+    return {
+      typeCut: await read('h=Content-Type:text/plain%0D%3B%20charset%3Dutf-8&body=page'),
+      etagCut: await read('h=Content-Type:text/plain&h=ETag:%22a%0Db%22&body=page'),
+      leftBehind: await read('h=Content-Type:text/plain%3B%20charset%3Dutf-8&h=X-Note:a%0Db&body=page'),
+    };
+  )js");
+  for (const char* cut : {"typeCut", "etagCut"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(answers[cut]["status"], 502) << answers.dump();
+    EXPECT_EQ(answers[cut]["type"], nullptr);
+    EXPECT_EQ(answers[cut]["body"], "");
+  }
+  EXPECT_EQ(answers["leftBehind"]["status"], 200) << answers.dump();
+  EXPECT_EQ(answers["leftBehind"]["type"], "text/plain; charset=utf-8");
+  EXPECT_EQ(answers["leftBehind"]["body"], "page");
+  const std::string errors = app_->error_output();
+  EXPECT_EQ(errors.find("soup_message_headers"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
+}
+
 TEST_F(EditorRelayTest, ANavigationToTheLoopbackFormOfTheSchemeDoesNothing) {
   ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
   const std::size_t from = app_->line_count();
