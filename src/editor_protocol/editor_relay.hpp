@@ -8,7 +8,9 @@
 //      shared editor transport, on the blocking pool, so that a runtime slow
 //      to answer, or never answering, holds no worker and no other request;
 //      a failed exchange, a body cut short included: 502;
-//   3. the runtime's status, its passed headers and its whole body go back.
+//   3. the runtime's status, its passed headers and its whole body go back;
+//      a passed header HTTP cannot carry (a CR, LF or NUL in its value) makes
+//      it a bare 502, as every scheme answer is held to (framework/scheme.hpp).
 // Every request is answered exactly once; the scheme's own answers are bare
 // statuses. Bodies are held whole and moved from the page's request to the
 // transport and from the runtime's answer to the responder, never copied.

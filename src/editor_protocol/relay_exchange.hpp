@@ -2,9 +2,11 @@
 
 // What passes between an editor page and its runtime, in each direction.
 //
-// To the runtime: the page's method unchanged, whatever it is; the runtime's
-// address with the request's path (set as a page sets `url.pathname`, "/"
-// for an empty one) and its query unchanged; of the page's headers only
+// To the runtime: the page's method unchanged, whatever it is; the scheme,
+// host and port of the runtime's address (its user name, password, path,
+// query and fragment left behind) with the request's path (set as a page
+// sets `url.pathname`, "/" for an empty one) and its query unchanged; of
+// the page's headers only
 // "accept", "content-type", "if-match" and "x-vanto-request-id", in that
 // order, each with its first value; the body whole.
 //
@@ -23,7 +25,8 @@
 
 namespace editor_protocol {
 
-// Fails only when the request's address does not parse (the parser's text).
+// Fails only when the request's address does not parse (the parser's text);
+// the scheme, host and port of an announced address always do.
 support::Result<support::http::Request> relayed_request(const support::url::Url& runtime,
                                                         framework::SchemeRequest request);
 

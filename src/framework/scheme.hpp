@@ -27,16 +27,25 @@ struct SchemeResponse {
   std::string body;
 };
 
+// The answer as it may reach the engine: unchanged when every header name is
+// a token and no value holds CR, LF or NUL (support/http/field_syntax.hpp);
+// otherwise an empty 502 with no headers. The web engine cannot carry such a
+// header (libsoup refuses it with an assertion, and a NUL cuts a value
+// short), and the answers that can hold one are those a scheme relays from a
+// server behind it: an answer HTTP cannot write is a failed exchange with
+// that server, not one to pass on in part.
+SchemeResponse carriable_answer(SchemeResponse response);
+
 // Answers one request exactly once. Copies share the one answer; the first
 // respond() wins and later ones are ignored. When the last copy goes away
 // unanswered, the request is answered with an empty 500, so no page waits
-// forever.
+// forever. Every answer goes out as carriable_answer makes it.
 class SchemeResponder {
  public:
   using Sink = OneShot<SchemeResponse>::Sink;
 
   explicit SchemeResponder(Sink sink) : answer_(std::move(sink), SchemeResponse{.status = 500, .headers = {}, .body = {}}) {}
-  void respond(SchemeResponse response) const { answer_.answer(std::move(response)); }
+  void respond(SchemeResponse response) const { answer_.answer(carriable_answer(std::move(response))); }
   bool answered() const { return answer_.answered(); }
 
  private:

@@ -131,6 +131,8 @@ const ScreenCase screen_cases[] = {
     {"NoTypeIsJson", false, 500, {}, 500, "application/json"},
     {"NonAsciiTypeIsJson", false, 200, {{"Content-Type", "text/html\xC3\xA9"}}, 200, "application/json"},
     {"ControlByteTypeIsJson", false, 200, {{"Content-Type", "text/html\x01"}}, 200, "application/json"},
+    {"LoneCarriageReturnTypeIsJson", false, 200, {{"Content-Type", "application/json\r; x=1"}}, 200,
+     "application/json"},
     {"TabKept", false, 200, {{"Content-Type", "application/json;\tcharset=utf-8"}}, 200,
      "application/json;\tcharset=utf-8"},
     {"JsonWithCharsetPasses", false, 201, {{"Content-Type", "application/json; charset=utf-8"}}, 201,

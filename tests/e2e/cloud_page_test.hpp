@@ -28,7 +28,7 @@ class CloudPageTest : public E2eTest {
     std::filesystem::create_directories(assets);
     std::ofstream(assets / "index.html")
         << R"(<!doctype html><html><head><meta name="desktop-cable-url" content="">)"
-        << "<title>Cloud editor</title></head><body><p>cloud</p></body></html>";
+        << "<title>Cloud editor</title></head><body><p id=\"word\">Caf\u00e9</p></body></html>";
     service_.accept_token(cloud_token);
     service_.set_projects(support::Json::array({{{"uid", "abc"}, {"name", "Sans"}, {"access", "owner"}}}));
     service_.set_image("image/png", support::text::decode_base64(pixel_base64).value());

@@ -46,6 +46,14 @@ TEST_F(CloudSchemeTest, TheEditorPageCarriesTheCableAddressAndItsFetchesReachThe
   EXPECT_THAT(requests.front().header_values("origin"), IsEmpty());
 }
 
+TEST_F(CloudSchemeTest, TheEditorPageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerNames) {
+  // Its file has "Café" in UTF-8 and no <meta charset>: only the content type names it.
+  const Json page = in_page("return { charset: document.characterSet, "
+                            "word: document.getElementById('word').textContent };");
+  EXPECT_EQ(page["value"]["charset"], "UTF-8") << page.dump();
+  EXPECT_EQ(page["value"]["word"], "Caf\u00e9");
+}
+
 TEST_F(CloudSchemeTest, ABlobImageLoadsFromTheServicesImagePath) {
   const Json loaded = in_page(R"js(
     const image = new Image();

@@ -96,6 +96,51 @@ TEST_F(EditorRelayTest, TheEditorPageComesFromItsRuntimeAndAFetchRoundTrips) {
                           "x-vanto-request-id: r-7"));
 }
 
+TEST_F(EditorRelayTest, APageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerNames) {
+  ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
+  // "Café" in UTF-8, and no <meta charset>: only the content type names it.
+  const std::string url =
+      "vanto-editor://localhost/answer?h=Content-Type:text/html%3B%20charset%3Dutf-8"
+      "&body=%3Ctitle%3ECaf%C3%A9%3C/title%3E%3Cp%20id%3Dword%3ECaf%C3%A9%3C/p%3E";
+  const std::size_t from = app_->line_count();
+  auto sent = app_->command({{"eval", "location.href = " + Json(url).dump() + ";"}, {"webview", "editor-1"}});
+  ASSERT_TRUE(sent) << sent.error();
+  auto page = loaded(url, from);
+  ASSERT_TRUE(page) << "the page did not load";
+  EXPECT_EQ((*page)["report"]["title"], "Caf\u00e9");
+  const Json read = in_page("editor-1", "return { charset: document.characterSet, "
+                                        "word: document.getElementById('word').textContent };");
+  EXPECT_EQ(read["charset"], "UTF-8");
+  EXPECT_EQ(read["word"], "Caf\u00e9");
+}
+
+TEST_F(EditorRelayTest, AnAnswerHeaderHoldingALoneCarriageReturnNeverReachesTheEngine) {
+  ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
+  const Json answers = in_page("editor-1", R"js(
+    const read = async (query) => {
+      const answer = await fetch('/answer?' + query);
+      return { status: answer.status, type: answer.headers.get('content-type'), body: await answer.text() };
+    };
+    return {
+      typeCut: await read('h=Content-Type:text/plain%0D%3B%20charset%3Dutf-8&body=page'),
+      etagCut: await read('h=Content-Type:text/plain&h=ETag:%22a%0Db%22&body=page'),
+      leftBehind: await read('h=Content-Type:text/plain%3B%20charset%3Dutf-8&h=X-Note:a%0Db&body=page'),
+    };
+  )js");
+  for (const char* cut : {"typeCut", "etagCut"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(answers[cut]["status"], 502) << answers.dump();
+    EXPECT_EQ(answers[cut]["type"], nullptr);
+    EXPECT_EQ(answers[cut]["body"], "");
+  }
+  EXPECT_EQ(answers["leftBehind"]["status"], 200) << answers.dump();
+  EXPECT_EQ(answers["leftBehind"]["type"], "text/plain; charset=utf-8");
+  EXPECT_EQ(answers["leftBehind"]["body"], "page");
+  const std::string errors = app_->error_output();
+  EXPECT_EQ(errors.find("soup_message_headers"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
+}
+
 TEST_F(EditorRelayTest, ANavigationToTheLoopbackFormOfTheSchemeDoesNothing) {
   ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
   const std::size_t from = app_->line_count();

@@ -1,5 +1,6 @@
 // The relay's own answers: 503 when there is no live session, 502 when the
-// exchange with the runtime fails; each a bare status.
+// exchange with the runtime fails or its answer cannot reach the page as
+// HTTP; each a bare status.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,6 +80,33 @@ TEST_F(RelayTest, ABodyCutShortIs502WithoutTheHeadersThatCameBeforeIt) {
   auto pending = get("editor-1", "vanto-editor://localhost/cut");
   expect_bare(answer_of(pending), 502);
   EXPECT_EQ(recorded("Sans").size(), 1u);
+}
+
+TEST_F(RelayTest, AnAnswerWhosePassedHeaderHoldsALoneCarriageReturnIs502) {
+  add_session("launcher", "Sans", "editor-1");
+  struct Case {
+    const char* name;
+    const char* query;  // what the runtime is told to answer
+  };
+  const Case cases[] = {
+      {"inside the content type", "h=Content-Type:text/html%0D%3B%20charset%3Dutf-8&body=page"},
+      {"inside an etag beside a sound content type", "h=Content-Type:text/plain&h=ETag:%22a%0Db%22&body=page"},
+      {"at the end of a value", "h=Cache-Control:no-store%0D&body=page"},
+  };
+  std::size_t count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pending = get("editor-1", std::string("vanto-editor://localhost/answer?") + c.query);
+    expect_bare(answer_of(pending), 502);
+    EXPECT_EQ(recorded("Sans").size(), ++count) << "the runtime answered";
+  }
+
+  // A header the relay leaves behind may hold anything.
+  auto pending = get("editor-1", "vanto-editor://localhost/answer?h=Content-Type:text/plain&h=X-Note:a%0Db&body=page");
+  const auto answer = answer_of(pending);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_THAT(answer.headers, ::testing::ElementsAre(support::http::Header{"content-type", "text/plain"}));
+  EXPECT_EQ(answer.body, "page");
 }
 
 }  // namespace

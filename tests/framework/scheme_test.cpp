@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
@@ -78,6 +81,50 @@ TEST_F(SchemeTest, ARegisteredHandlerAnswersNowLaterOrByDefault) {
   auto unknown = get("elsewhere", "elsewhere://localhost/now");
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
+}
+
+TEST(SchemeAnswers, AnAnswerWithAHeaderHttpCannotCarryBecomesABare502) {
+  struct Case {
+    const char* name;
+    Header header;
+    bool carriable;
+  };
+  const std::vector<Case> cases = {
+      {"a content type with its charset", {"Content-Type", "text/html; charset=utf-8"}, true},
+      {"a tab and bytes past ASCII in a value", {"X-Note", "caf\xc3\xa9\tcr\xc3\xa8me"}, true},
+      {"an empty value", {"X-Empty", ""}, true},
+      {"a lone CR in a value", {"Content-Type", "text/html\r; charset=utf-8"}, false},
+      {"a CR at the end of a value", {"ETag", "\"a\"\r"}, false},
+      {"a LF in a value", {"X-Note", "a\nSet-Cookie: b=c"}, false},
+      {"a NUL in a value", {"X-Note", std::string("a\0b", 3)}, false},
+      {"an empty name", {"", "a"}, false},
+      {"a blank in a name", {"X Note", "a"}, false},
+      {"a colon in a name", {"X-Note:", "a"}, false},
+      {"a CR in a name", {"X-Note\r", "a"}, false},
+  };
+  auto answer = std::make_shared<Header>();
+  framework::Builder builder;
+  builder.register_scheme("vanto", [answer](const App&, const framework::Label&, SchemeRequest,
+                                            SchemeResponder responder) {
+    responder.respond({.status = 201, .headers = {{"Cache-Control", "no-store"}, *answer}, .body = "body"});
+  });
+  HeadlessApp harness;
+  ASSERT_TRUE(harness.start(std::move(builder), minimal_context()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *answer = c.header;
+    auto response = request_and_wait(harness.platform(), "main", "vanto", "vanto://localhost/");
+    ASSERT_TRUE(response) << response.error();
+    if (c.carriable) {
+      EXPECT_EQ(response->status, 201);
+      EXPECT_EQ(response->headers, (std::vector<Header>{{"Cache-Control", "no-store"}, c.header}));
+      EXPECT_EQ(response->body, "body");
+    } else {
+      EXPECT_EQ(response->status, 502);
+      EXPECT_TRUE(response->headers.empty());
+      EXPECT_TRUE(response->body.empty());
+    }
+  }
 }
 
 TEST_F(SchemeTest, TheAssetSchemeServesThePageFiles) {

@@ -69,14 +69,13 @@ void finish_scheme_request(WebKitURISchemeRequest* request, framework::SchemeRes
   auto answer = GObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   // The page reads headers from this map; the content type given on its own
-  // is what WebKit itself uses to handle the body.
+  // is what WebKit itself uses to handle the body. It goes whole: WebKit
+  // takes the charset from it too, and without one decodes a page that names
+  // none itself as windows-1252.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& header : response.headers) {
     soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
-    if (is_content_type(header.name)) {
-      const std::string mime = header.value.substr(0, header.value.find(';'));
-      webkit_uri_scheme_response_set_content_type(answer.get(), mime.c_str());
-    }
+    if (is_content_type(header.name)) webkit_uri_scheme_response_set_content_type(answer.get(), header.value.c_str());
   }
   webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, answer.get());

@@ -6,13 +6,12 @@
 #include <utility>
 
 #include "common/local_runtime/runtime_folders.hpp"
+#include "project_sessions/announcement_line.hpp"
 #include "support/process/spawn.hpp"
 
 namespace editor_protocol_test {
 
 namespace {
-
-constexpr std::string_view announce_prefix = "Vanto local prototype: ";
 
 // BLOCKING: the first line of the run's output, without its line feed.
 std::string first_line(support::process::ReadPipe& output) {
@@ -39,9 +38,8 @@ project_sessions::LocalSession start(const std::filesystem::path& project, const
   if (!child) throw std::runtime_error("the stand-in did not start: " + child.error());
   auto output = child->take_stdout();
   const std::string line = first_line(*output);
-  if (!line.starts_with(announce_prefix)) throw std::runtime_error("not an announcement: " + line);
-  auto address = support::url::Url::parse(line.substr(announce_prefix.size()));
-  if (!address) throw std::runtime_error("not an address: " + line);
+  auto address = project_sessions::parse_announcement_line(line);
+  if (!address) throw std::runtime_error("not an announced address: " + line + ": " + address.error());
   auto workspace = project_sessions::WorkspaceFolder::create();
   if (!workspace) throw std::runtime_error("no workspace folder: " + workspace.error());
   return project_sessions::LocalSession(std::move(*child), editor, project, std::move(*address),

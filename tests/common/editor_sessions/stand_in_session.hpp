@@ -2,7 +2,7 @@
 
 // Sessions as open_project leaves them, around real runs of the stand-in
 // local runtime: its standard streams piped, its announced address read from
-// the first line, a workspace folder of its own. For the relay's tests and
+// the first line as the launch reads it, a workspace folder of its own. For the relay's tests and
 // benchmark, which put such sessions into a LocalSessionMap themselves.
 
 #include <filesystem>
@@ -15,7 +15,8 @@ namespace editor_protocol_test {
 
 // Starts a project run of the stand-in for `project` (the control folder's
 // behaviour key is its last component). Throws std::runtime_error, failing
-// the test, when the run does not start or announce a loopback address.
+// the test, when the run does not start or announce an address the launch
+// accepts.
 project_sessions::LocalSession stand_in_session(const test_support::local_runtime::RuntimeControl& control,
                                                 const std::filesystem::path& project,
                                                 const framework::Label& editor);

@@ -13,8 +13,9 @@ namespace stand_in_test {
 namespace {
 
 std::string replace_url(std::string text, const std::string& url) {
-  const std::size_t at = text.find("{url}");
-  if (at != std::string::npos) text.replace(at, 5, url);
+  if (const std::size_t at = text.find("{url}"); at != std::string::npos) text.replace(at, 5, url);
+  if (const std::size_t at = text.find("{port}"); at != std::string::npos)
+    text.replace(at, 6, std::to_string(port_of(url).value_or(0)));
   return text;
 }
 
@@ -22,7 +23,7 @@ TEST(StandInAnnounce, WritesTheFirstLineAsSteered) {
   struct Case {
     const char* name;
     Json behaviour;
-    std::string expected;  // "{url}" stands for the announced address
+    std::string expected;  // "{url}" stands for the announced address, "{port}" for its port
   };
   const Case cases[] = {
       {"default", Json::object(), "Vanto local prototype: {url}\n"},
@@ -31,6 +32,9 @@ TEST(StandInAnnounce, WritesTheFirstLineAsSteered) {
       {"blanks and a carriage return",
        {{"announce", {{"line", "Vanto local prototype:   {url} \r"}}}},
        "Vanto local prototype:   {url} \r\n"},
+      {"the address with a user and a fragment",
+       {{"announce.line", "Vanto local prototype: http://user:pw@127.0.0.1:{port}/#top"}},
+       "Vanto local prototype: http://user:pw@127.0.0.1:{port}/#top\n"},
       {"an error line",
        {{"announce.line", "Project could not be opened: no such file"}},
        "Project could not be opened: no such file\n"},

@@ -11,8 +11,9 @@
 namespace stand_in {
 
 // "Vanto local prototype: " and the address, or the steered line with {url}
-// replaced by the address; either with a line feed added. Steered raw bytes
-// go out as they are.
-std::string announce_bytes(const AnnounceBehaviour& announce, std::string_view url);
+// replaced by the address and {port} by its port (so a test can announce
+// the same server under an address of another form); either with a line
+// feed added. Steered raw bytes go out as they are.
+std::string announce_bytes(const AnnounceBehaviour& announce, std::string_view url, int port);
 
 }  // namespace stand_in

@@ -12,8 +12,9 @@
 //                                lets the first line go when it is ready)
 //   announce.line                the first line instead of
 //                                "Vanto local prototype: {url}" ({url} is the
-//                                real address; a line feed is added, so a line
-//                                ending in "\r" ends in "\r\n")
+//                                real address, {port} its port; a line feed is
+//                                added, so a line ending in "\r" ends in
+//                                "\r\n")
 //   announce.hex                 these raw bytes instead, exactly (no line
 //                                feed added)
 //   announce.exit_without_output exit at once with this code, writing nothing

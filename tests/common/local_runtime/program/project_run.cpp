@@ -62,7 +62,7 @@ void run_project(const Arguments& arguments, const Behaviour& behaviour, const R
       std::this_thread::sleep_for(Milliseconds(10));
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-  const std::string first_line = announce_bytes(behaviour.announce, url);
+  const std::string first_line = announce_bytes(behaviour.announce, url, port);
   // Recorded first, so a test that has seen the line also finds the record.
   recorder.record("announced", Json{{"bytes_hex", to_hex(first_line)}, {"text", first_line}, {"url", url}});
   if (!write_all(STDOUT_FILENO, first_line)) refuse(recorder, "failure", "standard output is closed", exit_failed);

@@ -58,7 +58,9 @@ void answer_as_told(const httplib::Request& request, httplib::Response& response
   for (std::size_t i = 0; i < request.get_param_value_count("h"); ++i) {
     const std::string line = request.get_param_value("h", i);
     const auto colon = line.find(':');
-    if (colon != std::string::npos) response.set_header(line.substr(0, colon), line.substr(colon + 1));
+    // Straight into the map: set_header would drop a value holding a CR,
+    // which is what some tests mean to send.
+    if (colon != std::string::npos) response.headers.emplace(line.substr(0, colon), line.substr(colon + 1));
   }
   response.body = request.get_param_value("body");
 }

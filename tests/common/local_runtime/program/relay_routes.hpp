@@ -8,7 +8,8 @@
 //                  when none), header_lines (as sent, in order, repeats
 //                  kept), body (text), body_hex}
 //   /answer?…      the answer the query tells: status=N (default 200), each
-//                  h=Name:value a header line in turn, body=text. cpp-httplib
+//                  h=Name:value a header line in turn (written as given, so
+//                  "%0D" in it sends a lone CR), body=text. cpp-httplib
 //                  adds Content-Length and its connection headers, and
 //                  Content-Type: text/plain to a body without a type
 //   /never         never answers (the request is recorded first); the
