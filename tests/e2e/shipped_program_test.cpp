@@ -1,12 +1,17 @@
 // vanto_local_desktop itself, as a person starts and uses it, against the
 // stand-in runtime: the launcher's Open Project… by keyboard, the native
 // question and folder chooser, and an editor page of the test's own that the
-// runtime serves. It has no control channel.
+// runtime serves. It has no control channel; its editor page tells the test
+// what it saw through requests the stand-in records.
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/local_runtime/runtime_control.hpp"
@@ -19,15 +24,24 @@ namespace {
 namespace fs = std::filesystem;
 using support::Json;
 
-// The editor page: it answers project-close as the editor does.
-std::string editor_page() {
-  return R"html(<!doctype html><meta charset="utf-8"><title>Editor</title>
+// The editor page: it answers project-close as the editor does, and with
+// `save` it saves a draft of `draft_bytes` at
+// once and reports the answer by POST /echo.
+std::string editor_page(bool save, std::size_t draft_bytes = 0) {
+  std::string page = R"html(<!doctype html><meta charset="utf-8"><title>Editor</title>
 <script>
 window.addEventListener('project-close', () => {
   window.__vantoIpc.invoke('close_project', { next: 'close-window' });
 });
-</script>
 )html";
+  if (save) {
+    page += "window.__vantoIpc.invoke('save_project_draft', { snapshot: 'x'.repeat(" + std::to_string(draft_bytes) +
+            R"js() })
+  .then((value) => ({ value }), (error) => ({ error }))
+  .then((outcome) => fetch('/echo', { method: 'POST', body: JSON.stringify(outcome) }));
+)js";
+  }
+  return page + "</script>\n";
 }
 
 class ShippedProgramTest : public E2eTest {
@@ -89,6 +103,22 @@ class ShippedProgramTest : public E2eTest {
     keys({"alt+F4"});
   }
 
+  // What the editor page of the run of `key` reported by POST /echo: its
+  // body as JSON; none when no report came.
+  std::optional<Json> page_report(const std::string& key) {
+    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+    for (;;) {
+      for (const auto& request : control_.records({.event = "request", .key = key})) {
+        if (request.value("path", "") != "/echo") continue;
+        auto body = support::parse_json(request.value("body", ""));
+        EXPECT_TRUE(body) << request.dump();
+        return body ? *body : Json();
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
   fs::path make_project(const std::string& name) {
     const fs::path project = temp_ / "projects" / name;
     fs::create_directories(project);
@@ -108,7 +138,7 @@ TEST_F(ShippedProgramTest, StartedWithAStandardDescriptorClosedItOpensAProjectAn
   for (const int closed : {0, 1, 2}) {
     SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
     const std::string name = "Closed" + std::to_string(closed) + ".ufo";
-    control_.behave(name, {{"home_page", editor_page()}});
+    control_.behave(name, {{"home_page", editor_page(false)}});
     const fs::path project = make_project(name);
     app_closed_descriptors_ = {closed};
     AppProcess* app = nullptr;
@@ -130,6 +160,43 @@ TEST_F(ShippedProgramTest, StartedWithAStandardDescriptorClosedItOpensAProjectAn
     ASSERT_TRUE(exited);
     EXPECT_EQ((*exited)["reason"], "stdin_eof");
   }
+}
+
+// A save past the file-size limit is an error the editor page is told, and
+// the program lives on: the shipped program ignores SIGXFSZ, whose default
+// action would end it with every window.
+TEST_F(ShippedProgramTest, ADraftPastTheFileSizeLimitIsAnErrorAndTheProgramLivesOn) {
+  constexpr rlim_t limit = 256 * 1024;
+  control_.behave("Sans.ufo", {{"home_page", editor_page(true, 4 * limit)}});
+  const fs::path project = make_project("Sans.ufo");
+  AppProcess* app = nullptr;
+  const std::string launcher = start_shipped("home", app);
+  ASSERT_FALSE(launcher.empty());
+  ASSERT_NO_FATAL_FAILURE(open_by_keyboard(launcher, project));
+
+  // The proposed name in the home folder, accepted as it is.
+  const std::string dialog = wait_for_window("^Save project draft$");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog";
+  // The limit, on the program alone and only now: WebKit's processes, which
+  // started with it, hand their pictures over in shared-memory files far
+  // larger than a small limit.
+  const rlimit small{limit, limit};
+  ASSERT_EQ(::prlimit(app->pid(), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+  activate(dialog);
+  ASSERT_TRUE(wait_for_painted_window(dialog, 16));
+  keys({"Return"});
+
+  const auto outcome = page_report("Sans.ufo");
+  ASSERT_TRUE(outcome) << "the editor page reported no answer; the program "
+                       << (app->wait_exit(std::chrono::milliseconds(0))
+                               ? "ended with status " + std::to_string(*app->wait_exit(std::chrono::milliseconds(0)))
+                               : std::string("runs"));
+  EXPECT_EQ(*outcome, (Json{{"error", "File too large"}}));
+  EXPECT_FALSE(fs::exists(temp_ / "home" / "Sans.vanto-draft.json"));
+  EXPECT_EQ(app->wait_exit(std::chrono::milliseconds(0)), std::nullopt) << "the program ended";
+
+  ASSERT_NO_FATAL_FAILURE(close_window(launcher));
+  EXPECT_EQ(app->wait_exit(), std::optional<int>(0));
 }
 
 }  // namespace
