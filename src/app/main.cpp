@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "app/platform_for.hpp"
+#include "app/process_setup.hpp"
 #include "shell/startup.hpp"
-#include "support/process/write_signals.hpp"
 
 int main(int argc, char** argv) {
-  // A peer that goes away or a file-size limit must show up as a write
-  // error, not end the program.
-  support::process::ignore_write_signals();
+  app::prepare_process();
 
   shell::StartupOptions options;
   options.make_platform = app::gtk_platform_for;

@@ -256,4 +256,6 @@ Result<std::string> Webview::url() const {
   return on_webview(app_, label_, [label = label_](Platform& p) { return p.webview_url(label); });
 }
 
+bool Webview::has_loaded_page() const { return app_.core().registry().page_loaded(label_); }
+
 }  // namespace framework

@@ -249,6 +249,8 @@ bool AppCore::on_navigation(const Label& webview, const std::string& url) {
   }
 }
 
+void AppCore::on_page_loaded(const Label& webview, bool succeeded) { registry_.set_page_loaded(webview, succeeded); }
+
 void AppCore::on_scheme_request(const std::string& scheme, const Label& webview, SchemeRequest request,
                                 SchemeResponder responder) {
   if (scheme == asset_scheme) {
@@ -289,6 +291,13 @@ void AppCore::on_menu_item(const std::string& item_id) {
   } catch (...) {
     // A failing listener must not take the loop down.
   }
+}
+
+void AppCore::on_termination_requested() {
+  if (exiting_) return;
+  RunEvent requested = RunEvent::exit_requested(std::nullopt);
+  emit(requested);
+  exit_now(0);
 }
 
 }  // namespace framework

@@ -82,11 +82,15 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   void on_focus_changed(const Label& window, bool focused) override;
   void on_window_changed(const Label& window) override;
   bool on_navigation(const Label& webview, const std::string& url) override;
+  void on_page_loaded(const Label& webview, bool succeeded) override;
   void on_scheme_request(const std::string& scheme, const Label& webview, SchemeRequest request,
                          SchemeResponder responder) override;
   void on_invoke(const Label& webview, const std::string& page_url, std::string name, Payload payload,
                  InvokeResponder responder) override;
   void on_menu_item(const std::string& item_id) override;
+  // The exit that follows the last window's closing, which no handler can
+  // prevent here: the system wants the program gone.
+  void on_termination_requested() override;
 
  private:
   void emit(RunEvent& event);

@@ -68,12 +68,20 @@ class PlatformEvents {
   // Asked before every navigation of a web view, the first load included;
   // false cancels it.
   virtual bool on_navigation(const Label& webview, const std::string& url) = 0;
+  // The web view's main frame finished loading a page: `succeeded` when the
+  // page came with a success status (2xx) and its load did not fail; false
+  // for an error status (a custom scheme's 503 is a loaded page, not a failed
+  // load) or a failed load.
+  virtual void on_page_loaded(const Label& webview, bool succeeded) = 0;
   virtual void on_scheme_request(const std::string& scheme, const Label& webview, SchemeRequest request,
                                  SchemeResponder responder) = 0;
   // A page invoked a command; `page_url` is the address of its main frame.
   virtual void on_invoke(const Label& webview, const std::string& page_url, std::string name, Payload payload,
                          InvokeResponder responder) = 0;
   virtual void on_menu_item(const std::string& item_id) = 0;
+  // The system asks the program to end (on Linux SIGTERM, SIGINT or SIGHUP:
+  // a logout, a kill, Ctrl+C in a terminal).
+  virtual void on_termination_requested() = 0;
 };
 
 class Platform {

@@ -77,6 +77,18 @@ NavigationFilter Registry::navigation_filter(const Label& webview) const {
   return found == webviews_.end() ? nullptr : found->second.filter;
 }
 
+void Registry::set_page_loaded(const Label& webview, bool succeeded) {
+  std::lock_guard lock(mutex_);
+  auto found = webviews_.find(webview);
+  if (found != webviews_.end()) found->second.page_loaded = succeeded;
+}
+
+bool Registry::page_loaded(const Label& webview) const {
+  std::lock_guard lock(mutex_);
+  auto found = webviews_.find(webview);
+  return found != webviews_.end() && found->second.page_loaded;
+}
+
 void Registry::set_window_menu(const Label& window, std::shared_ptr<menu::BarModel> bar) {
   std::lock_guard lock(mutex_);
   auto found = windows_.find(window);

@@ -32,6 +32,10 @@ class Registry {
   std::vector<Label> webviews_of(const Label& window) const;
   std::optional<Label> window_of(const Label& webview) const;
   NavigationFilter navigation_filter(const Label& webview) const;
+  // How the web view's latest finished page load went; false until one has
+  // finished.
+  void set_page_loaded(const Label& webview, bool succeeded);
+  bool page_loaded(const Label& webview) const;
 
   void set_window_menu(const Label& window, std::shared_ptr<menu::BarModel> bar);
   std::shared_ptr<menu::BarModel> window_menu(const Label& window) const;
@@ -40,6 +44,7 @@ class Registry {
   struct WebviewRecord {
     Label window;
     NavigationFilter filter;
+    bool page_loaded = false;
   };
   struct WindowRecord {
     std::shared_ptr<menu::BarModel> menu;

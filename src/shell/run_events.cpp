@@ -78,7 +78,7 @@ void handle_run_event(const framework::App& app, framework::RunEvent& event) {
     case WindowKind::close_requested:
       if (auto project = project_webview_of(app, label)) {
         event.prevent_close();
-        (void)project->eval(project_close_script);  // an error leaves the close refused
+        close_project_of_window(app, *project);
       }
       break;
     case WindowKind::destroyed:

@@ -4,6 +4,7 @@
 
 #include "framework/app.hpp"
 #include "framework/run_event.hpp"
+#include "shell/project_close_request.hpp"
 
 namespace shell {
 
@@ -12,7 +13,8 @@ namespace shell {
 support::Status prepare_launcher(const framework::App& app);
 
 // Exit: stops every open local project. A close request of a window showing
-// a project: refused, and the project page asked to close. Destroyed: the
+// a project: refused, and the project closed (close_project_of_window).
+// Destroyed: the
 // window's menu state goes and its session is stopped off the UI thread.
 // Focus gained: the window gets its menu bar. Never fails.
 void handle_run_event(const framework::App& app, framework::RunEvent& event);
@@ -20,8 +22,5 @@ void handle_run_event(const framework::App& app, framework::RunEvent& event);
 // The title a product name gives the launcher window: "vanto" becomes
 // "vanto.app", anything else stays as it is.
 std::string launcher_title(const std::optional<std::string>& product_name);
-
-inline constexpr const char* project_close_script =
-    "window.dispatchEvent(new CustomEvent('project-close',{detail:'close-window'}))";
 
 }  // namespace shell

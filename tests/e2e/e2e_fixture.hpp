@@ -79,6 +79,8 @@ class E2eTest : public ::testing::Test {
   // "NAME=value" entries that programs started from now on find in their
   // environment besides the clean one.
   std::vector<std::string> app_environment_;
+  // The standard descriptors programs started from now on start without.
+  std::vector<int> app_closed_descriptors_;
 
  private:
   std::vector<std::unique_ptr<AppProcess>> apps_;

@@ -81,6 +81,40 @@ TEST_F(RegistryTest, AClosedChildIsForgottenWhileEarlierSnapshotsStay) {
   EXPECT_EQ(app().webview("main")->close().error(), "the web view `main` closes with its window");
 }
 
+// Whether a web view's page loaded follows its latest finished load, and a
+// label used again starts over.
+TEST_F(RegistryTest, AWebviewHasLoadedAPageWhileItsLatestLoadSucceeded) {
+  auto main = app().window("main");
+  auto side = main->add_child(child_config("side"), {}, {});
+  ASSERT_TRUE(side);
+  EXPECT_FALSE(side->has_loaded_page()) << "before any load finished";
+
+  struct Load {
+    const char* webview;
+    bool succeeded;
+    bool side_loaded;
+    bool main_loaded;
+  };
+  const std::vector<Load> loads = {
+      {"side", true, true, false},
+      {"side", false, false, false},
+      {"main", true, false, true},
+      {"side", true, true, true},
+  };
+  for (const auto& load : loads) {
+    SCOPED_TRACE(std::string(load.webview) + (load.succeeded ? " succeeded" : " failed"));
+    ASSERT_TRUE(harness.platform().finish_page_load(load.webview, load.succeeded));
+    EXPECT_EQ(side->has_loaded_page(), load.side_loaded);
+    EXPECT_EQ(app().webview("main")->has_loaded_page(), load.main_loaded);
+  }
+
+  ASSERT_TRUE(side->close());
+  EXPECT_FALSE(side->has_loaded_page());
+  auto again = main->add_child(child_config("side"), {}, {});
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->has_loaded_page());
+}
+
 TEST_F(RegistryTest, ADestroyedWindowTakesItsWebviewsAlong) {
   ASSERT_TRUE(app().window("main")->add_child(child_config("side"), {}, {}));
   ASSERT_TRUE(harness.platform().destroy("main"));

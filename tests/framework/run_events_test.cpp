@@ -155,6 +155,49 @@ TEST(RunEvents, APreventedExitKeepsTheLoopGoingUntilAnExplicitExit) {
   EXPECT_EQ(events.back(), SeenEvent::exit());
 }
 
+// The system's request to end takes the road of the last window's closing,
+// windows still open, and a handler that keeps the program running without
+// windows cannot hold it.
+TEST(RunEvents, ATerminationRequestExitsWithTheWindowsStillOpenEvenWhenExitRequestsArePrevented) {
+  HeadlessApp harness;
+  std::vector<std::string> windows_at_exit;
+  ASSERT_TRUE(harness.start(framework::Builder(), minimal_context({"a", "b"}),
+                            [&windows_at_exit](const framework::App& app, RunEvent& event) {
+                              if (event.kind() == RunEvent::Kind::exit_requested) event.prevent_exit();
+                              if (event.kind() != RunEvent::Kind::exit) return;
+                              for (const auto& window : app.windows()) windows_at_exit.push_back(window.label());
+                            }));
+  ASSERT_TRUE(harness.platform().request_termination());
+  auto outcome = harness.wait_for_end();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->exit_code, 0);
+  EXPECT_FALSE(outcome->restart);
+  EXPECT_TRUE(outcome->fatal_message.empty());
+  EXPECT_EQ(windows_at_exit, (Log{"a", "b"}));
+  EXPECT_TRUE(harness.platform().windows().empty());
+  auto events = harness.events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(std::vector<SeenEvent>(events.end() - 2, events.end()),
+            (std::vector<SeenEvent>{SeenEvent::exit_requested(), SeenEvent::exit()}));
+}
+
+TEST(RunEvents, ASecondTerminationRequestDuringTheExitChangesNothing) {
+  HeadlessApp harness;
+  std::optional<support::Status> second;
+  ASSERT_TRUE(harness.start(framework::Builder(), minimal_context(), [&](const framework::App&, RunEvent& event) {
+    if (event.kind() == RunEvent::Kind::exit && !second) second = harness.platform().request_termination();
+  }));
+  ASSERT_TRUE(harness.platform().request_termination());
+  auto outcome = harness.wait_for_end();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->exit_code, 0);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_TRUE(*second);
+  auto events = harness.events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), SeenEvent::exit()), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), SeenEvent::exit_requested()), 1);
+}
+
 TEST(RunEvents, ARestartRequestEndsTheRunForARestart) {
   HeadlessApp harness;
   ASSERT_TRUE(harness.start(framework::Builder(), minimal_context()));

@@ -163,6 +163,51 @@ TEST(ProjectLocking, TheExitHandlerWaitingForTheMapServesTheWebViewCloseOfAClose
   EXPECT_TRUE(shell.sessions().empty());
 }
 
+// The exit holds the map from taking the sessions out until their runtimes
+// have stopped, so an open that reaches the map meanwhile (its call came
+// just before the exit, its task waited for a worker) cannot start a second
+// runtime on a project whose runtime is still ending: one runtime per
+// project, always. Whether that open then starts its runtime at all depends
+// on whether its window is still there; if it does, only after the other's end.
+TEST(ProjectLocking, AnOpenReachingTheMapDuringTheExitStartsNoRuntimeBeforeTheStoppedOneHasEnded) {
+  ProjectShell shell;
+  ASSERT_TRUE(shell.start(2));
+  // Ends a while after its input closes, well within the exit's 5 seconds.
+  shell.control().behave("Sans.ufo", {{"on_stdin_eof", {{"exit_after_ms", 2500}}}});
+  const fs::path sans = shell.make_ufo("Sans.ufo");
+  ASSERT_EQ(shell.open("launcher-1", sans), "null");
+  const int first = shell.session_in("launcher-1").value().pid;
+
+  std::future<framework::InvokeAnswer> reopening;
+  std::future<framework::Result<framework::RunOutcome>> finished;
+  {
+    test_support::HeldWorkers held(shell.app().runtime());
+    ASSERT_TRUE(held.wait_until_all_held());
+    // The open of the same project from another window: dispatched, its task
+    // waiting for a worker.
+    reopening = shell.start_call("launcher-2", "open_project", {{"project", sans.string()}});
+    finished = std::async(std::launch::async, [&shell] { return shell.harness().finish(60s); });
+    // The exit handler has taken the session out and closed its input; now
+    // it waits for the runtime to end.
+    ASSERT_TRUE(shell.control().wait_for({.event = "stdin_eof", .pid = first}));
+  }
+
+  (void)answer_of(reopening);
+  const auto outcome = finished.get();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  const auto records = shell.control().records({.key = "Sans.ufo"});
+  std::optional<std::size_t> first_exit;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Json& record = records[i];
+    if (record["event"] == "exit" && record["pid"] == first) first_exit = i;
+    if (record["event"] == "start" && record["pid"] != first) {
+      EXPECT_TRUE(first_exit.has_value()) << "a second runtime started while the first was still ending: "
+                                          << Json(records).dump();
+    }
+  }
+  EXPECT_TRUE(first_exit.has_value()) << Json(records).dump();
+}
+
 // In the child process of the death test: the shell as main runs it, with
 // the process ended by the run's end. A thread opens a project whose runtime
 // is slow to announce, asks the program to exit meanwhile, then lets the

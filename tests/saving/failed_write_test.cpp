@@ -1,6 +1,6 @@
 // Each kind of save whose write fails, past a file-size limit and on a full
-// disk: the process lives on (SIGXFSZ is ignored as the shell's main ignores
-// it), the error is the system's text in the save's own form, the target
+// disk: the process lives on (prepared as the program's main prepares its
+// own), the error is the system's text in the save's own form, the target
 // keeps its old content and no temporary file stays.
 
 #include <signal.h>

@@ -1,6 +1,7 @@
 // save_helper: makes one kind of save the way the shell makes it (the same
 // functions, on the headless platform), for tests that kill it, cap its file
-// size or fill its disk. It sets its signals up as the shell's main does.
+// size or fill its disk. It prepares its process with the program's own
+// app::prepare_process, so a write past the limit is an error, not SIGXFSZ.
 //
 //   save_helper <draft|export|window-state> <home> repeat
 //       saves new content over and over until it is killed, and writes
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/process_setup.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "framework/dialogs/dialog_options.hpp"
@@ -35,7 +37,6 @@
 #include "saved_files.hpp"
 #include "small_disk.hpp"
 #include "support/json.hpp"
-#include "support/process/write_signals.hpp"
 
 namespace {
 
@@ -156,7 +157,7 @@ support::Json saved_folder_report(SaveKind kind, const fs::path& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  support::process::ignore_write_signals();
+  app::prepare_process();
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() < 3) return usage();

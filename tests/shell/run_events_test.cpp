@@ -76,7 +76,8 @@ LocalSession runtime_session(const std::string& editor_label, const std::filesys
 LocalSession cat_session(const std::string& editor_label) { return runtime_session(editor_label, "/bin/cat"); }
 
 bool eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 1000; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -210,6 +211,7 @@ TEST_F(RunEvents, CloseRequestOfAWindowShowingAProjectAsksThePageEveryTime) {
   for (const char* project : {"editor-", "cloud-abc"}) {
     SCOPED_TRACE(project);
     ASSERT_TRUE(add_child("launcher-1", project));
+    ASSERT_TRUE(app_.platform().finish_page_load(project, true));
     for (int request = 0; request < 2; ++request) {
       auto kept = app_.platform().request_close("launcher-1");
       ASSERT_TRUE(kept.has_value());
@@ -231,10 +233,123 @@ TEST_F(RunEvents, LabelsThatOnlyLookLikeProjectsDoNotHoldTheWindow) {
 
 TEST_F(RunEvents, AFailingCloseScriptLeavesTheCloseRefused) {
   ASSERT_TRUE(add_child("launcher-1", "editor-2"));
+  ASSERT_TRUE(app_.platform().finish_page_load("editor-2", true));
   app_.platform().fail("evaluate_script", "editor-2", "script failed");
   auto kept = app_.platform().request_close("launcher-1");
   ASSERT_TRUE(kept.has_value());
   EXPECT_TRUE(*kept);
+}
+
+// Whether the process has ended; it stays a zombie until its Child reaps it.
+bool has_ended(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto after_name = line.rfind(')');
+  return after_name != std::string::npos && line.size() > after_name + 2 && line[after_name + 2] == 'Z';
+}
+
+// A page that can hear project-close is asked; one that cannot (nothing or
+// an error page from its runtime, or a runtime gone) would never answer, so
+// the project is closed at once and the window goes with it.
+TEST_F(RunEvents, ACloseRequestAsksALoadedPageAndClosesAProjectWhosePageCannotAnswer) {
+  struct Case {
+    const char* what;
+    std::optional<bool> page_load;  // none: no load has finished
+    bool runtime_ended;
+    bool page_asked;
+  };
+  const std::vector<Case> cases = {
+      {"the page loaded and its runtime runs", true, false, true},
+      {"no page has loaded yet", std::nullopt, false, false},
+      {"the runtime answered the page with an error", false, false, false},
+      {"the page loaded but its runtime has ended since", true, true, false},
+  };
+  int number = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string window = "launcher-" + std::to_string(number);
+    const std::string editor = "editor-" + std::to_string(number++);
+    framework::WindowConfig config;
+    config.label = window;
+    ASSERT_TRUE(app_.app().create_window(config));
+    ASSERT_TRUE(add_child(window, editor));
+    std::filesystem::path workspace;
+    int pid = -1;
+    {
+      auto sessions = shell_.sessions->lock();
+      auto& session =
+          (*sessions)
+              ->emplace(window, c.runtime_ended ? runtime_session(editor, "/bin/true") : cat_session(editor))
+              .first->second;
+      workspace = session.workspace.path();
+      pid = session.child.pid();
+    }
+    if (c.runtime_ended) {
+      ASSERT_TRUE(eventually([pid] { return has_ended(pid); }));
+    }
+    if (c.page_load) {
+      ASSERT_TRUE(app_.platform().finish_page_load(editor, *c.page_load));
+    }
+
+    auto kept = app_.platform().request_close(window);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(*kept) << "the close request itself is always refused";
+    if (c.page_asked) {
+      EXPECT_THAT(*app_.platform().evaluated_scripts(editor), ::testing::ElementsAre(shell::project_close_script));
+      EXPECT_TRUE(app_.platform().window(window).has_value());
+      EXPECT_TRUE((*shell_.sessions->lock())->contains(window));
+      ASSERT_TRUE(app_.app().webview(editor)->close());
+      (*shell_.sessions->lock())->erase(window);
+    } else {
+      // Gone already, or never asked.
+      const auto scripts = app_.platform().evaluated_scripts(editor);
+      EXPECT_TRUE(!scripts || scripts->empty());
+      EXPECT_TRUE(eventually([&] { return !app_.platform().window(window).has_value(); }))
+          << "the window stayed open";
+      EXPECT_FALSE((*shell_.sessions->lock())->contains(window));
+      EXPECT_FALSE(std::filesystem::exists(workspace));
+    }
+  }
+}
+
+// The UI thread only tries the map: with the map held elsewhere (an open
+// waiting for its runtime holds it for up to 45 seconds), a close request is
+// answered at once. A loaded page is asked, as its runtime is not known to
+// have ended; a project without a page is closed once the map is free.
+TEST_F(RunEvents, ACloseRequestNeverWaitsForTheSessionMap) {
+  for (const bool page_loaded : {true, false}) {
+    SCOPED_TRACE(page_loaded ? "a loaded page" : "no page");
+    const std::string editor = page_loaded ? "editor-1" : "editor-2";
+    ASSERT_TRUE(add_child("launcher-1", editor));
+    if (page_loaded) {
+      ASSERT_TRUE(app_.platform().finish_page_load(editor, true));
+    }
+    std::filesystem::path workspace;
+    {
+      auto sessions = shell_.sessions->lock();
+      workspace = (*sessions)->emplace("launcher-1", cat_session(editor)).first->second.workspace.path();
+    }
+    std::future<framework::Result<bool>> request;
+    bool answered_while_held = false;
+    {
+      auto held = shell_.sessions->lock();
+      request = std::async(std::launch::async, [&] { return app_.platform().request_close("launcher-1"); });
+      answered_while_held = request.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    ASSERT_TRUE(answered_while_held) << "the UI thread waited for the session map";
+    auto kept = request.get();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(*kept);
+    if (page_loaded) {
+      EXPECT_THAT(*app_.platform().evaluated_scripts(editor), ::testing::ElementsAre(shell::project_close_script));
+      ASSERT_TRUE(app_.app().webview(editor)->close());
+      (*shell_.sessions->lock())->erase("launcher-1");
+    } else {
+      EXPECT_TRUE(eventually([&] { return !app_.platform().window("launcher-1").has_value(); }));
+      EXPECT_FALSE(std::filesystem::exists(workspace));
+    }
+  }
 }
 
 TEST_F(RunEvents, DestroyedWindowStopsItsSessionOffTheUiThread) {

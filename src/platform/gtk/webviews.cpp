@@ -29,6 +29,24 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (host.crash_reloads++ < max_crash_reloads) webkit_web_view_reload(view);
 }
 
+// Whether the page now shown came with a success status. A custom scheme's
+// error status is a loaded page, not a failed load; a load that failed, or
+// was cancelled before it committed, leaves the page it would have replaced
+// (none at first), whose status counts.
+bool shows_successful_page(WebKitWebView* view) {
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response = page != nullptr ? webkit_web_resource_get_response(page) : nullptr;
+  if (response == nullptr) return false;
+  const guint status = webkit_uri_response_get_status_code(response);
+  return status >= 200 && status < 300;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& host = *static_cast<WebviewHost*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || host.core.events == nullptr) return;
+  host.core.events->on_page_loaded(host.label, shows_successful_page(view));
+}
+
 }  // namespace
 
 std::unique_ptr<WebviewHost> make_webview(Core& core, const framework::Label& label,
@@ -47,6 +65,7 @@ std::unique_ptr<WebviewHost> make_webview(Core& core, const framework::Label& la
   set_webview_label(view, label);
   connect_navigation_policy(*host);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), host.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), host.get());
   return host;
 }
 

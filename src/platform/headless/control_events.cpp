@@ -102,6 +102,25 @@ Result<bool> HeadlessPlatform::navigate(const Label& webview, const std::string&
   return loop_.call(work);
 }
 
+Status HeadlessPlatform::finish_page_load(const Label& webview, bool succeeded) {
+  auto work = [&]() -> Status {
+    TRY_ASSIGN(auto* events, injection_events());
+    TRY(with_table([&](WindowTable& table) { return table.require_webview(webview); }));
+    events->on_page_loaded(webview, succeeded);
+    return support::ok();
+  };
+  return loop_.call(work);
+}
+
+Status HeadlessPlatform::request_termination() {
+  auto work = [&]() -> Status {
+    TRY_ASSIGN(auto* events, injection_events());
+    events->on_termination_requested();
+    return support::ok();
+  };
+  return loop_.call(work);
+}
+
 Status HeadlessPlatform::choose_menu_item(const std::string& item_id) {
   auto work = [&]() -> Status {
     TRY_ASSIGN(auto* events, injection_events());

@@ -99,6 +99,11 @@ class HeadlessPlatform final : public framework::Platform {
   Status set_scale_factor(const Label& window, double factor);
   // The page navigates; true when the navigation filter allowed it.
   Result<bool> navigate(const Label& webview, const std::string& url);
+  // The web view's page finished loading, with a success status or not
+  // (nothing here loads pages by itself).
+  Status finish_page_load(const Label& webview, bool succeeded);
+  // The system asks the program to end (a termination signal).
+  Status request_termination();
   // The user chooses an item from the bar of the focused window; refused
   // when that bar has no such item or the item is disabled.
   Status choose_menu_item(const std::string& item_id);

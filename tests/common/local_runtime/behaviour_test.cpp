@@ -58,6 +58,7 @@ TEST(StandInBehaviour, RefusesAFileItCannotFollow) {
       {"an exit code out of range", R"({"announce.exit_without_output": 256})", "exit code"},
       {"hex digits that are not", R"({"stderr_bytes": "0g"})", "hexadecimal"},
       {"an odd number of hex digits", R"({"announce.hex": "abc"})", "hexadecimal"},
+      {"a home page status that is none", R"({"home_status": 99})", "home_status must be a status"},
       {"an unknown end of input", R"({"on_stdin_eof": "stop"})", "on_stdin_eof"},
       {"both kinds of sources", R"({"sources": {}, "sources_text": ""})", "not both"},
       {"create that is not a flag", R"({"create": "yes"})", "create"},

@@ -70,6 +70,38 @@ TEST_F(StandInProjectRun, AnnouncesALoopbackAddressServesTheHomePageAndEndsWhenI
   EXPECT_EQ(exit[0]["reason"], "stdin_eof");
 }
 
+TEST_F(StandInProjectRun, ServesTheTestsOwnHomePageWithItsStatusWhenSteered) {
+  const std::string page = "<!doctype html><title>Own</title><script>window.steered = true;</script>";
+  struct Case {
+    const char* key;
+    Json behaviour;
+    int status;
+    bool own_page;
+  };
+  const std::vector<Case> cases = {
+      {"Own.ufo", {{"home_page", page}}, 200, true},
+      {"Missing.ufo", {{"home_status", 404}}, 404, false},
+      {"Both.ufo", {{"home_page", page}, {"home_status", 500}}, 500, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    control.behave(c.key, c.behaviour);
+    StandInRun run(control, project(c.key));
+    auto port = announced_port(run);
+    ASSERT_TRUE(port);
+    const Answer home = get(*port, "/");
+    EXPECT_EQ(home.status, c.status);
+    EXPECT_TRUE(home.content_type.starts_with("text/html")) << home.content_type;
+    if (c.own_page) {
+      EXPECT_EQ(home.body, page);
+    } else {
+      EXPECT_NE(home.body.find("<html"), std::string::npos) << home.body;
+    }
+    run.close_input();
+    EXPECT_EQ(run.exit_status(), 0);
+  }
+}
+
 TEST_F(StandInProjectRun, RecordsWhatItWasGivenWhenItStarts) {
   const std::vector<std::string> options = {"--destination", "new", "--charset", "latin basic"};
   StandInRun run(control, project("New Book.ufo", options));

@@ -12,11 +12,11 @@
 #include <iostream>
 
 #include "app/platform_for.hpp"
+#include "app/process_setup.hpp"
 #include "control_channel.hpp"
 #include "ready_gate.hpp"
 #include "shell/run_events.hpp"
 #include "shell/startup.hpp"
-#include "support/process/write_signals.hpp"
 #include "test_commands.hpp"
 #include "test_scheme.hpp"
 
@@ -50,7 +50,7 @@ int fatal(const std::string& message) {
 }  // namespace
 
 int main() {
-  support::process::ignore_write_signals();
+  app::prepare_process();
 
   auto context = shell::build_configuration();
   if (!context) return fatal(context.error());

@@ -25,7 +25,7 @@ support::Result<std::unique_ptr<AppProcess>> AppProcess::start(const AppLaunch& 
   const auto stderr_file = launch.home / "stderr.log";
   auto environment = clean_environment(launch.display, launch.home);
   environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
-  Launch spawn{launch.program, launch.args, std::move(environment), true, true, stderr_file, {}};
+  Launch spawn{launch.program, launch.args, std::move(environment), true, true, stderr_file, {}, launch.closed};
   TRY_ASSIGN(auto group, ProcessGroup::start(spawn));
   return std::unique_ptr<AppProcess>(new AppProcess(std::move(group), stderr_file));
 }

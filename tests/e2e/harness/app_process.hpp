@@ -30,6 +30,9 @@ struct AppLaunch {
   std::string display;  // empty: DISPLAY unset
   std::filesystem::path home;  // created when missing; the same home twice is the same user
   std::vector<std::string> environment = {};  // "NAME=value" added to the clean environment
+  // Standard descriptors (0, 1, 2) the program starts without, as after
+  // "2>&-" in a shell. With 0 or 1 closed there is no control channel.
+  std::vector<int> closed = {};
 };
 
 class AppProcess {

@@ -70,6 +70,7 @@ support::Result<ProcessGroup> ProcessGroup::start(const Launch& launch) {
   const std::string stderr_path = launch.stderr_file ? launch.stderr_file->string() : "/dev/null";
   posix_spawn_file_actions_addopen(&setup.actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   for (const auto& [ours, theirs] : launch.handed_over) posix_spawn_file_actions_adddup2(&setup.actions, ours, theirs);
+  for (const int fd : launch.closed) posix_spawn_file_actions_addclose(&setup.actions, fd);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&setup.attributes, 0);
   sigset_t none;

@@ -25,6 +25,9 @@ struct Launch {
   std::optional<std::filesystem::path> stderr_file;  // otherwise /dev/null
   // Descriptors of this process handed to the child under another number.
   std::vector<std::pair<int, int>> handed_over;  // {ours, the child's}
+  // Standard descriptors (0, 1, 2) the child starts without, whatever the
+  // settings above say of them.
+  std::vector<int> closed = {};
 };
 
 class ProcessGroup {

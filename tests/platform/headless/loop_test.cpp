@@ -27,6 +27,10 @@ TEST_F(HeadlessPlatformTest, ReadyComesFirstAndEveryEventArrivesOnTheLoopThread)
   EXPECT_TRUE(platform.resize("main", 300, 200));
   EXPECT_EQ(platform.navigate("main", "app://localhost/other.html"), true);
   EXPECT_TRUE(platform.unfocus_all());
+  EXPECT_TRUE(platform.finish_page_load("main", true));
+  EXPECT_TRUE(platform.finish_page_load("main", false));
+  EXPECT_EQ(platform.finish_page_load("ghost", true).error(), "webview not found: ghost");
+  EXPECT_TRUE(platform.request_termination());
   platform.wake();
   (void)platform.windows();  // queued after the wake, so it runs after on_wake
 
@@ -40,6 +44,9 @@ TEST_F(HeadlessPlatformTest, ReadyComesFirstAndEveryEventArrivesOnTheLoopThread)
                               "changed main",
                               "navigation main app://localhost/other.html",
                               "focus_lost main",
+                              "loaded main ok",
+                              "loaded main failed",
+                              "termination",
                           }));
 }
 
@@ -64,6 +71,8 @@ TEST_F(HeadlessPlatformTest, AfterTheEndRecordsStayReadableAndInjectedEventsAreR
   EXPECT_EQ(platform.request_close("main"), support::fail(loop_not_running_text));
   EXPECT_EQ(platform.invoke("main", "anything").error(), loop_not_running_text);
   EXPECT_EQ(platform.request("main", "app", {}).error(), loop_not_running_text);
+  EXPECT_EQ(platform.finish_page_load("main", true), support::fail(loop_not_running_text));
+  EXPECT_EQ(platform.request_termination(), support::fail(loop_not_running_text));
 }
 
 TEST_F(HeadlessPlatformTest, QuitFromTheReadyCallbackEndsTheRunAfterIt) {

@@ -84,4 +84,10 @@ void RecordingEvents::on_invoke(const Label& webview, const std::string& page_ur
 
 void RecordingEvents::on_menu_item(const std::string& item_id) { note("menu " + item_id); }
 
+void RecordingEvents::on_page_loaded(const Label& webview, bool succeeded) {
+  note("loaded " + webview + (succeeded ? " ok" : " failed"));
+}
+
+void RecordingEvents::on_termination_requested() { note("termination"); }
+
 }  // namespace headless_test

@@ -45,6 +45,8 @@ class RecordingEvents : public framework::PlatformEvents {
   void on_invoke(const framework::Label& webview, const std::string& page_url, std::string name,
                  framework::Payload payload, framework::InvokeResponder responder) override;
   void on_menu_item(const std::string& item_id) override;
+  void on_page_loaded(const framework::Label& webview, bool succeeded) override;
+  void on_termination_requested() override;
 
  private:
   void note(std::string entry);

@@ -17,13 +17,13 @@ namespace {
 
 using Members = std::map<std::string, Json, std::less<>>;
 
-constexpr std::array<std::string_view, 19> known_keys = {
+constexpr std::array<std::string_view, 21> known_keys = {
     "turns",
     "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
     "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
     "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
     "inspect",           "max_lifetime_ms", "download", "duplicate",
-    "exit_on_request",
+    "exit_on_request",   "home_page",     "home_status",
 };
 
 using Fault = std::unexpected<std::string>;
@@ -279,6 +279,12 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
     else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
     else if (name == "duplicate") take(duplicate(value), behaviour.duplicate);
     else if (name == "exit_on_request") take(text(value, name), behaviour.exit_on_request);
+    else if (name == "home_page") take(text(value, name), behaviour.home_page);
+    else if (name == "home_status") {
+      if (!value.is_number_integer() || value.get<long long>() < 100 || value.get<long long>() > 599)
+        read = Fault("home_status must be a status from 100 to 599");
+      else behaviour.home_status = value.get<int>();
+    }
     if (!read) return Fault(read.error());
   }
   if (members.contains("sources") && members.contains("sources_text"))

@@ -57,6 +57,11 @@
 //                                then the run ends with code 3 unanswered (a
 //                                runtime that died in the middle of an
 //                                exchange)
+//   home_page                    the HTML GET / answers in place of the small
+//                                page (an editor page of the test's own: the
+//                                real runtime serves the editor there)
+//   home_status                  the status GET / answers with (200 by
+//                                default): a runtime that serves no editor
 //   duplicate                    POST api/duplicate: {status, body, create_copy,
 //                                delay_ms, hold_until}; by default 200 with the
 //                                body {} and the copy made; body is raw text (may
@@ -139,6 +144,8 @@ struct Behaviour {
   Milliseconds max_lifetime{60000};
   DuplicateBehaviour duplicate;
   std::optional<std::string> exit_on_request;
+  std::optional<std::string> home_page;
+  int home_status = 200;
 };
 
 struct LoadedBehaviour {

@@ -1,0 +1,15 @@
+#include "app/process_setup.hpp"
+
+#include "support/process/standard_streams.hpp"
+#include "support/process/write_signals.hpp"
+
+namespace app {
+
+void prepare_process() {
+  // Should even /dev/null not open, nothing is gained by stopping: the
+  // program runs as it was started, and there is nowhere to say why.
+  (void)support::process::open_closed_standard_streams();
+  support::process::ignore_write_signals();
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the program's process needs before anything else runs, shared by
+// vanto_local_desktop, the e2e test program and the saving tests' helper, so
+// all of them start the same way.
+
+namespace app {
+
+// Every standard descriptor that was closed at start (as by "2>&-") becomes
+// /dev/null, so the first file opened later cannot take its number and
+// receive what is written to that stream; then a peer that goes away or a
+// file past the file-size limit shows up as a write error (SIGPIPE and SIGXFSZ
+// ignored) instead of ending the program. First thing in main, before any
+// file is opened and before any thread exists.
+void prepare_process();
+
+}  // namespace app
