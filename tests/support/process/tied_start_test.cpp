@@ -72,6 +72,28 @@ TEST_P(TiedStart, TheRunEndsWithItsStarterOnlyWhenTied) {
   if (test_support::process_running(*run)) ::kill(*run, SIGKILL);
 }
 
+// The tie follows the thread, not the program: a child started on a thread
+// that ends while the program goes on dies with that thread. That is why a
+// tied child's starting thread must wait for it to its end.
+TEST(TiedStartThread, TheEndOfTheStartingThreadAloneKillsTheChild) {
+  support::process::Command command = process_test::helper_command({"sleep"});
+  command.die_with_starting_thread = true;
+  command.stdin_mode = support::process::Stdio::null;
+  command.stdout_mode = support::process::Stdio::null;
+  std::optional<support::Result<support::process::Child>> started;
+  std::thread([&] { started.emplace(support::process::spawn(command)); }).join();
+  ASSERT_TRUE(started && *started) << started->error();
+  support::process::Child& child = **started;
+
+  const auto status = process_test::exit_status_when_ended(child);
+  if (!status) {
+    (void)child.kill();
+    (void)child.wait();
+  }
+  ASSERT_TRUE(status) << "the child outlived the thread that started it";
+  EXPECT_EQ(*status, 128 + SIGKILL);
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, TiedStart,
                          testing::Values(EndCase{"TiedRunAndAnExitWhileItRuns", true, false},
                                          EndCase{"TiedRunAndSigkillOfTheStarter", true, true},
