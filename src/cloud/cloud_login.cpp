@@ -59,6 +59,13 @@ support::Result<std::string> cloud_login_task(const std::filesystem::path& runti
   command.program = runtime;
   command.args = {mode == AuthorizationMode::sign_in ? "--cloud-login" : "--cloud-refresh"};
   command.stdin_mode = support::process::Stdio::null;
+  // The kernel sends the tie's SIGKILL when the thread that forked the run
+  // ends, not the process. That thread is this one, and run_to_completion
+  // keeps it here until the run has been reaped (at the latest at the
+  // limit), so it cannot end while the run goes on: the tie fires only when
+  // the whole program ends first, by std::exit, SIGTERM or SIGKILL. A process
+  // group of its own would miss SIGKILL, which leaves nobody to end the group.
+  command.die_with_starting_thread = true;
   TRY_ASSIGN(const support::process::Output output,
              support::process::run_to_completion(std::move(command), {},
                                                  {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},

@@ -6,7 +6,8 @@
 //
 // The run gets that one argument, /dev/null as its input, the shell's own
 // environment and working folder, and a time limit (cloud_run_limits.hpp).
-// Its answer:
+// It dies with the shell: its end, even by SIGKILL, kills the run. Its
+// answer:
 // - it could not be started, or its output not read: the system's text;
 // - the limit passed first: the run is killed and reaped, and the answer
 //   is timed_out_text ("The sign-in did not finish within 10 minutes.");
