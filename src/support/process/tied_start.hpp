@@ -2,7 +2,7 @@
 
 // Starting a program in a forked child that SIGKILL reaches when the thread
 // that forked it ends (PR_SET_PDEATHSIG), which posix_spawn cannot ask for.
-// Part of spawn(); nothing else calls it.
+// spawn() uses it; nothing else calls it.
 //
 // The kernel ties the child to the forking thread, not to the process: the
 // end of this program in any way (SIGKILL included) ends it, and so does the
