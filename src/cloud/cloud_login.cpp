@@ -1,6 +1,7 @@
 #include "cloud/cloud_login.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,18 +33,45 @@ std::string failure_text(const support::process::Output& output) {
   return "The sign-in ended with exit code " + std::to_string(output.status) + ".";
 }
 
+std::string counted(long long count, const char* unit) {
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
-support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode) {
+std::string timed_out_text(std::chrono::milliseconds time_limit) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  std::string limit;
+  if (time_limit.count() > 0 && time_limit % minutes(1) == time_limit.zero()) {
+    limit = counted(std::chrono::duration_cast<minutes>(time_limit).count(), "minute");
+  } else if (time_limit.count() > 0 && time_limit % seconds(1) == time_limit.zero()) {
+    limit = counted(std::chrono::duration_cast<seconds>(time_limit).count(), "second");
+  } else {
+    limit = counted(time_limit.count(), "millisecond");
+  }
+  return "The sign-in did not finish within " + limit + ".";
+}
+
+support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode,
+                                              std::chrono::milliseconds time_limit) {
   support::process::Command command;
   command.program = runtime;
   command.args = {mode == AuthorizationMode::sign_in ? "--cloud-login" : "--cloud-refresh"};
   command.stdin_mode = support::process::Stdio::null;
+  // The kernel sends the tie's SIGKILL when the thread that forked the run
+  // ends, not the process. That thread is this one, and run_to_completion
+  // keeps it here until the run has been reaped (at the latest at the
+  // limit), so it cannot end while the run goes on: the tie fires only when
+  // the whole program ends first, by std::exit, SIGTERM or SIGKILL. A process
+  // group of its own would miss SIGKILL, which leaves nobody to end the group.
+  command.die_with_starting_thread = true;
   TRY_ASSIGN(const support::process::Output output,
              support::process::run_to_completion(std::move(command), {},
                                                  {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},
-                                                 support::process::ReadUntil::child_exit));
+                                                 support::process::ReadUntil::child_exit, time_limit));
 
+  if (output.timed_out) return support::fail(timed_out_text(time_limit));
   if (output.status != 0) return support::fail(failure_text(output));
   if (output.stdout_cut) return support::fail(invalid_authorization_text);
   std::string credential = trimmed_text(output.stdout_bytes);
@@ -55,10 +83,13 @@ support::Result<std::string> cloud_login_task(const std::filesystem::path& runti
 
 support::tasks::Task<support::Result<std::string>> request_cloud_authorization(support::tasks::Runtime& runtime,
                                                                                std::filesystem::path runtime_path,
-                                                                               AuthorizationMode mode) {
+                                                                               AuthorizationMode mode,
+                                                                               std::chrono::milliseconds time_limit) {
   // Named before the co_await: GCC 12 mishandles a capturing closure built
   // inside the awaited expression.
-  auto run = [runtime_path = std::move(runtime_path), mode] { return cloud_login_task(runtime_path, mode); };
+  auto run = [runtime_path = std::move(runtime_path), mode, time_limit] {
+    return cloud_login_task(runtime_path, mode, time_limit);
+  };
   auto answer = co_await runtime.run_blocking(std::move(run));
   if (!answer) co_return support::fail(std::move(answer).error());
   co_return std::move(*answer);

@@ -1,12 +1,16 @@
 #pragma once
 
 // The cloud credential, from a run of the local runtime: "--cloud-login"
-// signs in (it may wait as long as the user takes to confirm in a browser),
+// signs in (it may wait while the user confirms in a browser),
 // "--cloud-refresh" mints a new credential for the signed-in user.
 //
 // The run gets that one argument, /dev/null as its input, the shell's own
-// environment and working folder, and no time limit. Its answer:
+// environment and working folder, and a time limit (cloud_run_limits.hpp).
+// It dies with the shell: its end, even by SIGKILL, kills the run. Its
+// answer:
 // - it could not be started, or its output not read: the system's text;
+// - the limit passed first: the run is killed and reaped, and the answer
+//   is timed_out_text ("The sign-in did not finish within 10 minutes.");
 // - a non-zero exit: its standard error, invalid UTF-8 shown as U+FFFD and
 //   trimmed of Unicode white space; when that leaves nothing, how the run
 //   ended: "The sign-in ended with exit code N." or "The sign-in was
@@ -19,6 +23,7 @@
 // Once the runtime has ended its output is taken as it stands: a browser it
 // started may keep the inherited streams open long after.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -38,13 +43,20 @@ inline constexpr const char* invalid_authorization_text = "Invalid cloud authori
 // this is the error cut here.
 inline constexpr std::size_t login_output_limit = 64 * 1024;
 
-// BLOCKING, for the blocking pool.
-support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode);
+// "The sign-in did not finish within <limit>.", the limit in whole minutes,
+// else whole seconds, else milliseconds.
+std::string timed_out_text(std::chrono::milliseconds time_limit);
+
+// BLOCKING, for the blocking pool: the thread waits in poll() for the run,
+// at most for time_limit.
+support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode,
+                                              std::chrono::milliseconds time_limit);
 
 // cloud_login_task on the blocking pool, awaited without holding a worker;
 // a failure of the job itself is the task runtime's text.
 support::tasks::Task<support::Result<std::string>> request_cloud_authorization(support::tasks::Runtime& runtime,
                                                                                std::filesystem::path runtime_path,
-                                                                               AuthorizationMode mode);
+                                                                               AuthorizationMode mode,
+                                                                               std::chrono::milliseconds time_limit);
 
 }  // namespace cloud

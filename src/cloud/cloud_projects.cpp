@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cloud/cloud_login.hpp"
+#include "cloud/cloud_run_limits.hpp"
 #include "cloud/cloud_site.hpp"
 #include "cloud/monotonic_clock.hpp"
 #include "cloud/send_cloud_request.hpp"
@@ -52,7 +53,8 @@ support::tasks::Task<support::Result<support::Json>> cloud_projects(framework::W
   CO_TRY_ASSIGN(auto site_url, std::move(*site));
   CO_TRY_ASSIGN(auto runtime_path, project_sessions::local_runtime_path(app));
   CO_TRY_ASSIGN(auto token,
-                co_await request_cloud_authorization(app.runtime(), runtime_path, AuthorizationMode::sign_in));
+                co_await request_cloud_authorization(app.runtime(), runtime_path, AuthorizationMode::sign_in,
+                                                     cloud_run_limits(app).sign_in));
 
   const auto slot = app.state<SessionSlot>();
   if (!slot) co_return support::fail("the cloud session slot is missing");

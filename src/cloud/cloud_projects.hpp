@@ -9,7 +9,8 @@
 //     required", before any file is read;
 //  2. read_cloud_site on the blocking pool (its texts; "Invalid cloud site");
 //  3. local_runtime_path (its text);
-//  4. a sign-in run of the runtime (request_cloud_authorization; its text);
+//  4. a sign-in run of the runtime (request_cloud_authorization, within the
+//     sign-in limit of cloud_run_limits; its text);
 //  5. the new session (the site, the runtime, the credential, the clock's
 //     reading after the sign-in plus the credential's lifetime) put into the
 //     slot, whatever was there before dropped; from here on it stays, however

@@ -8,6 +8,7 @@
 #include "cloud/cloud_exchange.hpp"
 #include "cloud/cloud_login.hpp"
 #include "cloud/cloud_origin.hpp"
+#include "cloud/cloud_run_limits.hpp"
 #include "cloud/empty_response.hpp"
 #include "cloud/session.hpp"
 
@@ -31,8 +32,8 @@ support::tasks::Task<std::expected<SessionCopies, std::uint16_t>> session_copies
   Session& session = **guard;
   const MonotonicClock& clock = session_clock(app);
   if (clock.now() >= session.expires_at) {
-    auto token = co_await request_cloud_authorization(app.runtime(), session.runtime_path,
-                                                      AuthorizationMode::refresh);
+    auto token = co_await request_cloud_authorization(app.runtime(), session.runtime_path, AuthorizationMode::refresh,
+                                                      cloud_run_limits(app).refresh);
     if (!token) {
       // Whatever went wrong stays here: the page sees only that the service
       // is unavailable, and the next request tries again.

@@ -9,10 +9,11 @@
 // that requests arriving meanwhile wait for its credential instead of each
 // running one. A refresh that answers sets the token (empty: signed out) and
 // expires_at from a second reading of the clock plus the credential's
-// lifetime; one that fails, however, answers 503 and leaves the session as
-// it was, still expired. An empty token answers 401. Site and token are
-// copied and the lock released before the exchange, so exchanges run side
-// by side.
+// lifetime; one that fails, however (a run still going at the refresh
+// limit of cloud_run_limits included: it is killed then), answers 503 and
+// leaves the session as it was, still expired, and the slot free for the
+// next request. An empty token answers 401. Site and token are copied and
+// the lock released before the exchange, so exchanges run side by side.
 //
 // The exchange (cloud_exchange.hpp) runs on the blocking pool through the
 // given transport; an address it cannot build, a failed send or body, 502.

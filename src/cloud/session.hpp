@@ -5,7 +5,8 @@
 // empty until the first sign-in and never emptied again.
 //
 // A request to the cloud service takes the slot (send_cloud_request.hpp); a
-// credential refresh keeps it across the runtime's run, so requests meanwhile
+// credential refresh keeps it across the runtime's run (killed once the
+// refresh limit of cloud_run_limits.hpp has passed), so requests meanwhile
 // wait for the refreshed credential instead of running a refresh of their
 // own. Its waiters are suspended tasks, never blocked workers.
 

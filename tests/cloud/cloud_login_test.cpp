@@ -1,5 +1,6 @@
 // cloud_login_task against the stand-in runtime's cloud runs: what counts as
-// a credential in each mode, and the texts of the failures.
+// a credential in each mode, the texts of the failures, and the end of a run
+// that outlasts its time limit.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cloud/cloud_login.hpp"
+#include "cloud/cloud_run_limits.hpp"
 #include "common/local_runtime/runtime_control.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
+#include "common/process_watch.hpp"
 #include "common/scoped_environment.hpp"
 
 namespace cloud_test {
@@ -42,7 +46,12 @@ class CloudLoginTest : public ::testing::TestWithParam<LoginCase> {
   support::Result<std::string> run(const Json& turn, AuthorizationMode mode) {
     const std::string key = mode == AuthorizationMode::sign_in ? "cloud-login" : "cloud-refresh";
     control_.behave(key, {{"turns", Json::array({turn})}});
-    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), mode);
+    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), mode, limit_of(mode));
+  }
+
+  static std::chrono::milliseconds limit_of(AuthorizationMode mode) {
+    const cloud::CloudRunLimits limits;
+    return mode == AuthorizationMode::sign_in ? limits.sign_in : limits.refresh;
   }
 
   test_support::local_runtime::RuntimeControl control_;
@@ -119,7 +128,8 @@ TEST_F(CloudLoginTest, TheRunGetsOneArgumentAndReadsNullInput) {
 }
 
 TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
-  const auto answer = cloud::cloud_login_task("/nonexistent/vanto-local", AuthorizationMode::sign_in);
+  const auto answer = cloud::cloud_login_task("/nonexistent/vanto-local", AuthorizationMode::sign_in,
+                                              limit_of(AuthorizationMode::sign_in));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), std::error_code(ENOENT, std::generic_category()).message());
 }
@@ -127,7 +137,8 @@ TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
 TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStreams) {
   control_.behave("cloud-login", {{"turns", Json::array({{{"stdout", hex64}, {"keep_pipes_ms", 50000}}})}});
   auto answer = std::async(std::launch::async, [] {
-    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in);
+    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
+                                   limit_of(AuthorizationMode::sign_in));
   });
   const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
   ASSERT_TRUE(keeper);
@@ -139,6 +150,45 @@ TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStr
   const auto credential = answer.get();
   ASSERT_TRUE(credential) << credential.error();
   EXPECT_TRUE(*credential == hex64) << "another credential than the runtime printed";
+}
+
+TEST_F(CloudLoginTest, ARunThatHangsIsKilledAtItsLimitAndSaysSo) {
+  constexpr std::chrono::milliseconds limit{500};
+  for (const auto mode : {AuthorizationMode::sign_in, AuthorizationMode::refresh}) {
+    const std::string key = mode == AuthorizationMode::sign_in ? "cloud-login" : "cloud-refresh";
+    SCOPED_TRACE(key);
+    control_.behave(key, {{"turns", Json::array({{{"hold_until", (control_.folder() / "never").string()}}})}});
+    auto answer = std::async(std::launch::async, [mode, limit] {
+      return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), mode, limit);
+    });
+    const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // A loaded machine may kill the run before it has recorded its turn.
+    const auto turns = control_.records({.event = "turn", .key = key});
+    if (!answered) {
+      for (const auto& turn : turns) ::kill(turn["pid"].get<int>(), SIGKILL);
+    }
+    ASSERT_TRUE(answered) << "the run was waited for beyond its limit";
+    const auto credential = answer.get();
+    ASSERT_FALSE(credential);
+    EXPECT_EQ(credential.error(), "The sign-in did not finish within 500 milliseconds.");
+    for (const auto& turn : turns) {
+      EXPECT_FALSE(test_support::process_running(turn["pid"].get<int>())) << "the run is still there";
+    }
+  }
+}
+
+TEST(CloudLoginTimedOutText, NamesTheLimitInItsLargestWholeUnit) {
+  using namespace std::chrono_literals;
+  const std::pair<std::chrono::milliseconds, std::string> cases[] = {
+      {10min, "The sign-in did not finish within 10 minutes."},
+      {1min, "The sign-in did not finish within 1 minute."},
+      {60s, "The sign-in did not finish within 1 minute."},
+      {90s, "The sign-in did not finish within 90 seconds."},
+      {1s, "The sign-in did not finish within 1 second."},
+      {1500ms, "The sign-in did not finish within 1500 milliseconds."},
+      {1ms, "The sign-in did not finish within 1 millisecond."},
+  };
+  for (const auto& [limit, text] : cases) EXPECT_EQ(cloud::timed_out_text(limit), text) << limit.count() << " ms";
 }
 
 }  // namespace

@@ -13,13 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cloud/cloud_run_limits.hpp"
 #include "cloud/cloud_site.hpp"
 #include "cloud/monotonic_clock.hpp"
 #include "cloud/send_cloud_request.hpp"
 #include "cloud_commands_fixture.hpp"
+#include "common/process_watch.hpp"
 #include "project_sessions/local_runtime_path.hpp"
 #include "support/text/whitespace.hpp"
 
@@ -237,6 +240,28 @@ TEST_F(CloudProjects, AFailedSignInKeepsTheEarlierSession) {
   EXPECT_EQ(now->token, earlier->token);
   EXPECT_EQ(now->expires_at, earlier->expires_at);
   EXPECT_EQ(service_.requests().size(), 1u);
+}
+
+TEST_F(CloudProjects, AHungSignInIsKilledAtItsLimitAndAnswersWithTheEarlierSessionKept) {
+  ASSERT_EQ(list(), sans_and_mono.dump());
+  const auto earlier = session();
+  ASSERT_TRUE(shell_.app().manage(std::make_shared<cloud::CloudRunLimits>(
+      cloud::CloudRunLimits{.sign_in = std::chrono::milliseconds(500), .refresh = std::chrono::seconds(60)})));
+  const auto never = shell_.resources() / "never";
+  sign_in_turns({{{"hold_until", never.string()}}});
+
+  auto hung = shell_.start_call("launcher", "cloud_projects");
+  const bool answered = hung.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  // Whatever happened, nothing stays held for the application's end.
+  std::ofstream(never).put('\n');
+  ASSERT_TRUE(answered) << "the sign-in was waited for beyond its limit";
+  EXPECT_EQ(project_sessions_test::answer_text(hung.get()),
+            error("The sign-in did not finish within 500 milliseconds."));
+  const auto runs = shell_.control().records({.event = "turn", .key = "cloud-login"});
+  for (std::size_t later = 1; later < runs.size(); ++later) {
+    EXPECT_FALSE(test_support::process_running(runs[later]["pid"].get<int>())) << "the hung run is still there";
+  }
+  EXPECT_EQ(session_token(), earlier->token);
 }
 
 TEST_F(CloudProjects, AListStatusOutside2xxIsShownWithItsReasonAndTheNewSessionStays) {

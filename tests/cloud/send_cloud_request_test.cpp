@@ -8,12 +8,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cloud/bearer_credential.hpp"
+#include "cloud/cloud_run_limits.hpp"
 #include "cloud_fixture.hpp"
+#include "common/process_watch.hpp"
 
 namespace cloud_test {
 namespace {
@@ -176,6 +180,37 @@ TEST_F(SendCloudRequestTest, RequestsDuringAHeldRefreshWaitForItAndRunNoOtherRef
   for (auto& pending : waiting) EXPECT_EQ(answer_of(pending).status, 200);
   EXPECT_EQ(refresh_runs(), 1u);
   EXPECT_EQ(bearers(service_), std::vector<std::string>(4, "second"));
+}
+
+TEST_F(SendCloudRequestTest, AHungRefreshIs503AtItsLimitAndTheNextRequestTakesTheSlot) {
+  ASSERT_TRUE(app_.app().manage(std::make_shared<cloud::CloudRunLimits>(
+      cloud::CloudRunLimits{.sign_in = std::chrono::minutes(10), .refresh = std::chrono::milliseconds(500)})));
+  const auto never = resources_.path() / "never";
+  refresh_turns(Json::array({{{"hold_until", never.string()}}}));
+  sign_in(first_token);
+  clock_->advance(cloud::credential_lifetime);
+
+  // The second waits for the slot behind the first's refresh, then runs a
+  // refresh of its own, which hangs too.
+  auto hung = send(fonts_request());
+  auto behind = send(fonts_request());
+  const auto first = answer_of(hung);
+  const auto second = answer_of(behind);
+  const auto hung_runs = control_.records({.event = "turn", .key = "cloud-refresh"});
+  // Whatever happened, nothing stays held for the application's end.
+  std::ofstream(never).put('\n');
+  expect_bare(first, 503);
+  expect_bare(second, 503);
+  for (const auto& run : hung_runs) {
+    EXPECT_FALSE(test_support::process_running(run["pid"].get<int>())) << "a hung run is still there";
+  }
+  EXPECT_EQ(refresh_runs(), 0u) << "a hung run ended by itself";
+
+  // The slot is free again: a sign-in takes it, and its fresh session serves.
+  auto signing_in = std::async(std::launch::async, [this] { sign_in(second_token); });
+  ASSERT_EQ(signing_in.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the slot is still held";
+  EXPECT_EQ(fonts().status, 200);
+  EXPECT_THAT(bearers(service_), ElementsAre("second"));
 }
 
 TEST_F(SendCloudRequestTest, HeldServiceAnswersDelayNoOtherRequest) {

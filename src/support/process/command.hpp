@@ -31,6 +31,12 @@ struct Command {
   Stdio stdin_mode = Stdio::inherit;
   Stdio stdout_mode = Stdio::inherit;
   Stdio stderr_mode = Stdio::inherit;
+  // SIGKILL reaches the child when the thread that started it ends, and so
+  // whenever this program ends, by SIGKILL too: a run it no longer waits for
+  // cannot outlive it. Only for a child its starting thread waits for to the
+  // end, as run_to_completion does: the end of that thread alone kills it
+  // too. The tie is the child's own; the processes it starts have none.
+  bool die_with_starting_thread = false;
 };
 
 }  // namespace support::process

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -86,10 +88,25 @@ OwnedFd exit_watch(int pid) {
   return OwnedFd(fd < 0 ? -1 : static_cast<int>(fd));
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long poll() may wait: until the deadline (rounded up, so that a wake
+// is never early), for good without one.
+int poll_timeout(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max()));
+}
+
+bool past(const std::optional<Clock::time_point>& deadline) { return deadline && Clock::now() >= *deadline; }
+
+enum class Served { all, out_of_time };
+
 // Without a pipe to standard input (the child reads /dev/null) `input` is
-// closed from the start and only the captures are served.
-Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Capture, 2> captures,
-                const OwnedFd& child_exit) {
+// closed from the start and only the captures are served. At the deadline
+// the pipes are left as they are.
+Result<Served> exchange(WritePipe& input, std::string_view stdin_bytes, std::array<Capture, 2>& captures,
+                        int child_exit, const std::optional<Clock::time_point>& deadline) {
   if (stdin_bytes.empty()) {
     input.close();
   } else if (const int error = make_nonblocking(input.native_handle()); error != 0) {
@@ -98,17 +115,20 @@ Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Captur
   std::vector<char> buffer(read_chunk_size);
 
   while (input.is_open() || captures[0].pipe.is_open() || captures[1].pipe.is_open()) {
+    if (past(deadline)) return Served::out_of_time;
     // A closed pipe's descriptor is -1, which poll() skips.
     std::array<pollfd, 4> watched{{
         {input.native_handle(), POLLOUT, 0},
         {captures[0].pipe.native_handle(), POLLIN, 0},
         {captures[1].pipe.native_handle(), POLLIN, 0},
-        {child_exit.get(), POLLIN, 0},
+        {child_exit, POLLIN, 0},
     }};
-    if (::poll(watched.data(), watched.size(), -1) == -1) {
+    const int ready = ::poll(watched.data(), watched.size(), poll_timeout(deadline));
+    if (ready == -1) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
     }
+    if (ready == 0) continue;
     if (watched[0].revents != 0) TRY(write_ready(input, stdin_bytes));
     for (std::size_t index = 0; index < captures.size(); ++index) {
       if (watched[index + 1].revents != 0) TRY(read_ready(captures[index], buffer));
@@ -118,35 +138,64 @@ Status exchange(WritePipe input, std::string_view stdin_bytes, std::array<Captur
       for (Capture& capture : captures) TRY(drain_and_close(capture, buffer));
     }
   }
-  return ok();
+  return Served::all;
+}
+
+// Waits for the child's end until the deadline: through its exit watch, or,
+// on a system without one, by looking every few milliseconds.
+Result<Served> await_end(Child& child, const OwnedFd& exit_watch, const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return Served::all;
+  constexpr int look_again_ms = 10;
+  while (true) {
+    TRY_ASSIGN(const auto status, child.try_wait());
+    if (status) return Served::all;
+    if (past(deadline)) return Served::out_of_time;
+    pollfd watched{exit_watch.get(), POLLIN, 0};
+    const int timeout = exit_watch.is_open() ? poll_timeout(deadline) : std::min(poll_timeout(deadline), look_again_ms);
+    if (::poll(&watched, 1, timeout) == -1 && errno != EINTR) return fail(os_error_text(errno));
+  }
 }
 
 }  // namespace
 
 Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, OutputLimits limits,
-                                 ReadUntil until) {
+                                 ReadUntil until, std::optional<std::chrono::milliseconds> time_limit) {
   const bool null_input = command.stdin_mode == Stdio::null;
   if (null_input && !stdin_bytes.empty()) return fail("Input was given for a process that reads /dev/null.");
   if (!null_input) command.stdin_mode = Stdio::piped;
   command.stdout_mode = Stdio::piped;
   command.stderr_mode = Stdio::piped;
+  std::optional<Clock::time_point> deadline;
+  if (time_limit) deadline = Clock::now() + *time_limit;
   TRY_ASSIGN(Child child, spawn(command));
 
   Output output;
-  const OwnedFd child_exit = until == ReadUntil::child_exit ? exit_watch(child.pid()) : OwnedFd();
+  const OwnedFd child_exit = until == ReadUntil::child_exit || deadline ? exit_watch(child.pid()) : OwnedFd();
   auto input = child.take_stdin();
-  const Status exchanged =
-      exchange(input ? std::move(*input) : WritePipe(OwnedFd()),
-               stdin_bytes,
-               {Capture{std::move(*child.take_stdout()), output.stdout_bytes, limits.stdout_bytes, output.stdout_cut},
-                Capture{std::move(*child.take_stderr()), output.stderr_bytes, limits.stderr_bytes, output.stderr_cut}},
-               child_exit);
-  if (!exchanged) {
+  WritePipe input_pipe = input ? std::move(*input) : WritePipe(OwnedFd());
+  std::array<Capture, 2> captures{
+      Capture{std::move(*child.take_stdout()), output.stdout_bytes, limits.stdout_bytes, output.stdout_cut},
+      Capture{std::move(*child.take_stderr()), output.stderr_bytes, limits.stderr_bytes, output.stderr_cut}};
+  auto served =
+      exchange(input_pipe, stdin_bytes, captures, until == ReadUntil::child_exit ? child_exit.get() : -1, deadline);
+  if (served && *served == Served::all) served = await_end(child, child_exit, deadline);
+  if (!served) {
     (void)child.kill();
     (void)child.wait();
-    return fail(exchanged.error());
+    return fail(served.error());
   }
-  TRY_ASSIGN(output.status, child.wait());
+  if (*served == Served::out_of_time) {
+    output.timed_out = true;
+    (void)child.kill();
+    // What the child wrote before its end is kept; a process that inherited
+    // the streams keeps them no longer open for us.
+    input_pipe.close();
+    std::vector<char> buffer(read_chunk_size);
+    TRY_ASSIGN(output.status, child.wait());
+    for (Capture& capture : captures) TRY(drain_and_close(capture, buffer));
+  } else {
+    TRY_ASSIGN(output.status, child.wait());
+  }
   output.signal = child.ending_signal();
   return output;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -39,6 +40,9 @@ struct Output {
   // The stream held more than its limit let us keep.
   bool stdout_cut = false;
   bool stderr_cut = false;
+  // The time limit passed first: the child was killed then (status and
+  // signal tell how it ended: SIGKILL, unless it had just ended by itself).
+  bool timed_out = false;
 };
 
 // BLOCKING: starts the command, writes stdin_bytes to its standard input and
@@ -58,7 +62,14 @@ struct Output {
 // The call returns when both output streams are closed and the child has
 // ended; a grandchild that inherited the output streams and keeps them open
 // holds it up until it closes them too, unless `until` is child_exit.
+//
+// With a time limit, counted from the call, the wait for all that ends there
+// at the latest: the child is killed (SIGKILL) and reaped, what the pipes
+// hold then is taken and they are closed, and the output is marked
+// timed_out. The calling thread waits in poll() on the pipes and the child's
+// exit, never beyond the limit, whatever a grandchild does with the streams.
 Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {}, OutputLimits limits = {},
-                                 ReadUntil until = ReadUntil::pipes_closed);
+                                 ReadUntil until = ReadUntil::pipes_closed,
+                                 std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
 
 }  // namespace support::process

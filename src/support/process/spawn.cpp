@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,6 +16,7 @@
 
 #include "support/os_error.hpp"
 #include "support/process/owned_fd.hpp"
+#include "support/process/tied_start.hpp"
 #include "support/process/write_signals.hpp"
 
 namespace support::process {
@@ -140,30 +143,62 @@ Status reset_signals(SpawnAttributes& attributes) {
   return status_of(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 }
 
-// Connects one standard stream of the child; for a piped one, returns the
-// parent's end and leaves the child's end in child_ends until the spawn is
-// done.
-Result<std::optional<OwnedFd>> connect_stream(Stdio mode, int stream_fd, FileActions& actions,
-                                              std::vector<OwnedFd>& child_ends) {
+// One standard stream of the child: the descriptor it is made from (closed
+// for an inherited stream) and, for a piped one, the parent's end.
+struct StreamEnds {
+  OwnedFd child_end;
+  std::optional<OwnedFd> parent_end;
+};
+
+Result<StreamEnds> stream_ends(Stdio mode, int stream_fd) {
+  const bool child_reads = stream_fd == STDIN_FILENO;
   switch (mode) {
     case Stdio::inherit:
-      return std::optional<OwnedFd>();
+      return StreamEnds{};
     case Stdio::null: {
-      const int flags = stream_fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-      TRY(status_of(posix_spawn_file_actions_addopen(actions.get(), stream_fd, "/dev/null", flags, 0)));
-      return std::optional<OwnedFd>();
+      const int fd = ::open("/dev/null", (child_reads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+      if (fd == -1) return fail(os_error_text(errno));
+      TRY_ASSIGN(OwnedFd null_device, above_standard_streams(OwnedFd(fd)));
+      return StreamEnds{.child_end = std::move(null_device), .parent_end = std::nullopt};
     }
     case Stdio::piped: {
       TRY_ASSIGN(PipeEnds pipe, make_pipe());
-      const bool child_reads = stream_fd == STDIN_FILENO;
       OwnedFd child_end = std::move(child_reads ? pipe.read_end : pipe.write_end);
       OwnedFd parent_end = std::move(child_reads ? pipe.write_end : pipe.read_end);
-      TRY(status_of(posix_spawn_file_actions_adddup2(actions.get(), child_end.get(), stream_fd)));
-      child_ends.push_back(std::move(child_end));
-      return std::optional<OwnedFd>(std::move(parent_end));
+      return StreamEnds{.child_end = std::move(child_end), .parent_end = std::move(parent_end)};
     }
   }
   return fail("Unknown standard stream mode.");
+}
+
+// The descriptor each standard stream is made from; -1 for an inherited one.
+std::array<int, 3> stream_sources(const std::array<StreamEnds, 3>& streams) {
+  return {streams[0].child_end.get(), streams[1].child_end.get(), streams[2].child_end.get()};
+}
+
+Result<pid_t> start_spawned(const std::filesystem::path& program, const Command& command, std::vector<char*>& argv,
+                            std::vector<char*>& envp, const std::array<int, 3>& sources) {
+  FileActions actions;
+  TRY(status_of(actions.init_error()));
+  for (int stream = 0; stream < 3; ++stream) {
+    const int source = sources[static_cast<std::size_t>(stream)];
+    if (source >= 0) TRY(status_of(posix_spawn_file_actions_adddup2(actions.get(), source, stream)));
+  }
+  // Descriptors opened without close-on-exec elsewhere in this program (by
+  // libraries, or by another thread between its open and fcntl) stay out.
+  TRY(status_of(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1)));
+  if (command.working_directory) {
+    TRY(status_of(posix_spawn_file_actions_addchdir_np(actions.get(), command.working_directory->c_str())));
+  }
+
+  SpawnAttributes attributes;
+  TRY(reset_signals(attributes));
+
+  // glibc reports a failed exec (missing program, no permission, bad
+  // working directory) here, as the result of posix_spawn.
+  pid_t pid = -1;
+  TRY(status_of(posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())));
+  return pid;
 }
 
 }  // namespace
@@ -187,29 +222,24 @@ Result<Child> spawn(const Command& command) {
   std::vector<std::string> environment_strings = child_environment(command);
   std::vector<char*> envp = null_terminated(environment_strings);
 
-  FileActions actions;
-  TRY(status_of(actions.init_error()));
-  std::vector<OwnedFd> child_ends;
-  TRY_ASSIGN(auto stdin_end, connect_stream(command.stdin_mode, STDIN_FILENO, actions, child_ends));
-  TRY_ASSIGN(auto stdout_end, connect_stream(command.stdout_mode, STDOUT_FILENO, actions, child_ends));
-  TRY_ASSIGN(auto stderr_end, connect_stream(command.stderr_mode, STDERR_FILENO, actions, child_ends));
-  // Descriptors opened without close-on-exec elsewhere in this program (by
-  // libraries, or by another thread between its open and fcntl) stay out.
-  TRY(status_of(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1)));
-  if (command.working_directory) {
-    TRY(status_of(posix_spawn_file_actions_addchdir_np(actions.get(), command.working_directory->c_str())));
-  }
+  std::array<StreamEnds, 3> streams;
+  TRY_ASSIGN(streams[0], stream_ends(command.stdin_mode, STDIN_FILENO));
+  TRY_ASSIGN(streams[1], stream_ends(command.stdout_mode, STDOUT_FILENO));
+  TRY_ASSIGN(streams[2], stream_ends(command.stderr_mode, STDERR_FILENO));
+  const std::array<int, 3> sources = stream_sources(streams);
 
-  SpawnAttributes attributes;
-  TRY(reset_signals(attributes));
-
-  // glibc reports a failed exec (missing program, no permission, bad
-  // working directory) here, as the result of posix_spawn.
   pid_t pid = -1;
-  const int spawn_error =
-      posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
-  TRY(status_of(spawn_error));
-  child_ends.clear();
+  if (command.die_with_starting_thread) {
+    const auto& folder = command.working_directory;
+    TRY_ASSIGN(pid, detail::start_tied({.program = program.c_str(),
+                                        .argv = argv.data(),
+                                        .envp = envp.data(),
+                                        .streams = sources,
+                                        .working_directory = folder ? folder->c_str() : nullptr}));
+  } else {
+    TRY_ASSIGN(pid, start_spawned(program, command, argv, envp, sources));
+  }
+  for (StreamEnds& stream : streams) stream.child_end.close();
 
   auto write_pipe = [](std::optional<OwnedFd>& fd) {
     return fd ? std::optional<WritePipe>(WritePipe(std::move(*fd))) : std::nullopt;
@@ -217,7 +247,8 @@ Result<Child> spawn(const Command& command) {
   auto read_pipe = [](std::optional<OwnedFd>& fd) {
     return fd ? std::optional<ReadPipe>(ReadPipe(std::move(*fd))) : std::nullopt;
   };
-  return Child(pid, write_pipe(stdin_end), read_pipe(stdout_end), read_pipe(stderr_end));
+  return Child(pid, write_pipe(streams[0].parent_end), read_pipe(streams[1].parent_end),
+               read_pipe(streams[2].parent_end));
 }
 
 }  // namespace support::process

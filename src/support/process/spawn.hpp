@@ -6,9 +6,11 @@
 
 namespace support::process {
 
-// Starts command.program with posix_spawn. A program that cannot be started
-// (missing, not executable, bad working directory) is an error here, with the
-// system's text for it ("No such file or directory"), not a child that exits.
+// Starts command.program with posix_spawn, or, for a child that dies with
+// its starting thread, with fork and exec (posix_spawn cannot make that
+// tie). A program that cannot be started (missing, not executable, bad
+// working directory) is an error here, with the system's text for it ("No
+// such file or directory"), not a child that exits.
 //
 // The child gets only its three standard streams: no other descriptor of
 // this program reaches it. Its signal mask is empty and SIGPIPE and SIGXFSZ

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,7 +39,11 @@ int usage() {
               "  raise SIGNAL       print 'stopping' on stderr, then end by SIGNAL (its default action)\n"
               "  flood BYTES        print 'ready', then BYTES of 'o' to stdout and of 'e' to stderr\n"
               "  sleep              print 'sleeping', read stdin to end of file, sleep 2 minutes\n"
-              "  close-stdin        close stdin, print 'closed', sleep 2 minutes\n");
+              "  close-stdin        close stdin, print 'closed', sleep 2 minutes\n"
+              "  close-outputs      close stdout and stderr, sleep 2 minutes\n"
+              "  keep-outputs       start a child that keeps stdout and stderr open for 2 minutes,\n"
+              "                     print its pid, exit 0\n"
+              "  note-pid FILE      write the pid into FILE (whole, by a rename), sleep 2 minutes\n");
   return 2;
 }
 
@@ -135,6 +140,32 @@ int sleep_with_stdin_closed() {
   return 0;
 }
 
+int sleep_with_outputs_closed() {
+  ::close(STDOUT_FILENO);
+  ::close(STDERR_FILENO);
+  ::sleep(120);
+  return 0;
+}
+
+int leave_a_child_keeping_the_outputs() {
+  const pid_t keeper = ::fork();
+  if (keeper == -1) return 92;
+  if (keeper == 0) {
+    ::sleep(120);
+    ::_exit(0);
+  }
+  print(std::to_string(keeper) + "\n");
+  return 0;
+}
+
+int note_pid_then_sleep(const std::string& file) {
+  const std::string partial = file + ".partial";
+  std::ofstream(partial) << ::getpid() << "\n";
+  if (std::rename(partial.c_str(), file.c_str()) != 0) return 93;
+  ::sleep(120);
+  return 0;
+}
+
 int end_by_signal(int signal_number) {
   write_fully(STDERR_FILENO, "stopping\n");
   std::signal(signal_number, SIG_DFL);
@@ -159,5 +190,8 @@ int main(int argc, char** argv) {
   if (mode == "flood" && rest.size() == 1) return flood(std::stoul(rest[0]));
   if (mode == "sleep") return sleep_after_end_of_input();
   if (mode == "close-stdin") return sleep_with_stdin_closed();
+  if (mode == "close-outputs") return sleep_with_outputs_closed();
+  if (mode == "keep-outputs") return leave_a_child_keeping_the_outputs();
+  if (mode == "note-pid" && rest.size() == 1) return note_pid_then_sleep(rest[0]);
   return usage();
 }

@@ -6,10 +6,15 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "helper_process.hpp"
@@ -168,6 +173,67 @@ TEST(RunToCompletion, InputBytesForADevNullInputAreRefusedBeforeAnythingStarts) 
   auto output = run_to_completion(command, "input");
   ASSERT_FALSE(output);
   EXPECT_EQ(output.error(), "Input was given for a process that reads /dev/null.");
+}
+
+// run_to_completion on a thread of its own, so that a run that does not
+// come back fails the test instead of holding it.
+std::optional<support::Result<support::process::Output>> within_patience(
+    std::function<support::Result<support::process::Output>()> run) {
+  auto told = std::make_shared<std::promise<support::Result<support::process::Output>>>();
+  auto answer = told->get_future();
+  std::thread([told, run = std::move(run)] { told->set_value(run()); }).detach();
+  if (answer.wait_for(process_test::patience) != std::future_status::ready) return std::nullopt;
+  return answer.get();
+}
+
+TEST(RunToCompletion, ATimeLimitKillsAndReapsWhatHasNotEnded) {
+  using support::process::ReadUntil;
+  constexpr std::chrono::milliseconds limit{200};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    ReadUntil until;
+  };
+  const Case cases[] = {
+      {"a child that never ends, read to the pipes' close", {"sleep"}, ReadUntil::pipes_closed},
+      {"a child that never ends, read to its exit", {"sleep"}, ReadUntil::child_exit},
+      {"a child that closes its streams and runs on", {"close-outputs"}, ReadUntil::pipes_closed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto output = within_patience([&] { return run_to_completion(helper_command(c.args), {}, {}, c.until, limit); });
+    ASSERT_TRUE(output) << "the run did not come back at its limit";
+    ASSERT_TRUE(*output) << output->error();
+    EXPECT_TRUE((*output)->timed_out);
+    EXPECT_EQ((*output)->signal, SIGKILL);
+    EXPECT_EQ((*output)->status, 128 + SIGKILL);
+  }
+}
+
+TEST(RunToCompletion, ATimeLimitIsNotHeldUpByAGrandchildKeepingTheStreams) {
+  // Long enough for the helper to start its keeper and end, which the
+  // result shows; the keeper holds the streams for two minutes.
+  constexpr std::chrono::seconds limit{5};
+  auto output = within_patience([&] {
+    return run_to_completion(helper_command({"keep-outputs"}), {}, {}, support::process::ReadUntil::pipes_closed,
+                             limit);
+  });
+  ASSERT_TRUE(output) << "the run did not come back at its limit";
+  ASSERT_TRUE(*output) << output->error();
+  const auto& ended = **output;
+  if (!ended.stdout_bytes.empty()) ::kill(std::stoi(ended.stdout_bytes), SIGKILL);
+  EXPECT_TRUE(ended.timed_out);
+  EXPECT_EQ(ended.status, 0) << "the helper itself did not get to its end within " << limit.count() << " s";
+  EXPECT_EQ(ended.signal, std::nullopt);
+}
+
+TEST(RunToCompletion, ARunWithinItsTimeLimitEndsAsWithoutOne) {
+  auto output = run_to_completion(helper_command({"echo", "4"}), "within", {},
+                                  support::process::ReadUntil::pipes_closed, process_test::patience);
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_FALSE(output->timed_out);
+  EXPECT_EQ(output->status, 4);
+  EXPECT_EQ(output->stdout_bytes, "within");
 }
 
 TEST(RunToCompletion, MissingProgramIsAnError) {

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/temp_dir.hpp"
@@ -44,7 +45,23 @@ std::map<std::string, std::string> lines_as_map(const std::string& text) {
   return entries;
 }
 
-TEST(Spawn, PassesEveryArgumentVerbatimWithoutAShell) {
+// Every property of a start holds both ways: through posix_spawn, and tied
+// to the starting thread through fork and exec.
+class SpawnEitherWay : public testing::TestWithParam<bool> {
+ protected:
+  static Command command_for(std::vector<std::string> args) {
+    Command command = helper_command(std::move(args));
+    command.die_with_starting_thread = GetParam();
+    return command;
+  }
+};
+
+std::string way_name(bool tied) { return tied ? "Tied" : "Spawned"; }
+
+INSTANTIATE_TEST_SUITE_P(Ways, SpawnEitherWay, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& way) { return way_name(way.param); });
+
+TEST_P(SpawnEitherWay, PassesEveryArgumentVerbatimWithoutAShell) {
   const std::vector<std::string> arguments = {
       "plain",
       "",
@@ -61,7 +78,7 @@ TEST(Spawn, PassesEveryArgumentVerbatimWithoutAShell) {
       "--flag=value",
       "Ünïcødé ✓ 漢字",
   };
-  auto output = run_to_completion(helper_command([&] {
+  auto output = run_to_completion(command_for([&] {
     std::vector<std::string> with_mode = {"args"};
     with_mode.insert(with_mode.end(), arguments.begin(), arguments.end());
     return with_mode;
@@ -71,10 +88,10 @@ TEST(Spawn, PassesEveryArgumentVerbatimWithoutAShell) {
   EXPECT_EQ(nlohmann::json::parse(output->stdout_bytes).get<std::vector<std::string>>(), arguments);
 }
 
-TEST(Spawn, AddsAndReplacesEnvironmentVariablesAndInheritsTheRest) {
+TEST_P(SpawnEitherWay, AddsAndReplacesEnvironmentVariablesAndInheritsTheRest) {
   ASSERT_EQ(::setenv("VANTO_PROCESS_TEST_INHERITED", "from parent", 1), 0);
   ASSERT_EQ(::setenv("VANTO_PROCESS_TEST_REPLACED", "old value", 1), 0);
-  Command command = helper_command({"env", "VANTO_PROCESS_TEST_INHERITED", "VANTO_PROCESS_TEST_REPLACED",
+  Command command = command_for({"env", "VANTO_PROCESS_TEST_INHERITED", "VANTO_PROCESS_TEST_REPLACED",
                                     "VANTO_PROCESS_TEST_ADDED", "VANTO_PROCESS_TEST_TWICE"});
   command.extra_env = {{"VANTO_PROCESS_TEST_REPLACED", "new value"},
                        {"VANTO_PROCESS_TEST_ADDED", "with spaces, \"quotes\" and = sign"},
@@ -93,19 +110,19 @@ TEST(Spawn, AddsAndReplacesEnvironmentVariablesAndInheritsTheRest) {
   EXPECT_EQ(found["VANTO_PROCESS_TEST_TWICE"].get<Values>(), Values{"second"});
 }
 
-TEST(Spawn, RunsInTheGivenWorkingDirectory) {
+TEST_P(SpawnEitherWay, RunsInTheGivenWorkingDirectory) {
   test_support::TempDir folder;
-  Command command = helper_command({"pwd"});
+  Command command = command_for({"pwd"});
   command.working_directory = folder.path();
   auto output = run_to_completion(command);
   ASSERT_TRUE(output) << output.error();
   EXPECT_EQ(output->stdout_bytes, std::filesystem::canonical(folder.path()).string() + "\n");
 }
 
-TEST(Spawn, RelativeProgramPathIsTakenFromThisProgramsDirectoryNotTheWorkingDirectory) {
+TEST_P(SpawnEitherWay, RelativeProgramPathIsTakenFromThisProgramsDirectoryNotTheWorkingDirectory) {
   test_support::TempDir folder;
   const std::filesystem::path helper = VANTO_PROCESS_CHILD_HELPER;
-  Command command = helper_command({"exit", "4"});
+  Command command = command_for({"exit", "4"});
   command.program = std::filesystem::relative(helper);
   ASSERT_TRUE(command.program.is_relative());
   command.working_directory = folder.path();
@@ -122,7 +139,7 @@ struct StartFailure {
 
 void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.name; }
 
-class SpawnFailure : public testing::TestWithParam<StartFailure> {};
+class SpawnFailure : public testing::TestWithParam<std::tuple<StartFailure, bool>> {};
 
 std::size_t open_descriptor_count() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
@@ -131,20 +148,22 @@ std::size_t open_descriptor_count() {
 
 TEST_P(SpawnFailure, IsReportedWhenStartingWithTheSystemsTextAndLeaksNoPipe) {
   test_support::TempDir folder;
+  const auto& [failure, tied] = GetParam();
   Command command = helper_command({"exit", "0"});
   command.stdin_mode = Stdio::piped;
   command.stdout_mode = Stdio::piped;
-  GetParam().break_command(command, folder.path());
+  command.die_with_starting_thread = tied;
+  failure.break_command(command, folder.path());
   const std::size_t descriptors_before = open_descriptor_count();
   auto child = spawn(command);
   EXPECT_EQ(open_descriptor_count(), descriptors_before);
   ASSERT_FALSE(child) << "started pid " << child->pid();
-  EXPECT_EQ(child.error(), GetParam().error);
+  EXPECT_EQ(child.error(), failure.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpawnFailure,
-    testing::Values(
+    testing::Combine(testing::Values(
         StartFailure{"MissingProgram",
                      [](Command& command, const auto& folder) { command.program = folder / "no-such-program"; },
                      "No such file or directory"},
@@ -171,13 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{"EmptyEnvironmentName",
                      [](Command& command, const auto&) { command.extra_env.emplace_back("", "c"); },
                      "\"\" is not a valid environment variable name."}),
-    [](const testing::TestParamInfo<StartFailure>& case_info) { return std::string(case_info.param.name); });
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<StartFailure, bool>>& case_info) {
+      return std::string(std::get<0>(case_info.param).name) + way_name(std::get<1>(case_info.param));
+    });
 
-TEST(Spawn, ChildGetsOnlyItsThreeStandardStreams) {
+TEST_P(SpawnEitherWay, ChildGetsOnlyItsThreeStandardStreams) {
   // Opened without close-on-exec, as a careless library would.
   const int stray = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(stray, 0);
-  auto output = run_to_completion(helper_command({"fds"}));
+  auto output = run_to_completion(command_for({"fds"}));
   ::close(stray);
   ASSERT_TRUE(output) << output.error();
   const auto descriptors = lines_as_map(output->stdout_bytes);
@@ -190,8 +212,8 @@ std::string target_of_own(int fd) {
   return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
 }
 
-TEST(Spawn, ConnectsEachStreamAsAsked) {
-  Command command = helper_command({"fds"});
+TEST_P(SpawnEitherWay, ConnectsEachStreamAsAsked) {
+  Command command = command_for({"fds"});
   command.stdin_mode = Stdio::null;
   command.stdout_mode = Stdio::piped;
   command.stderr_mode = Stdio::inherit;
@@ -245,7 +267,7 @@ std::uint64_t ignored_signals_of_this_process() {
 
 // The shell ignores both signals a failed write raises, as main does; its
 // children get their default action back.
-TEST(Spawn, ChildStartsWithTheWriteSignalsAtTheirDefaultAndNoBlockedSignals) {
+TEST_P(SpawnEitherWay, ChildStartsWithTheWriteSignalsAtTheirDefaultAndNoBlockedSignals) {
   SignalStateGuard restore;
   support::process::ignore_write_signals();
   const std::uint64_t write_signals = signal_bit(SIGPIPE) | signal_bit(SIGXFSZ);
@@ -255,7 +277,7 @@ TEST(Spawn, ChildStartsWithTheWriteSignalsAtTheirDefaultAndNoBlockedSignals) {
   sigaddset(&blocked, SIGUSR1);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, nullptr), 0);
 
-  auto output = run_to_completion(helper_command({"signals"}));
+  auto output = run_to_completion(command_for({"signals"}));
   ASSERT_TRUE(output) << output.error();
   const auto masks = lines_as_map(output->stdout_bytes);
   ASSERT_TRUE(masks.contains("SigBlk:") && masks.contains("SigIgn:")) << output->stdout_bytes;

@@ -1,0 +1,17 @@
+#pragma once
+
+// Whether a process, of this program or not, still runs: for tests that
+// check a process ended with another one. A zombie counts as ended (it runs
+// no more, and whoever reaps it may not be this program).
+
+#include <chrono>
+
+namespace test_support {
+
+bool process_running(int pid);
+
+// Polls until the process no longer runs; false when it still runs after
+// `patience`.
+bool ended_within(int pid, std::chrono::milliseconds patience = std::chrono::seconds(30));
+
+}  // namespace test_support
