@@ -32,6 +32,7 @@ using bench::print_line;
 constexpr double in_process_budget = 1.10;
 
 using Clock = std::chrono::steady_clock;
+using support::http::AsyncClient;
 using support::http::Client;
 
 constexpr std::size_t small_size = 256;
@@ -57,24 +58,34 @@ double milliseconds_since(Clock::time_point start) {
 // The transport the editor scheme uses; a phase may swap it.
 struct TransportSlot {
   std::mutex mutex;
-  std::shared_ptr<Client> client;
+  std::shared_ptr<AsyncClient> client;
 
-  std::shared_ptr<Client> get() {
+  std::shared_ptr<AsyncClient> get() {
     std::lock_guard lock(mutex);
     return client;
   }
-  void set(std::shared_ptr<Client> next) {
+  void set(std::shared_ptr<AsyncClient> next) {
     std::lock_guard lock(mutex);
     client = std::move(next);
   }
 };
 
+support::http::ClientSettings settings_keeping(std::size_t kept) {
+  return {.proxy = support::http::ProxyMode::none,
+          .total_time_limit = std::nullopt,
+          .trusted_certificates = std::nullopt,
+          .max_idle_connections = kept,
+          .default_accept = false};
+}
+
+// The direct side's client: the relay's settings, blocking on the caller's thread.
 std::shared_ptr<Client> client_keeping(std::size_t kept) {
-  auto made = Client::create({.proxy = support::http::ProxyMode::none,
-                              .total_time_limit = std::nullopt,
-                              .trusted_certificates = std::nullopt,
-                              .max_idle_connections = kept,
-                              .default_accept = false});
+  auto made = Client::create(settings_keeping(kept));
+  return made ? *made : nullptr;
+}
+
+std::shared_ptr<AsyncClient> transport_keeping(std::size_t kept) {
+  auto made = AsyncClient::create(settings_keeping(kept));
   return made ? *made : nullptr;
 }
 
@@ -262,7 +273,7 @@ bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const
 // With `summary` empty the burst is reported on its own line only.
 bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
                        std::size_t kept, const std::filesystem::path& summary) {
-  if (kept != 0) app.transport().set(client_keeping(kept));
+  if (kept != 0) app.transport().set(transport_keeping(kept));
   Phase phase(app, folder);
   std::atomic<bool> ok{true};
   std::vector<double> relay, direct;

@@ -11,7 +11,8 @@ namespace shell {
 // ".window-state.json" yet) and titles it after the product.
 support::Status prepare_launcher(const framework::App& app);
 
-// Exit: stops every open local project. A close request of a window showing
+// Exit: answers every editor relay under way with 502 and ends the editor
+// transport's I/O thread, then stops every open local project. A close request of a window showing
 // a project: refused, and the project page asked to close. Destroyed: the
 // window's menu state goes and its session is stopped off the UI thread.
 // Focus gained: the window gets its menu bar. Never fails.
