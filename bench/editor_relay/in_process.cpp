@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -28,10 +31,20 @@ using bench::median;
 using bench::p99;
 using bench::print_line;
 
-// What the relay may add to a request made inside the process.
-constexpr double in_process_budget = 1.10;
+// What the relay may add to a request made inside the process: a small
+// request pays for the hand-over to the transport's I/O thread and back,
+// large bodies only for what is moved, never copied.
+constexpr double small_budget = 1.5;
+constexpr double concurrent_budget = 1.5;
+constexpr double large_get_budget = 1.2;
+constexpr double large_post_budget = 1.1;
+// Pending relays a runtime never answers, and how many more threads the
+// program may have while they wait.
+constexpr int pending_relays = 1000;
+constexpr long pending_thread_leeway = 2;
 
 using Clock = std::chrono::steady_clock;
+using support::http::AsyncClient;
 using support::http::Client;
 
 constexpr std::size_t small_size = 256;
@@ -57,24 +70,34 @@ double milliseconds_since(Clock::time_point start) {
 // The transport the editor scheme uses; a phase may swap it.
 struct TransportSlot {
   std::mutex mutex;
-  std::shared_ptr<Client> client;
+  std::shared_ptr<AsyncClient> client;
 
-  std::shared_ptr<Client> get() {
+  std::shared_ptr<AsyncClient> get() {
     std::lock_guard lock(mutex);
     return client;
   }
-  void set(std::shared_ptr<Client> next) {
+  void set(std::shared_ptr<AsyncClient> next) {
     std::lock_guard lock(mutex);
     client = std::move(next);
   }
 };
 
+support::http::ClientSettings settings_keeping(std::size_t kept) {
+  return {.proxy = support::http::ProxyMode::none,
+          .total_time_limit = std::nullopt,
+          .trusted_certificates = std::nullopt,
+          .max_idle_connections = kept,
+          .default_accept = false};
+}
+
+// The direct side's client: the relay's settings, blocking on the caller's thread.
 std::shared_ptr<Client> client_keeping(std::size_t kept) {
-  auto made = Client::create({.proxy = support::http::ProxyMode::none,
-                              .total_time_limit = std::nullopt,
-                              .trusted_certificates = std::nullopt,
-                              .max_idle_connections = kept,
-                              .default_accept = false});
+  auto made = Client::create(settings_keeping(kept));
+  return made ? *made : nullptr;
+}
+
+std::shared_ptr<AsyncClient> transport_keeping(std::size_t kept) {
+  auto made = AsyncClient::create(settings_keeping(kept));
   return made ? *made : nullptr;
 }
 
@@ -109,13 +132,21 @@ class RelayApp {
   }
   void drop_session() { (*sessions_->lock())->erase("launcher"); }
 
-  // BLOCKING: one request of editor-1, as its page would make it.
-  framework::SchemeResponse send(const std::string& method, const std::string& path, std::string body) {
+  // One request of editor-1, as its page would make it; its answer to come.
+  std::future<framework::SchemeResponse> start(const std::string& method, const std::string& path,
+                                               std::string body = {}) {
     auto pending = app_.platform().request(
         "editor-1", editor_protocol::scheme,
         {.method = method, .uri = "vanto-editor://localhost" + path, .headers = {}, .body = std::move(body)});
-    if (!pending) return {.status = 0, .headers = {}, .body = {}};
-    return pending->get();
+    if (pending) return std::move(*pending);
+    std::promise<framework::SchemeResponse> refused;
+    refused.set_value({.status = 0, .headers = {}, .body = {}});
+    return refused.get_future();
+  }
+
+  // BLOCKING: the same, waited for.
+  framework::SchemeResponse send(const std::string& method, const std::string& path, std::string body) {
+    return start(method, path, std::move(body)).get();
   }
 
  private:
@@ -219,12 +250,13 @@ constexpr const char* direct_baseline = "the same requests straight to the stand
 
 // The summary row of a sequence timed request by request: the median ratio
 // and the ratio of the 99th percentiles.
-void summarize(const std::filesystem::path& summary, const std::string& figure, const Timings& timings) {
+void summarize(const std::filesystem::path& summary, const std::string& figure, const Timings& timings,
+               double budget) {
   char spread[32];
   std::snprintf(spread, sizeof(spread), "p99 %.2fx", p99(timings.relay) / p99(timings.direct));
   (void)bench::append_summary_row(summary, bench::ratio_row(figure, direct_baseline,
                                                             median(timings.relay) / median(timings.direct), spread,
-                                                            in_process_budget));
+                                                            budget));
 }
 
 bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
@@ -235,9 +267,9 @@ bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const
     if (!small.ok) return false;
     const std::string what = std::to_string(counts.small_gets) + " sequential small GETs";
     print_line({what + ", median", median(small.relay), median(small.direct), "ms", phase.relay_connections(),
-                phase.direct_connections(), in_process_budget});
+                phase.direct_connections(), small_budget});
     print_line({what + ", p99", p99(small.relay), p99(small.direct), "ms", 0, 0, 0});
-    summarize(summary, "editor relay small GET, in process", small);
+    summarize(summary, "editor relay small GET, in process", small, small_budget);
   }
   const std::string large_body(large_size, 'u');
   {
@@ -245,16 +277,16 @@ bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const
     const Timings gets = interleaved(phase, counts.large_transfers, "GET", "/big", "", large_size);
     if (!gets.ok) return false;
     print_line({std::to_string(counts.large_transfers) + " GETs of 1 MiB, median", median(gets.relay),
-                median(gets.direct), "ms", phase.relay_connections(), phase.direct_connections(), in_process_budget});
-    summarize(summary, "editor relay 1 MiB GET, in process", gets);
+                median(gets.direct), "ms", phase.relay_connections(), phase.direct_connections(), large_get_budget});
+    summarize(summary, "editor relay 1 MiB GET, in process", gets, large_get_budget);
   }
   {
     Phase phase(app, folder);
     const Timings posts = interleaved(phase, counts.large_transfers, "POST", "/small", large_body, small_size);
     if (!posts.ok) return false;
     print_line({std::to_string(counts.large_transfers) + " POSTs of 1 MiB, median", median(posts.relay),
-                median(posts.direct), "ms", phase.relay_connections(), phase.direct_connections(), in_process_budget});
-    summarize(summary, "editor relay 1 MiB POST, in process", posts);
+                median(posts.direct), "ms", phase.relay_connections(), phase.direct_connections(), large_post_budget});
+    summarize(summary, "editor relay 1 MiB POST, in process", posts, large_post_budget);
   }
   return true;
 }
@@ -262,7 +294,7 @@ bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const
 // With `summary` empty the burst is reported on its own line only.
 bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
                        std::size_t kept, const std::filesystem::path& summary) {
-  if (kept != 0) app.transport().set(client_keeping(kept));
+  if (kept != 0) app.transport().set(transport_keeping(kept));
   Phase phase(app, folder);
   std::atomic<bool> ok{true};
   std::vector<double> relay, direct;
@@ -280,13 +312,62 @@ bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const
                      std::to_string(counts.requests_per_requester) + " small GETs";
   if (kept != 0) what += ", " + std::to_string(kept) + " kept";
   print_line({what + ", median round", median(relay), median(direct), "ms", phase.relay_connections(),
-              phase.direct_connections(), summary.empty() ? 0 : in_process_budget});
+              phase.direct_connections(), summary.empty() ? 0 : concurrent_budget});
   if (!summary.empty()) {
     (void)bench::append_summary_row(
         summary, bench::ratio_row("editor relay " + std::to_string(counts.requesters) + " concurrent, in process",
                                   direct_baseline, median(relay) / median(direct),
-                                  "rounds " + bench::ratio_spread(relay, direct), in_process_budget));
+                                  "rounds " + bench::ratio_spread(relay, direct), concurrent_budget));
   }
+  return true;
+}
+
+long threads_of_this_process() {
+  long count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Relays the runtime accepts and never answers: the program's threads are
+// counted before and once every one has reached the runtime; the session's
+// end (its transport group cancelled, as the shell's close does) answers
+// them all.
+bool report_pending(RelayApp& app, const std::filesystem::path& folder, const std::filesystem::path& summary) {
+  Phase phase(app, folder);
+  if (!phase.relay("GET", "/small", "", small_size)) return false;
+  const std::size_t connected = phase.relay_connections();
+  const long before = threads_of_this_process();
+  std::vector<std::future<framework::SchemeResponse>> pending;
+  for (int i = 0; i < pending_relays; ++i) pending.push_back(app.start("GET", "/never?n=" + std::to_string(i)));
+  // Each count is itself a connection the runtime accepts.
+  std::size_t counts = 0;
+  const auto arrived = [&] { return phase.relay_connections() - connected - ++counts; };
+  const auto give_up = Clock::now() + std::chrono::seconds(120);
+  bool all_arrived = false;
+  while (!(all_arrived = arrived() >= static_cast<std::size_t>(pending_relays)) && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const long during = threads_of_this_process();
+  app.transport().get()->cancel("editor-1");
+  bool all_answered = true;
+  for (auto& request : pending) {
+    if (request.wait_for(std::chrono::seconds(60)) != std::future_status::ready || request.get().status != 502)
+      all_answered = false;
+  }
+  if (!note(all_arrived && all_answered, "the pending relays did not all reach the runtime and end 502")) return false;
+
+  const long added = during - before;
+  std::printf("  %d pending relays: %ld threads before, %ld while they wait (%+ld; target within %ld)\n",
+              pending_relays, before, during, added, pending_thread_leeway);
+  char result[64];
+  std::snprintf(result, sizeof(result), "%+ld threads (%ld -> %ld)", added, before, during);
+  char target[32];
+  std::snprintf(target, sizeof(target), "within %ld", pending_thread_leeway);
+  (void)bench::append_summary_row(summary, {.figure = "editor relay 1,000 pending relays, in process",
+                                            .baseline = "the program's threads before them",
+                                            .result = result,
+                                            .spread = "-",
+                                            .target = target,
+                                            .meets = std::abs(added) <= pending_thread_leeway});
   return true;
 }
 
@@ -306,6 +387,7 @@ bool run_in_process(const InProcessCounts& counts, const std::filesystem::path& 
   ok = ok && report_concurrent(app, folder.path(), counts, 0, summary);
   // For sizing the editor transport: the same burst with the client's default.
   ok = ok && report_concurrent(app, folder.path(), counts, default_kept, {});
+  ok = ok && report_pending(app, folder.path(), summary);
   if (!ok) std::fprintf(stderr, "a request failed or answered wrongly: %s\n", first_failure.c_str());
   return ok;
 }

@@ -24,7 +24,7 @@ using bench::median;
 using bench::print_line;
 
 // What the relay may add to a request as a page makes it.
-constexpr double page_budget = 1.5;
+constexpr double page_budget = 1.2;
 
 using support::Json;
 using namespace std::chrono_literals;

@@ -6,37 +6,73 @@
 #include "editor_protocol/bare_status.hpp"
 #include "editor_protocol/relay_exchange.hpp"
 #include "editor_protocol/runtime_address.hpp"
+#include "project_sessions/local_session.hpp"
+#include "support/tasks/task.hpp"
+#include "support/tasks/with_lock.hpp"
 
 namespace editor_protocol {
 
-support::tasks::Task<void> handle_editor_request(framework::App app, framework::Label requester,
-                                                 std::shared_ptr<support::http::Client> transport,
-                                                 framework::SchemeRequest request,
-                                                 framework::SchemeResponder responder) {
-  // A poisoned map lock counts as no session.
-  auto address = co_await live_runtime_address(app, requester);
-  if (!address || !*address) {
-    responder.respond(bare_status(503));
-    co_return;
-  }
-  auto outgoing = relayed_request(**address, std::move(request));
-  if (!outgoing) {
-    // Refused as the gate refuses it; relays the gate started never get here.
-    responder.respond(bare_status(403));
-    co_return;
-  }
+namespace {
 
-  // The answer goes out from the blocking thread that received it: the page
-  // need not wait for a worker to take the task up again. Named before the
-  // co_await: GCC 12 mishandles a capturing closure built inside the awaited
-  // expression.
-  auto exchange = [transport = std::move(transport), outgoing = std::move(*outgoing), responder] {
-    auto answer = transport->send(outgoing);
-    responder.respond(answer ? page_answer(std::move(*answer)) : bare_status(502));
+// One request on its way, as the gate passed it on.
+struct Relay {
+  framework::Label requester;
+  std::shared_ptr<support::http::AsyncClient> transport;
+  framework::SchemeRequest request;
+  framework::SchemeResponder responder;
+};
+
+// Under the map's lock: the lookup, and the exchange handed to the
+// transport. The status to answer when no exchange was started.
+std::optional<int> start_under_lock(project_sessions::LocalSessions& sessions, Relay& relay) {
+  auto address = live_session_address(sessions, relay.requester);
+  if (!address) return 503;
+  auto outgoing = relayed_request(*address, std::move(relay.request));
+  // Refused as the gate refuses it; relays the gate started never get here.
+  if (!outgoing) return 403;
+  // The I/O thread answers: the page need not wait for any other thread.
+  auto answer = [responder = relay.responder](support::Result<support::http::Response> exchanged) {
+    responder.respond(exchanged ? page_answer(std::move(*exchanged)) : bare_status(502));
   };
-  // A failure of the job itself leaves the responder unanswered, which
-  // answers 500 once its last copy has gone.
-  (void)co_await app.runtime().run_blocking(std::move(exchange));
+  if (!relay.transport->send(std::move(*outgoing), relay.requester, std::move(answer))) return 502;
+  return std::nullopt;
+}
+
+void answer_unless_started(const Relay& relay, std::optional<int> status) {
+  if (status) relay.responder.respond(bare_status(*status));
+}
+
+// The map was held when the request came: the relay waits for it as a
+// suspended task, holding no thread.
+support::tasks::Task<void> relay_once_free(framework::App app,
+                                           std::shared_ptr<project_sessions::LocalSessionMap> sessions, Relay relay) {
+  auto start = [&relay](project_sessions::LocalSessions& map) { return start_under_lock(map, relay); };
+  auto started = co_await support::tasks::with_lock(app.runtime(), *sessions, std::move(start));
+  // A poisoned map lock counts as no session.
+  answer_unless_started(relay, started ? *started : std::optional<int>(503));
+}
+
+}  // namespace
+
+void relay_editor_request(const framework::App& app, framework::Label requester,
+                          std::shared_ptr<support::http::AsyncClient> transport, framework::SchemeRequest request,
+                          framework::SchemeResponder responder) {
+  Relay relay{.requester = std::move(requester),
+              .transport = std::move(transport),
+              .request = std::move(request),
+              .responder = std::move(responder)};
+  auto sessions = app.state<project_sessions::LocalSessionMap>();
+  if (!sessions) return answer_unless_started(relay, 503);
+  std::optional<int> status;
+  {
+    auto attempt = sessions->try_lock();
+    if (!attempt) {
+      (void)app.runtime().spawn(relay_once_free(app, std::move(sessions), std::move(relay)));
+      return;
+    }
+    status = *attempt ? start_under_lock(***attempt, relay) : std::optional<int>(503);
+  }
+  answer_unless_started(relay, status);
 }
 
 }  // namespace editor_protocol

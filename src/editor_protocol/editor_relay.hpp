@@ -1,32 +1,46 @@
 #pragma once
 
-// The relay of one editor request to its project's runtime, a task of its
-// own for each request the gate lets through (editor_scheme.hpp):
-//   1. the live session of the requesting editor web view is looked up and
-//      its runtime's address copied (runtime_address.hpp); none: 503;
-//   2. the request goes to that address (relay_exchange.hpp) through the
-//      shared editor transport, on the blocking pool, so that a runtime slow
-//      to answer, or never answering, holds no worker and no other request;
-//      a failed exchange, a body cut short included: 502;
-//   3. the runtime's status, its passed headers and its whole body go back;
-//      a passed header HTTP cannot carry (a CR, LF or NUL in its value) makes
-//      it a bare 502, as every scheme answer is held to (framework/scheme.hpp).
+// The relay of one editor request to its project's runtime, for each
+// request the gate lets through (editor_scheme.hpp):
+//   1. the live session of the requesting editor web view is looked up under
+//      the map's lock and its runtime's address copied
+//      (runtime_address.hpp); none, or a poisoned lock: 503;
+//   2. the request for that address (relay_exchange.hpp) is handed to the
+//      shared editor transport, still under the lock (a hand-over in memory:
+//      the transport's I/O thread does the network work), in the group of
+//      the requester's label; then the lock is released;
+//   3. the transport's I/O thread answers when the exchange ends: the
+//      runtime's status, its passed headers and its whole body; a failed
+//      exchange, a body cut short included: 502; a passed header HTTP
+//      cannot carry (a CR, LF or NUL in its value) makes it a bare 502, as
+//      every scheme answer is held to (framework/scheme.hpp).
 // Every request is answered exactly once; the scheme's own answers are bare
 // statuses. Bodies are held whole and moved from the page's request to the
 // transport and from the runtime's answer to the responder, never copied.
+//
+// Nothing holds a thread while it waits. The lock is tried where the gate
+// runs (the UI thread), which never waits for it: only when another holds it
+// (open_project does, for up to 45 s) does the relay become a task, which is
+// suspended until the lock's release (support/tasks/with_lock.hpp). A runtime
+// slow to answer, or never answering, costs its exchanges a socket each on
+// the I/O thread.
+//
+// Because the hand-over happens under the map's lock, a session's end, which
+// takes the session out of the map first and then cancels its group
+// (project_sessions/runtime_connections.hpp), finds every exchange its page
+// started: each is answered 502 at once, whether its runtime ever answers.
 
 #include <memory>
 
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
-#include "support/http/client.hpp"
-#include "support/tasks/task.hpp"
+#include "support/http/async_client.hpp"
 
 namespace editor_protocol {
 
-support::tasks::Task<void> handle_editor_request(framework::App app, framework::Label requester,
-                                                 std::shared_ptr<support::http::Client> transport,
-                                                 framework::SchemeRequest request,
-                                                 framework::SchemeResponder responder);
+// Returns at once; the answer comes through the responder.
+void relay_editor_request(const framework::App& app, framework::Label requester,
+                          std::shared_ptr<support::http::AsyncClient> transport, framework::SchemeRequest request,
+                          framework::SchemeResponder responder);
 
 }  // namespace editor_protocol

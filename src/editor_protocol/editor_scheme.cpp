@@ -10,23 +10,22 @@
 
 namespace editor_protocol {
 
-
-support::Result<std::shared_ptr<support::http::Client>> build_editor_transport() {
-  return support::http::Client::create({.proxy = support::http::ProxyMode::none,
+support::Result<std::shared_ptr<support::http::AsyncClient>> build_editor_transport() {
+  return support::http::AsyncClient::create({.proxy = support::http::ProxyMode::none,
                                         .total_time_limit = std::nullopt,
                                         .trusted_certificates = std::nullopt,
                                         .max_idle_connections = editor_kept_connections,
                                         .default_accept = false});
 }
 
-void accept_editor_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
+void accept_editor_request(const std::shared_ptr<support::http::AsyncClient>& transport, const framework::App& app,
                            const framework::Label& webview, framework::SchemeRequest request,
                            framework::SchemeResponder responder) {
   if (!project_windows::is_editor_label(webview) || !is_allowed_editor_request(request)) {
     responder.respond(bare_status(403));
     return;
   }
-  (void)app.runtime().spawn(handle_editor_request(app, webview, transport, std::move(request), std::move(responder)));
+  relay_editor_request(app, webview, transport, std::move(request), std::move(responder));
 }
 
 }  // namespace editor_protocol

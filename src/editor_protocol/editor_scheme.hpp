@@ -8,9 +8,10 @@
 // the requester is an editor web view ("editor-…"), the request's address
 // belongs to the editor origin (is_editor_origin_url) and its first "origin"
 // header, when it has one, is exactly "vanto-editor://localhost" or
-// "http://vanto-editor.localhost". A request that passes goes to
-// handle_editor_request (editor_relay.hpp) as a task of its own, which is
-// never awaited; the gate itself does no input or output and never blocks.
+// "http://vanto-editor.localhost". A request that passes goes on to the
+// relay (editor_relay.hpp), which looks its session up here when the map is
+// free and becomes a task of its own, never awaited, when it is not; the
+// gate itself does no input or output and never blocks.
 
 #include <cstddef>
 #include <memory>
@@ -19,23 +20,25 @@
 #include "editor_protocol/editor_request_gate.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
-#include "support/http/client.hpp"
+#include "support/http/async_client.hpp"
 
 namespace editor_protocol {
 
-// Idle connections the editor transport keeps to the runtimes. Sized from the
-// relay benchmark (bench/editor_relay): with 64 kept, its bursts of 64
-// concurrent requests open each connection once; with the client's default
-// of 16, every burst closed 48 connections and opened them again.
+// Idle connections the editor transport keeps to the runtimes, in its one
+// connection cache. Sized from the relay benchmark (bench/editor_relay):
+// with 64 kept, its bursts of 64 concurrent requests open each connection
+// once; with the client's default of 16, every burst closed 48 connections
+// and opened them again.
 inline constexpr std::size_t editor_kept_connections = 64;
 
-// The editor transport, shared by every relay: no system proxy, no redirects
-// followed, no time limit, and no Accept header of its own, so the runtime
-// sees only what the page sent.
-support::Result<std::shared_ptr<support::http::Client>> build_editor_transport();
+// The editor transport, shared by every relay: exchanges driven by one I/O
+// thread of its own (support/http/async_client.hpp), no system proxy, no
+// redirects followed, no time limit, and no Accept header of its own, so
+// the runtime sees only what the page sent.
+support::Result<std::shared_ptr<support::http::AsyncClient>> build_editor_transport();
 
 // The gate for every request of the scheme.
-void accept_editor_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
+void accept_editor_request(const std::shared_ptr<support::http::AsyncClient>& transport, const framework::App& app,
                            const framework::Label& webview, framework::SchemeRequest request,
                            framework::SchemeResponder responder);
 

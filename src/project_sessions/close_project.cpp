@@ -30,6 +30,8 @@ support::Status end_local_session(const framework::App& app, const framework::We
   TRY(session_for_editor(*sessions, caller, active_editor_view_required_text));
   TRY(caller.close());
   auto ending = sessions->extract(window);
+  // Out of the map, so no relay starts for it any more: those under way end now.
+  end_editor_relays(app, ending.mapped().editor_label);
   stop_local_session(ending.mapped());
   close_idle_runtime_connections(app);
   return support::ok();

@@ -15,9 +15,10 @@
 //     a local caller, with the map locked: the poisoned lock's text; no
 //     session under the window's label, or one of another editor: "Active
 //     editor view required"; the web view closed (the framework's text: the
-//     session stays, its runtime running); the session removed, stopped
-//     (stop_local_session: up to 5 seconds, never killed) and dropped, which
-//     deletes its workspace; then the map released;
+//     session stays, its runtime running); the session removed, the relays
+//     its page has under way answered 502 (end_editor_relays), the session
+//     stopped (stop_local_session: up to 5 seconds, never killed) and
+//     dropped, which deletes its workspace; then the map released;
 //  4. "close-window": the window destroyed, no further close request (the
 //     framework's text);
 //  5. otherwise the window titled with the product name (product_name; a

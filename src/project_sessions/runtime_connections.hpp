@@ -1,28 +1,48 @@
 #pragma once
 
-// The editor transport's kept connections to the runtimes.
+// The editor transport's exchanges with the runtimes and the connections it
+// keeps to them, as the paths that end sessions see them.
+//
+// A session's end cancels the relays its editor page still has under way
+// (the transport's group of the page's label): each is answered 502 at
+// once, whether the runtime would ever answer or not, so no page request
+// outlives its session. The relay hands its exchange over under the map's
+// lock (editor_protocol/editor_relay.hpp), so a cancel made once the session
+// is out of the map finds every one of them.
 //
 // The transport keeps idle connections for the next relay. When a runtime
-// ends, the connections kept to it stay half open in this process until a
-// later relay happens to reuse the transfer that holds them, which may be
-// never; so the paths that end a session close the kept connections once
-// its runtime has been stopped. Connections to runtimes still running are
+// ends, the connections kept to it would stay half open in this process;
+// so the paths that end a session close the kept connections once its
+// runtime has been stopped. Connections to runtimes still running are
 // closed with them and are opened again by their next relay.
+//
+// The program's exit ends the transport itself: every relay still under way
+// is answered 502, and its I/O thread ends.
 
 #include <memory>
 
 #include "framework/app.hpp"
-#include "support/http/client.hpp"
+#include "framework/labels.hpp"
+#include "support/http/async_client.hpp"
 
 namespace project_sessions {
 
 // Shared state: the transport the editor scheme relays through.
 struct RuntimeConnections {
-  std::shared_ptr<support::http::Client> editor_transport;
+  std::shared_ptr<support::http::AsyncClient> editor_transport;
 };
+
+// Cancels the relays of the editor web view `editor` under way; nothing
+// without the shared state. Returns at once. Any thread.
+void end_editor_relays(const framework::App& app, const framework::Label& editor);
 
 // Closes the editor transport's idle connections; nothing without the
 // shared state. Any thread.
 void close_idle_runtime_connections(const framework::App& app);
+
+// At the program's exit: every relay under way answered 502, every
+// connection closed, the transport's I/O thread ended; later relays are
+// answered 502 at once. BLOCKING until that thread has ended.
+void end_editor_transport(const framework::App& app);
 
 }  // namespace project_sessions

@@ -39,6 +39,7 @@ void session_shutdown_task(framework::App app, framework::Label window) {
     removed.emplace(std::move(found->second));
     (*sessions)->erase(found);
   }
+  end_editor_relays(app, removed->editor_label);
   stop_local_session(*removed);
   close_idle_runtime_connections(app);
 }

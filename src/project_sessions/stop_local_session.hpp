@@ -25,8 +25,9 @@ void stop_local_session(LocalSession& session);
 void stop_local_sessions(std::span<LocalSession*> sessions);
 
 // For the blocking pool when a window is destroyed: removes the session kept
-// under the window's label, if any, releases the lock, then stops the session
-// and drops it. A poisoned lock makes it do nothing.
+// under the window's label, if any, releases the lock, cancels the relays
+// its editor page has under way, then stops the session and drops it. A
+// poisoned lock makes it do nothing.
 void session_shutdown_task(framework::App app, framework::Label window);
 
 }  // namespace project_sessions

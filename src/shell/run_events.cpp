@@ -7,6 +7,7 @@
 #include "framework/ui_lock.hpp"
 #include "project_menu/project_menu.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/runtime_connections.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/labels.hpp"
 #include "project_windows/product_name.hpp"
@@ -21,11 +22,17 @@ bool is_project_webview(const std::string& label) {
 
 // Takes every session out of the map and stops them together, with the lock
 // held throughout: the exit waits up to 5 seconds in all, however many
-// runtimes ignore their closed input. A poisoned lock stops nothing.
+// runtimes ignore their closed input. The editor transport ends first, so
+// every relay under way is answered 502 at once. A poisoned lock stops no
+// session.
 void stop_every_session(const framework::App& app) {
   auto map = app.state<project_sessions::LocalSessionMap>();
-  if (!map) return;
+  if (!map) {
+    project_sessions::end_editor_transport(app);
+    return;
+  }
   auto sessions = framework::lock_serving_ui(app, *map);
+  project_sessions::end_editor_transport(app);
   if (!sessions) return;
   project_sessions::LocalSessions ending;
   ending.swap(**sessions);

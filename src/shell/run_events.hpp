@@ -12,9 +12,10 @@ namespace shell {
 // ".window-state.json" yet) and titles it after the product.
 support::Status prepare_launcher(const framework::App& app);
 
-// Exit: stops every open local project. A close request of a window showing
-// a project: refused, and the project closed (close_project_of_window).
-// Destroyed: the
+// Exit: answers every editor relay under way with 502 and ends the editor
+// transport's I/O thread, then stops every open local project. A close
+// request of a window showing a project: refused, and the project closed
+// (close_project_of_window). Destroyed: the
 // window's menu state goes and its session is stopped off the UI thread.
 // Focus gained: the window gets its menu bar. Never fails.
 void handle_run_event(const framework::App& app, framework::RunEvent& event);

@@ -1,13 +1,15 @@
-// Relays run side by side and hold neither a worker nor the session map
-// while they wait: not for a runtime that does not answer, not for a map that
+// Relays run side by side and hold no thread and not the session map while
+// they wait: not for a runtime that does not answer, not for a map that
 // open_project holds while a project opens.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "relay_fixture.hpp"
@@ -16,7 +18,21 @@
 namespace editor_protocol_test {
 namespace {
 
-constexpr int more_than_the_workers = 6;
+long threads_of_this_process() {
+  long count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Polls until `count` relays wait for the map; false after a generous bound.
+bool all_waiting(const project_sessions::LocalSessionMap& map, std::size_t count) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (map.waiting() < count) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 bool is_ready(std::future<framework::SchemeResponse>& pending) {
   return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -31,12 +47,20 @@ void expect_command_and_other_scheme_answer(std::future<framework::InvokeAnswer>
   EXPECT_EQ(other.get().body, "other");
 }
 
-TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsUpNoOther) {
+// Waiting exchanges are driven by the transport's one I/O thread: however
+// many a runtime leaves unanswered, the program has no more threads.
+TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsNoThreadAndHoldsUpNoOther) {
+  constexpr int never_answered = 300;
+  constexpr long thread_leeway = 2;
   add_session("launcher", "Sans", "editor-1");
+  auto warm = get("editor-1", "vanto-editor://localhost/small");
+  ASSERT_EQ(answer_of(warm).status, 200);
+  const long threads_before = threads_of_this_process();
   std::vector<std::future<framework::SchemeResponse>> never;
-  for (int i = 0; i < more_than_the_workers; ++i)
+  for (int i = 0; i < never_answered; ++i)
     never.push_back(get("editor-1", "vanto-editor://localhost/never?n=" + std::to_string(i)));
-  ASSERT_TRUE(records_reach("Sans", never.size())) << "not every request reached the runtime";
+  ASSERT_TRUE(records_reach("Sans", never.size() + 1)) << "not every request reached the runtime";
+  EXPECT_NEAR(threads_of_this_process(), threads_before, thread_leeway) << "waiting relays hold threads";
 
   auto small = get("editor-1", "vanto-editor://localhost/small");
   EXPECT_EQ(answer_of(small).body.size(), 256u);
@@ -54,14 +78,20 @@ TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsUpNoOther) {
 
 TEST_F(RelayTest, WhileOpenProjectHoldsTheMapRelaysWaitAndThenFindTheInsertedSession) {
   auto session = stand_in_session(control_, projects_.path() / "Sans.ufo", "editor-1");
+  constexpr std::size_t relays = 200;
+  constexpr long thread_leeway = 2;
+  expect_command_and_other_scheme_answer(ping(), other_scheme_request());
+  const long threads_before = threads_of_this_process();
   std::vector<std::future<framework::SchemeResponse>> waiting;
   {
     // As open_project holds it: from its first checks to the insert.
     auto map = sessions().lock();
     ASSERT_TRUE(map);
-    for (int i = 0; i < more_than_the_workers; ++i)
+    for (std::size_t i = 0; i < relays; ++i)
       waiting.push_back(get("editor-1", "vanto-editor://localhost/echo?n=" + std::to_string(i)));
 
+    EXPECT_TRUE(all_waiting(sessions(), relays)) << "not every relay waits for the map";
+    EXPECT_NEAR(threads_of_this_process(), threads_before, thread_leeway) << "relays waiting for the map hold threads";
     expect_command_and_other_scheme_answer(ping(), other_scheme_request());
     for (auto& pending : waiting) EXPECT_FALSE(is_ready(pending)) << "answered without the map";
 

@@ -62,8 +62,7 @@ void RelayTest::SetUp() {
 }
 
 void RelayTest::TearDown() {
-  // A relay waiting on a runtime that never answers holds a blocking-pool
-  // thread, which the application's end waits for: the runtimes go first.
+  // The runtimes go first, so that nothing the test started outlives it.
   if (auto map = sessions_->lock()) {
     for (auto& [window, session] : **map) {
       (void)session.child.kill();

@@ -181,7 +181,7 @@ TEST_F(HostileRuntime, ARuntimeFloodingBothOutputsKeepsServingAndTheProgramAnswe
 
 // A runtime that pays no attention to its closed input and never answers a
 // relayed request: the close ends the session after its wait and leaves the
-// runtime running; the request under way answers once the runtime is gone.
+// runtime running; the request under way is answered 502 by the close.
 TEST_F(HostileRuntime, ACloseCompletesBesideARuntimeThatIgnoresItsInputAndNeverAnswers) {
   const Footprint before = settled();
   shell_.control().behave("Deaf.ufo", {{"on_stdin_eof", "ignore"}});
@@ -193,13 +193,11 @@ TEST_F(HostileRuntime, ACloseCompletesBesideARuntimeThatIgnoresItsInputAndNeverA
   EXPECT_EQ(shell_.close(session.editor), "null");
   EXPECT_THAT(shell_.sessions(), testing::IsEmpty());
   EXPECT_TRUE(shell_.control().wait_for({.event = "stdin_eof", .pid = session.pid}));
+  EXPECT_EQ(status_of(never), 502);
   EXPECT_TRUE(process_running(session.pid)) << "a stop never terminates the runtime";
 
   kill_if_running(session.pid);
-  EXPECT_EQ(status_of(never), 502);
-  // The close dropped the kept transfers while this one was out; it comes
-  // back with no connection, holding only libcurl's wake-up socket pair.
-  expect_back_to(before, 2);
+  expect_back_to(before);
 }
 
 // At exit every runtime's input closes at once and all share one wait: the
@@ -217,9 +215,8 @@ TEST(HostileRuntimeExit, ClosesEveryRuntimesInputBeforeWaitingForAny) {
   auto never = editor_get(shell, deaf.editor, "/never");
   ASSERT_TRUE(shell.control().wait_for({.event = "request", .pid = deaf.pid}));
 
-  // The run's end is waited for, not the harness's: its blocking pool still
-  // holds the request the deaf runtime never answers.
   shell.app().exit(0);
+  EXPECT_EQ(status_of(never), 502) << "the exit left a relay unanswered";
   ASSERT_TRUE(eventually([&] { return shell.harness().ended(); }, std::chrono::seconds(30)));
   std::vector<std::string> order;
   for (const Json& record : shell.control().records()) {

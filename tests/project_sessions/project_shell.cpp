@@ -25,13 +25,15 @@ ProjectShell::ProjectShell()
   fs::create_directories(projects_);
 }
 
-framework::Status ProjectShell::start(std::size_t workers, std::vector<framework::Label> windows) {
+framework::Status ProjectShell::start(std::size_t workers, std::vector<framework::Label> windows,
+                                     std::size_t blocking_threads) {
   auto context = test_support::minimal_context(std::move(windows));
   context.config.product_name = test_product_name;
   return harness_.start_with(
       [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
         shell::StartupOptions options;
         options.runtime.workers = workers;
+        options.runtime.max_blocking_threads = blocking_threads;
         options.resource_dir = resources_.path();
         options.make_platform =
             [&platform](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {

@@ -28,6 +28,7 @@
 #include "framework/invocation.hpp"
 #include "project_sessions/local_session.hpp"
 #include "support/json.hpp"
+#include "support/tasks/runtime.hpp"
 
 namespace project_sessions_test {
 
@@ -50,9 +51,10 @@ class ProjectShell {
   ProjectShell(const ProjectShell&) = delete;
   ProjectShell& operator=(const ProjectShell&) = delete;
 
-  // Starts the shell with `workers` workers and one window (with its own web
-  // view) per label.
-  framework::Status start(std::size_t workers = 2, std::vector<framework::Label> windows = launcher_windows);
+  // Starts the shell with `workers` workers, at most `blocking_threads`
+  // blocking-pool threads and one window (with its own web view) per label.
+  framework::Status start(std::size_t workers = 2, std::vector<framework::Label> windows = launcher_windows,
+                          std::size_t blocking_threads = support::tasks::Runtime::Options{}.max_blocking_threads);
 
   const framework::App& app() const { return harness_.app(); }
   platform::headless::HeadlessPlatform& platform() const { return harness_.platform(); }

@@ -22,10 +22,7 @@ namespace support::http {
 
 namespace {
 
-struct HeaderListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using HeaderList = std::unique_ptr<curl_slist, HeaderListFree>;
+using HeaderList = CurlHeaderList;
 
 template <class Value>
 Status set_option(CURL* easy, CURLoption option, Value value) {
@@ -137,17 +134,6 @@ std::string too_large_text(const BodyReceiver& receiver) {
   return "The response body is larger than " + std::to_string(receiver.max_bytes.value_or(0)) + " bytes.";
 }
 
-// What the callbacks of one transfer fill in.
-struct Reception {
-  CURL* easy = nullptr;
-  const BodyReceiver* receiver = nullptr;
-  const Progress* progress = nullptr;
-  ResponseHeadReader head;
-  std::uint64_t body_bytes = 0;  // taken so far, in `body` or by the sink
-  std::string body;
-  std::optional<std::string> failure;  // set when a callback could not go on
-};
-
 std::string callback_failure_text() {
   try {
     throw;
@@ -165,88 +151,85 @@ std::optional<std::uint64_t> announced_length(CURL* easy) {
   return static_cast<std::uint64_t>(length);
 }
 
+}  // namespace
+
 // Returning fewer bytes than given makes libcurl abort the transfer; the
 // callbacks must not let an exception cross libcurl's C frames.
-std::size_t receive_header_line(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& reception = *static_cast<Reception*>(user);
+std::size_t CurlExchange::receive_header_line(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& exchange = *static_cast<CurlExchange*>(self);
   const std::size_t bytes = size * count;
   try {
-    reception.head.add_line(std::string_view(data, bytes));
+    exchange.head_.add_line(std::string_view(data, bytes));
     return bytes;
   } catch (...) {
-    reception.failure = callback_failure_text();
+    exchange.failure_ = callback_failure_text();
     return 0;
   }
 }
 
-std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& reception = *static_cast<Reception*>(user);
+std::size_t CurlExchange::receive_body(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& exchange = *static_cast<CurlExchange*>(self);
   const std::size_t bytes = size * count;
   try {
-    const BodyReceiver& receiver = *reception.receiver;
-    if (receiver.max_bytes && bytes > *receiver.max_bytes - reception.body_bytes) {
-      reception.failure = too_large_text(receiver);
+    const BodyReceiver& receiver = *exchange.receiver_;
+    if (receiver.max_bytes && bytes > *receiver.max_bytes - exchange.body_bytes_) {
+      exchange.failure_ = too_large_text(receiver);
       return 0;
     }
     // The whole body in one allocation when its length is announced (a body
     // that turns out longer still grows). An announced length too large to
     // hold fails the exchange here, as the body itself would later.
-    if (reception.body_bytes == 0 && !receiver.sink) {
-      if (auto length = announced_length(reception.easy)) reception.body.reserve(*length);
+    if (exchange.body_bytes_ == 0 && !receiver.sink) {
+      if (auto length = announced_length(exchange.easy_)) exchange.body_.reserve(*length);
     }
-    reception.body_bytes += bytes;
+    exchange.body_bytes_ += bytes;
     if (receiver.sink) {
       if (auto taken = receiver.sink(std::string_view(data, bytes)); !taken) {
-        reception.failure = std::move(taken).error();
+        exchange.failure_ = std::move(taken).error();
         return 0;
       }
     } else {
-      reception.body.append(data, bytes);
+      exchange.body_.append(data, bytes);
     }
-    if (reception.progress->on_chunk) reception.progress->on_chunk(bytes, announced_length(reception.easy));
+    if (exchange.progress_->on_chunk) exchange.progress_->on_chunk(bytes, announced_length(exchange.easy_));
     return bytes;
   } catch (...) {
-    reception.failure = callback_failure_text();
+    exchange.failure_ = callback_failure_text();
     return 0;
   }
 }
 
-}  // namespace
-
-Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
-                              const BodyReceiver& receiver, const Progress& progress) {
+Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const Request& request) {
   TRY(check_request(request));
-  TRY_ASSIGN(const HeaderList headers, header_list(request, settings));
-  Reception reception{.easy = easy,
-                      .receiver = &receiver,
-                      .progress = &progress,
-                      .head = {},
-                      .body_bytes = 0,
-                      .body = {},
-                      .failure = {}};
-  std::array<char, CURL_ERROR_SIZE> error_detail{};
-
+  TRY_ASSIGN(headers_, header_list(request, settings));
+  easy_ = easy;
   TRY(set_transport(easy, settings));
   TRY(set_option(easy, CURLOPT_URL, request.url.c_str()));
   TRY(set_method_and_body(easy, request));
-  TRY(set_option(easy, CURLOPT_HTTPHEADER, headers.get()));
-  TRY(set_option(easy, CURLOPT_HEADERFUNCTION, &receive_header_line));
-  TRY(set_option(easy, CURLOPT_HEADERDATA, static_cast<void*>(&reception)));
-  TRY(set_option(easy, CURLOPT_WRITEFUNCTION, &receive_body));
-  TRY(set_option(easy, CURLOPT_WRITEDATA, static_cast<void*>(&reception)));
-  TRY(set_option(easy, CURLOPT_ERRORBUFFER, error_detail.data()));
-  TRY(set_announced_length_limit(easy, request, receiver));
+  TRY(set_option(easy, CURLOPT_HTTPHEADER, headers_.get()));
+  TRY(set_option(easy, CURLOPT_HEADERFUNCTION, &CurlExchange::receive_header_line));
+  TRY(set_option(easy, CURLOPT_HEADERDATA, static_cast<void*>(this)));
+  TRY(set_option(easy, CURLOPT_WRITEFUNCTION, &CurlExchange::receive_body));
+  TRY(set_option(easy, CURLOPT_WRITEDATA, static_cast<void*>(this)));
+  TRY(set_option(easy, CURLOPT_ERRORBUFFER, error_detail_.data()));
+  return set_announced_length_limit(easy, request, *receiver_);
+}
 
-  const CURLcode code = curl_easy_perform(easy);
-  if (reception.failure) return fail(*reception.failure);
-  if (code == CURLE_FILESIZE_EXCEEDED) return fail(too_large_text(receiver));
-  if (code != CURLE_OK) return fail(describe_curl_error(code, error_detail.data()));
+Result<Response> CurlExchange::outcome(CURLcode code) {
+  if (failure_) return fail(*failure_);
+  if (code == CURLE_FILESIZE_EXCEEDED) return fail(too_large_text(*receiver_));
+  if (code != CURLE_OK) return fail(describe_curl_error(code, error_detail_.data()));
 
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  return Response{.status = static_cast<int>(status),
-                  .headers = reception.head.take_headers(),
-                  .body = std::move(reception.body)};
+  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  return Response{.status = static_cast<int>(status), .headers = head_.take_headers(), .body = std::move(body_)};
+}
+
+Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
+                              const BodyReceiver& receiver, const Progress& progress) {
+  CurlExchange exchange(receiver, progress);
+  TRY(exchange.prepare(easy, settings, request));
+  return exchange.outcome(curl_easy_perform(easy));
 }
 
 }  // namespace support::http

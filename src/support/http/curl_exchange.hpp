@@ -1,17 +1,67 @@
 #pragma once
 
-// One request/response exchange on one libcurl easy handle.
+// One request/response exchange on one libcurl easy handle: the options it
+// sets and what its callbacks gather while libcurl moves the bytes. The
+// blocking Client runs it to its end with curl_easy_perform (run_exchange);
+// AsyncClient adds the prepared handle to its multi handle and reads the
+// outcome once the multi handle reports the transfer done. Either way the
+// request goes out the same, option for option.
 
 #include <curl/curl.h>
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "support/http/client.hpp"
 #include "support/http/message.hpp"
+#include "support/http/response_head_reader.hpp"
 #include "support/result.hpp"
 
 namespace support::http {
 
-// BLOCKING. `easy` has default options (apart from its share); the
-// exchange sets every option it relies on.
+struct CurlHeaderListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListFree>;
+
+class CurlExchange {
+ public:
+  // `receiver` and `progress` are read while the transfer runs: they, and
+  // this object, stay where they are until the outcome has been read.
+  CurlExchange(const BodyReceiver& receiver, const Progress& progress) : receiver_(&receiver), progress_(&progress) {}
+  CurlExchange(const CurlExchange&) = delete;
+  CurlExchange& operator=(const CurlExchange&) = delete;
+
+  // Checks the request and sets every option the exchange relies on, on an
+  // easy handle with default options (apart from its share). libcurl reads
+  // the request where it is, its body included (never copied): it must stay
+  // there, unchanged, until the transfer has ended.
+  Status prepare(CURL* easy, const ClientSettings& settings, const Request& request);
+
+  // What the exchange came to once libcurl has ended the transfer with
+  // `code`: the response, its body moved out, or the error text.
+  Result<Response> outcome(CURLcode code);
+
+ private:
+  static std::size_t receive_header_line(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* self);
+
+  CURL* easy_ = nullptr;
+  const BodyReceiver* receiver_;
+  const Progress* progress_;
+  CurlHeaderList headers_;
+  ResponseHeadReader head_;
+  std::uint64_t body_bytes_ = 0;  // taken so far, in `body_` or by the sink
+  std::string body_;
+  std::optional<std::string> failure_;  // set when a callback could not go on
+  std::array<char, CURL_ERROR_SIZE> error_detail_{};
+};
+
+// BLOCKING. The exchange run to its end on `easy` (default options apart
+// from its share).
 Result<Response> run_exchange(CURL* easy, const ClientSettings& settings, const Request& request,
                               const BodyReceiver& receiver, const Progress& progress);
 

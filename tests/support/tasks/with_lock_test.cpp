@@ -1,4 +1,4 @@
-// Taking a PoisonMutex from tasks without parking workers on it.
+// Taking a PoisonMutex from tasks without holding a thread while it is taken.
 
 #include "support/tasks/with_lock.hpp"
 
@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -37,11 +38,17 @@ Task<Result<Taken>> take_and_add(Runtime& runtime, PoisonMutex<int>& mutex, int 
 
 Task<int> quick(int value) { co_return value; }
 
-// Polls until the blocking pool has `count` threads: a taker that found the
-// lock held is then waiting for it there. False after a generous bound.
-bool blocking_threads_reach(Runtime& runtime, std::size_t count) {
+long threads_of_this_process() {
+  long count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Polls until `count` takers wait for the lock; false after a generous bound.
+template <class T>
+bool takers_waiting(const PoisonMutex<T>& mutex, std::size_t count) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (runtime.blocking().thread_count() < count) {
+  while (mutex.waiting() < count) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -69,11 +76,17 @@ TEST(WithLock, AFreeLockIsTakenOnTheTasksOwnWorker) {
   EXPECT_FALSE((*taken)->on_blocking_pool);
 }
 
-TEST(WithLock, WhileAnotherHoldsTheLockItsTakersWaitOnTheBlockingPoolAndTheWorkersServeOtherTasks) {
+// Many more takers than workers wait while another holds the lock: none
+// holds a thread meanwhile, the workers serve other tasks, and after the
+// release every taker's steps run once, on a worker, under the lock.
+TEST(WithLock, WhileAnotherHoldsTheLockItsTakersHoldNoThreadAndTheWorkersServeOtherTasks) {
   constexpr int workers = 2;
-  constexpr int takers = 6;  // more than there are workers
+  constexpr int takers = 200;
   Runtime runtime({.workers = workers});
   PoisonMutex<int> mutex(0);
+  // The workers have started before the count.
+  ASSERT_EQ(runtime.spawn(quick(1)).wait(), 1);
+  const long threads_before = threads_of_this_process();
 
   std::vector<JoinHandle<Result<Taken>>> waiting;
   {
@@ -81,7 +94,9 @@ TEST(WithLock, WhileAnotherHoldsTheLockItsTakersWaitOnTheBlockingPoolAndTheWorke
     ASSERT_TRUE(held);
     for (int i = 0; i < takers; ++i) waiting.push_back(runtime.spawn(take_and_add(runtime, mutex, 1)));
 
-    ASSERT_TRUE(blocking_threads_reach(runtime, takers)) << "the takers did not all wait on the blocking pool";
+    ASSERT_TRUE(takers_waiting(mutex, takers)) << "the takers did not all wait for the lock";
+    EXPECT_EQ(threads_of_this_process(), threads_before) << "waiting takers hold threads";
+    EXPECT_EQ(runtime.blocking().thread_count(), 0u);
     // The workers are free for a task that needs no lock.
     EXPECT_EQ(runtime.spawn(quick(99)).wait(), 99);
     for (const auto& taker : waiting) EXPECT_FALSE(taker.is_finished()) << "a taker ran while the lock was held";
@@ -90,9 +105,34 @@ TEST(WithLock, WhileAnotherHoldsTheLockItsTakersWaitOnTheBlockingPoolAndTheWorke
   for (auto& taker : waiting) {
     auto taken = std::move(taker).wait();
     ASSERT_TRUE(taken && *taken) << (taken ? taken->error() : taken.error());
-    EXPECT_TRUE((*taken)->on_blocking_pool) << "a taker that found the lock held took it on a worker";
+    EXPECT_TRUE((*taken)->on_worker) << "a taker that waited took the lock off the workers";
   }
   EXPECT_EQ(*mutex.lock().value(), takers) << "every taker's steps ran once, each under the lock";
+  EXPECT_EQ(mutex.waiting(), 0u);
+}
+
+// Takers racing with blocking takers and with each other, on few workers:
+// each gets the lock in the end, and none is left waiting while it is free.
+TEST(WithLock, TakersWaitingBesideBlockingTakersAllGetTheLock) {
+  constexpr int tasks = 2000;
+  constexpr int blocking_rounds = 2000;
+  Runtime runtime({.workers = 2});
+  PoisonMutex<int> mutex(0);
+  std::thread blocking([&mutex] {
+    for (int i = 0; i < blocking_rounds; ++i) {
+      auto guard = mutex.lock();
+      ASSERT_TRUE(guard);
+      ++**guard;
+    }
+  });
+  std::vector<JoinHandle<Result<Taken>>> takers;
+  for (int i = 0; i < tasks; ++i) takers.push_back(runtime.spawn(take_and_add(runtime, mutex, 1)));
+  blocking.join();
+  for (auto& taker : takers) {
+    auto taken = std::move(taker).wait();
+    ASSERT_TRUE(taken && *taken) << (taken ? taken->error() : taken.error());
+  }
+  EXPECT_EQ(*mutex.lock().value(), tasks + blocking_rounds);
 }
 
 TEST(WithLock, APoisonedLockAnswersThePoisonedTextWithoutRunningTheSteps) {
@@ -117,7 +157,7 @@ TEST(WithLock, APoisonedLockAnswersThePoisonedTextWithoutRunningTheSteps) {
       try {
         auto guard = mutex.lock();
         taker.emplace(runtime.spawn(take()));
-        EXPECT_TRUE(blocking_threads_reach(runtime, 1));
+        EXPECT_TRUE(takers_waiting(mutex, 1));
         throw std::runtime_error("the holder failed");
       } catch (const std::runtime_error&) {
       }
@@ -141,9 +181,9 @@ TEST(WithLock, StepsThatThrowPoisonTheLockOnEitherPath) {
   };
 
   PoisonMutex<int> free_mutex(0);
-  auto on_worker = runtime.spawn(failing(free_mutex)).wait();
-  ASSERT_FALSE(on_worker);
-  EXPECT_EQ(on_worker.error(), "task failed: half-changed");
+  auto at_once = runtime.spawn(failing(free_mutex)).wait();
+  ASSERT_FALSE(at_once);
+  EXPECT_EQ(at_once.error(), "task failed: half-changed");
   EXPECT_TRUE(free_mutex.is_poisoned());
 
   PoisonMutex<int> held_mutex(0);
@@ -151,12 +191,11 @@ TEST(WithLock, StepsThatThrowPoisonTheLockOnEitherPath) {
   {
     auto held = held_mutex.lock();
     taker.emplace(runtime.spawn(failing(held_mutex)));
-    ASSERT_TRUE(blocking_threads_reach(runtime, 1));
+    ASSERT_TRUE(takers_waiting(held_mutex, 1));
   }
-  auto on_pool = std::move(*taker).wait();
-  ASSERT_TRUE(on_pool) << on_pool.error();
-  ASSERT_FALSE(*on_pool);
-  EXPECT_EQ(on_pool->error(), "task failed: half-changed");
+  auto after_waiting = std::move(*taker).wait();
+  ASSERT_FALSE(after_waiting);
+  EXPECT_EQ(after_waiting.error(), "task failed: half-changed");
   EXPECT_TRUE(held_mutex.is_poisoned());
 }
 

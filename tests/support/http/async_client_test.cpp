@@ -1,0 +1,308 @@
+// The client whose exchanges hold no thread: what it sends and receives is
+// what the blocking client sends and receives; exchanges a server never
+// answers hold no thread and hold up no other; a group is cancelled at
+// once; idle connections close; a shut-down answers what is under way.
+
+#include "support/http/async_client.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/http/loopback_server.hpp"
+#include "common/http/raw_loopback_server.hpp"
+#include "common/http/refusing_port.hpp"
+#include "support/http/client.hpp"
+
+namespace support::http {
+namespace {
+
+using test_support::http::LoopbackServer;
+using test_support::http::raw_response;
+using test_support::http::RawLoopbackServer;
+using test_support::http::RawRequest;
+
+constexpr auto patience = std::chrono::seconds(30);
+
+ClientSettings direct_settings(bool default_accept = true) {
+  return {.proxy = ProxyMode::none,
+          .total_time_limit = {},
+          .trusted_certificates = {},
+          .max_idle_connections = 16,
+          .default_accept = default_accept};
+}
+
+std::shared_ptr<AsyncClient> async_client(bool default_accept = true) {
+  auto client = AsyncClient::create(direct_settings(default_accept));
+  if (!client) throw std::runtime_error(client.error());
+  return *client;
+}
+
+// What one exchange came to, and on which thread the completion ran.
+struct Outcome {
+  Result<Response> answer = fail(std::string("no answer"));
+  std::thread::id thread;
+};
+
+// Sends and gives the future outcome; a send that fails is an outcome too.
+std::future<Outcome> start(const AsyncClient& client, Request request, std::string group = "g") {
+  auto promise = std::make_shared<std::promise<Outcome>>();
+  auto future = promise->get_future();
+  auto sent = client.send(std::move(request), std::move(group), [promise](Result<Response> answer) {
+    promise->set_value({std::move(answer), std::this_thread::get_id()});
+  });
+  if (!sent) promise->set_value({fail(std::move(sent).error()), std::this_thread::get_id()});
+  return future;
+}
+
+Outcome outcome_of(std::future<Outcome>& pending) {
+  if (pending.wait_for(patience) != std::future_status::ready) return {fail(std::string("no answer in time")), {}};
+  return pending.get();
+}
+
+bool is_ready(std::future<Outcome>& pending) { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+long threads_of_this_process() {
+  long count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A loopback port whose connections complete but are never accepted: a
+// request sent there is never read, let alone answered, and no thread of
+// this process serves it.
+class SilentPort {
+ public:
+  SilentPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(socket_, 4096) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("no silent loopback port");
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() { ::close(socket_); }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// The request as the server saw it, for comparing two clients.
+struct Seen {
+  std::string request_line;
+  std::vector<std::string> header_lines;
+  std::string body;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> seen_by(const RawLoopbackServer& server) {
+  std::vector<Seen> seen;
+  for (const RawRequest& request : server.requests()) seen.push_back({request.request_line, request.header_lines, request.body});
+  return seen;
+}
+
+TEST(AsyncClientWire, SendsAndReceivesWhatTheBlockingClientDoes) {
+  struct Case {
+    const char* name;
+    bool default_accept;
+    Request request;
+  };
+  std::string binary;
+  for (int i = 0; i < 300'000; ++i) binary.push_back(static_cast<char>((i * 7) % 256));
+  const std::vector<Case> cases = {
+      {"plain GET", true, {.method = "GET", .url = "/a?b=c", .headers = {}, .body = {}}},
+      {"GET without the default Accept", false, {.method = "GET", .url = "/", .headers = {}, .body = {}}},
+      {"POST with headers in order and a large binary body", false,
+       {.method = "POST",
+        .url = "/upload",
+        .headers = {{"X-First", "1"}, {"accept", "text/css"}, {"X-Empty", ""}, {"Content-Type", "a/b"}},
+        .body = binary}},
+      {"empty POST", true, {.method = "POST", .url = "/", .headers = {}, .body = {}}},
+      {"HEAD", true, {.method = "HEAD", .url = "/h", .headers = {}, .body = {}}},
+      {"any token with a body", true, {.method = "PROPFIND", .url = "/dav", .headers = {}, .body = "<propfind/>"}},
+      {"a path left as it is", true, {.method = "GET", .url = "/a/../b/./c", .headers = {}, .body = {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawLoopbackServer server([](const RawRequest& request) {
+      if (request.request_line.starts_with("HEAD ")) return std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+      return std::string("HTTP/1.1 100 Continue\r\n\r\n") +
+             raw_response(302, {"Location: /elsewhere", "Set-Cookie: a=1", "Set-Cookie: b=2"}, "moved");
+    });
+    Request request = c.request;
+    request.url = server.url(request.url);
+    auto blocking = Client::create(direct_settings(c.default_accept));
+    ASSERT_TRUE(blocking) << blocking.error();
+    const auto sent_blocking = (*blocking)->send(request);
+    const auto client = async_client(c.default_accept);
+    auto pending = start(*client, request);
+    const auto sent_async = outcome_of(pending).answer;
+
+    ASSERT_TRUE(sent_blocking) << sent_blocking.error();
+    ASSERT_TRUE(sent_async) << sent_async.error();
+    EXPECT_EQ(sent_async->status, sent_blocking->status);
+    EXPECT_EQ(sent_async->headers, sent_blocking->headers);
+    EXPECT_TRUE(sent_async->body == sent_blocking->body);
+    const auto seen = seen_by(server);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[1], seen[0]) << "the two clients sent different requests";
+  }
+}
+
+TEST(AsyncClientWire, FailsAsTheBlockingClientFails) {
+  const test_support::http::RefusingPort refusing;
+  const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
+  for (const Request& request : {Request{.method = "GET", .url = url, .headers = {}, .body = {}},
+                                 Request{.method = "GET", .url = url, .headers = {{"X-Bad", "a\r\nb"}}, .body = {}},
+                                 Request{.method = "BAD METHOD", .url = url, .headers = {}, .body = {}}}) {
+    SCOPED_TRACE(request.method);
+    auto blocking = Client::create(direct_settings());
+    ASSERT_TRUE(blocking) << blocking.error();
+    const auto refused_blocking = (*blocking)->send(request);
+    const auto client = async_client();
+    auto pending = start(*client, request);
+    const auto refused_async = outcome_of(pending).answer;
+    ASSERT_FALSE(refused_blocking);
+    ASSERT_FALSE(refused_async);
+    EXPECT_EQ(refused_async.error(), refused_blocking.error());
+  }
+}
+
+TEST(AsyncClient, AnswersOnItsOwnThreadWithTheBodyInOneAllocation) {
+  const std::string big(1024 * 1024, 'u');
+  LoopbackServer server([&big](httplib::Server& routes) {
+    routes.Get("/big", [&big](const httplib::Request&, httplib::Response& response) {
+      response.set_content(big, "application/octet-stream");
+    });
+  });
+  const auto client = async_client();
+
+  auto pending = start(*client, {.method = "GET", .url = server.url("/big"), .headers = {}, .body = {}});
+  const Outcome outcome = outcome_of(pending);
+
+  ASSERT_TRUE(outcome.answer) << outcome.answer.error();
+  EXPECT_NE(outcome.thread, std::this_thread::get_id());
+  EXPECT_TRUE(outcome.answer->body == big);
+  EXPECT_EQ(outcome.answer->body.capacity(), big.size()) << "the body grew in steps instead of taking its length";
+}
+
+// Exchanges a server never answers hold no thread and hold up no other;
+// cancelling their group answers each of them at once, and only them.
+TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) {
+  constexpr int never_answered = 300;
+  const SilentPort silent;
+  LoopbackServer server([](httplib::Server& routes) {
+    routes.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("hi", "text/plain");
+    });
+  });
+  const auto client = async_client();
+  auto warm = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}});
+  ASSERT_TRUE(outcome_of(warm).answer);
+  const long threads_before = threads_of_this_process();
+
+  std::vector<std::future<Outcome>> waiting;
+  for (int i = 0; i < never_answered; ++i)
+    waiting.push_back(start(*client, {.method = "GET", .url = silent.url("/" + std::to_string(i)), .headers = {}, .body = {}},
+                            "silent"));
+  auto other_group = start(*client, {.method = "GET", .url = silent.url("/other"), .headers = {}, .body = {}}, "other");
+  auto answered = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}}, "silent");
+  const Outcome hello = outcome_of(answered);
+  ASSERT_TRUE(hello.answer) << hello.answer.error();
+  EXPECT_EQ(hello.answer->body, "hi");
+  EXPECT_EQ(threads_of_this_process(), threads_before);
+  for (auto& pending : waiting) ASSERT_FALSE(is_ready(pending)) << "answered, though the server never did";
+
+  client->cancel("silent");
+  for (auto& pending : waiting) {
+    const Outcome cancelled = outcome_of(pending);
+    ASSERT_FALSE(cancelled.answer);
+    EXPECT_EQ(cancelled.answer.error(), cancelled_exchange_text);
+  }
+  EXPECT_FALSE(is_ready(other_group)) << "a cancel ended another group's exchange";
+  // The group goes on for exchanges handed over after the cancel.
+  auto after = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}}, "silent");
+  EXPECT_TRUE(outcome_of(after).answer);
+  client->cancel("other");
+  EXPECT_EQ(outcome_of(other_group).answer.error(), cancelled_exchange_text);
+}
+
+// Serves /port, answering the client port of the connection it came on.
+LoopbackServer port_server() {
+  return LoopbackServer([](httplib::Server& routes) {
+    routes.set_keep_alive_max_count(1000);
+    routes.Get("/port", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(std::to_string(request.remote_port), "text/plain");
+    });
+  });
+}
+
+std::string port_used(const AsyncClient& client, const LoopbackServer& server) {
+  auto pending = start(client, {.method = "GET", .url = server.url("/port"), .headers = {}, .body = {}});
+  const Outcome outcome = outcome_of(pending);
+  return outcome.answer ? outcome.answer->body : outcome.answer.error();
+}
+
+TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNoneIsUnderWay) {
+  const LoopbackServer server = port_server();
+  const SilentPort silent;
+  const auto client = async_client();
+  const std::string first = port_used(*client, server);
+  EXPECT_EQ(port_used(*client, server), first) << "the kept connection was not reused";
+
+  client->close_idle_connections();
+  const std::string second = port_used(*client, server);
+  EXPECT_NE(second, first);
+
+  // With an exchange under way the cache stays until it has ended.
+  auto waiting = start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent");
+  client->close_idle_connections();
+  EXPECT_EQ(port_used(*client, server), second);
+  client->cancel("silent");
+  EXPECT_EQ(outcome_of(waiting).answer.error(), cancelled_exchange_text);
+  EXPECT_NE(port_used(*client, server), second);
+}
+
+TEST(AsyncClient, AShutDownAnswersEveryExchangeUnderWayAndRefusesLaterOnes) {
+  const SilentPort silent;
+  auto client = async_client();
+  std::vector<std::future<Outcome>> waiting;
+  for (const char* group : {"a", "b", "c"})
+    waiting.push_back(start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, group));
+
+  client->shut_down();
+  for (auto& pending : waiting) {
+    ASSERT_TRUE(is_ready(pending)) << "not answered by the time the shut-down returned";
+    EXPECT_EQ(pending.get().answer.error(), cancelled_exchange_text);
+  }
+  bool called = false;
+  const auto refused = client->send({.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "a",
+                                    [&called](Result<Response>) { called = true; });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), client_shut_down_text);
+  EXPECT_FALSE(called);
+  client->shut_down();  // again: nothing to do
+}
+
+}  // namespace
+}  // namespace support::http
