@@ -48,8 +48,8 @@ class CloudPageTest : public E2eTest {
     ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from)) << "the cloud editor page did not load";
   }
 
-  support::Json in_page(const std::string& body) {
-    auto outcome = app_->run_in_page("cloud-abc", body);
+  support::Json in_page(const std::string& body, std::chrono::milliseconds limit = answer_limit) {
+    auto outcome = app_->run_in_page("cloud-abc", body, limit);
     EXPECT_TRUE(outcome) << outcome.error();
     return outcome ? *outcome : support::Json(nullptr);
   }

@@ -75,13 +75,19 @@ TEST_F(DuplicateTest, TheEditorPageDuplicatesItsProjectIntoANewLauncherWindow) {
   for (const auto& entry : fs::directory_iterator(workspace))
     EXPECT_FALSE(entry.path().filename().string().starts_with("duplicate-")) << entry.path();
 
-  // The copy's own launcher window, focused, its page holding the copy.
+  // The copy's own launcher window, focused, its page holding the copy,
+  // which that page opens as it starts: the window ends up as the copy's
+  // project window, its editor beside the page.
   ASSERT_TRUE(wait_for_page_loaded("launcher-1", from));
   EXPECT_TRUE(wait_until_focused("launcher-1"));
   auto start = app_->run_in_page("launcher-1", "return JSON.stringify(window.__vantoStart);");
   ASSERT_TRUE(start) << start.error();
   EXPECT_EQ(start->value("value", Json()), Json(Json({{"action", nullptr}, {"project", copy.string()}}).dump()));
-  EXPECT_EQ(app_->command({{"title", "launcher-1"}}).value_or(Json()), Json("vanto.app"));
+  ASSERT_TRUE(wait_for_page_loaded("editor-2", from));
+  EXPECT_TRUE(control_.wait_for({.event = "start", .key = "Sans Copy.ufo"}));
+  EXPECT_EQ(app_->wait_for_value({{"title", "launcher-1"}}, Json("Sans Copy.ufo \u2014 vanto.app")),
+            Json("Sans Copy.ufo \u2014 vanto.app"));
+  EXPECT_EQ(app_->command({{"webviews", "launcher-1"}}).value_or(Json()), Json::array({"editor-2", "launcher-1"}));
   // The project's own window is as it was.
   EXPECT_EQ(app_->command({{"webviews", "launcher"}}).value_or(Json()), Json::array({"editor-1", "launcher"}));
   screenshot("duplicate-window");

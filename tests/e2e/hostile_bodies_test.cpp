@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -65,6 +66,12 @@ const std::vector<BodyCase>& body_cases() {
   return cases;
 }
 
+// How long a case may take. The 8 MiB body goes up whole, and its echo comes
+// back three times its size (the bytes as text and as hex), which the web
+// engine takes in 8 KiB reads on the loop: some 10 s with the machine loaded
+// four times over its cores, over 30 s with five more such tests beside it.
+constexpr auto body_limit = std::chrono::minutes(2);
+
 // The case's outcome, {value: {status, length, text}} or {error}.
 void expect_case(const BodyCase& test, const Json& outcome) {
   SCOPED_TRACE(test.name);
@@ -104,7 +111,7 @@ TEST_F(HostileEditorBodiesTest, EachBodyReachesTheRuntimeAndIsAnswered) {
     for (let i = 0; i < hex.length && i < 8192; i += 2) text += String.fromCharCode(parseInt(hex.substr(i, 2), 16));
     return Object.assign(head(echo.header_lines),
                          { status: answer.status, text: hex.length < 8192 ? text : '' });
-  )js")));
+  )js"), body_limit));
   }
   EXPECT_EQ(in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'still here');"),
             Json("still here"));
@@ -120,7 +127,7 @@ TEST_F(HostileCloudBodiesTest, EachBodyReachesTheServiceAndIsAnswered) {
       const echo = await answer.json();
       const text = atob(echo.body_base64);
       return Object.assign(head(echo.header_lines), { status: answer.status, text: text.length < 4096 ? text : '' });
-    )js"));
+    )js"), body_limit);
     expect_case(test, outcome.value("value", Json()));
   }
   auto alive = app_->run_in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'still here');");

@@ -25,9 +25,10 @@ class StandInRuntimeTest : public E2eTest {
   }
 
   // What `body` returns in `webview`'s page: its value, {"error": …} when it
-  // threw, "no outcome" when the program could not run it.
-  support::Json in_page(const std::string& webview, const std::string& body) {
-    auto outcome = app_->run_in_page(webview, body);
+  // threw, "no outcome" when the program could not run it (or not within `limit`).
+  support::Json in_page(const std::string& webview, const std::string& body,
+                        std::chrono::milliseconds limit = answer_limit) {
+    auto outcome = app_->run_in_page(webview, body, limit);
     EXPECT_TRUE(outcome) << outcome.error();
     if (!outcome) return support::Json("no outcome");
     if (outcome->contains("error")) return support::Json{{"error", (*outcome)["error"]}};

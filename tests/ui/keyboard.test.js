@@ -89,7 +89,7 @@ test('the "Open Recent" dialog: focus inside, Tab to a row, Escape closes it', (
 
     await launcher.evaluate(desktopMenuScript('Open Recent…'));
     await launcher.page.keyboard.press('Escape');
-    assert.equal(await launcher.page.$$eval('dialog', (d) => d.length), 0);
+    await launcher.dialogsGone();
   }));
 
 // A busy update button keeps the focus: the user's place on the page survives

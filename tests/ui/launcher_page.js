@@ -97,6 +97,12 @@ export class LauncherPage {
     return this.page.waitForFunction(predicate, arg, { timeout: 60000 });
   }
 
+  // Until the page holds no dialog: a closed dialog removes itself on its
+  // "close" event, which comes in a task of its own after the closing input.
+  dialogsGone() {
+    return this.until(() => document.querySelector('dialog') === null);
+  }
+
   // The node of the browser's accessibility tree for the element that
   // selector finds: what a screen reader is told, roles and relations computed.
   async accessibilityNode(selector) {

@@ -128,7 +128,7 @@ describe('the "Open Recent" dialog', () => {
       assert.equal(await launcher.page.$$eval('dialog', (d) => d.length), 1);
 
       await launcher.page.click('dialog button:has-text("B.designspace")');
-      assert.equal(await launcher.page.$$eval('dialog', (d) => d.length), 0);
+      await launcher.dialogsGone();
       assert.deepEqual(await launcher.args('open_project'), [{ project: 'C:\\q\\B.designspace' }]);
       assert.deepEqual((await reports(launcher)).at(-1), listBefore);
     }));
@@ -138,7 +138,7 @@ describe('the "Open Recent" dialog', () => {
       await withLauncher(browser, { recent: RECENT }, async (launcher) => {
         await launcher.evaluate(desktopMenuScript('Open Recent…'));
         await close(launcher.page);
-        assert.equal(await launcher.page.$$eval('dialog', (d) => d.length), 0);
+        await launcher.dialogsGone();
         assert.deepEqual(await launcher.calls('open_project'), []);
         assert.deepEqual((await reports(launcher)).at(-1), [...AT_START, 'Open Recent…']);
       });

@@ -11,6 +11,10 @@ namespace {
 // wait for one another.
 constexpr std::size_t worker_count = 16;
 
+// The library gives up on a peer that sends or takes nothing for 5 s, which
+// a loaded machine can hold a client for; the exchange was then cut short.
+constexpr auto transfer_patience = std::chrono::seconds(60);
+
 }  // namespace
 
 LoopbackServer::LoopbackServer(const Routes& routes) : server_(std::make_unique<httplib::Server>()), scheme_("http") {
@@ -29,6 +33,8 @@ void LoopbackServer::start(const Routes& routes) {
   // Responses go out in several writes; without this each small response
   // waits for the client's delayed acknowledgement.
   server_->set_tcp_nodelay(true);
+  server_->set_read_timeout(transfer_patience);
+  server_->set_write_timeout(transfer_patience);
   routes(*server_);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the test server could not bind to 127.0.0.1");

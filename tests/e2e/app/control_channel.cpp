@@ -80,13 +80,21 @@ void ControlChannel::attach(const App& app) {
 }
 
 void ControlChannel::detach() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   app_.reset();
+  all_answered_.wait(lock, [this] { return unanswered_ == 0; });
 }
 
-std::optional<App> ControlChannel::app() {
+std::optional<App> ControlChannel::take_up() {
   std::lock_guard lock(mutex_);
+  if (app_) ++unanswered_;
   return app_;
+}
+
+void ControlChannel::answered() {
+  std::lock_guard lock(mutex_);
+  --unanswered_;
+  all_answered_.notify_all();
 }
 
 void ControlChannel::start_reading() {
@@ -99,17 +107,22 @@ void ControlChannel::start_reading() {
         print_json({{"ok", false}, {"error", "not a command: " + line}});
         continue;
       }
-      Json reply = run(*command);
+      Json reply = {{"ok", false}, {"error", "the application is not running"}};
+      bool taken_up = false;
+      // The handle goes before the answer: once every command is answered,
+      // main lets the application go.
+      if (auto app = take_up()) {
+        taken_up = true;
+        reply = run(*app, *command);
+      }
       reply["id"] = command->value("id", Json(nullptr));
       print_json(reply);
+      if (taken_up) answered();
     }
   }).detach();
 }
 
-Json ControlChannel::run(const Json& command) {
-  auto current = app();
-  if (!current) return {{"ok", false}, {"error", "the application is not running"}};
-  const App& app = *current;
+Json ControlChannel::run(const App& app, const Json& command) {
   framework::Result<Json> result = support::fail("unknown command");
   try {
     using framework::Webview;

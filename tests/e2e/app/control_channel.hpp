@@ -19,8 +19,11 @@
 //   {"invoke": ...}                            a page's call, see page_invocation.hpp
 //   {"exit": <code>}
 // Each is answered on standard output: {"id", "ok": true, "value"} or
-// {"id", "ok": false, "error"}.
+// {"id", "ok": false, "error"}. A command taken up before the loop ended is
+// answered before the program ends: closing the last window, or "exit", ends
+// the loop while its command is still being answered.
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -34,17 +37,23 @@ class ControlChannel {
   // Once the application is built: commands work from now on (those that
   // need the UI thread wait for the loop).
   void attach(const framework::App& app);
-  // After the loop has ended: later commands fail.
+  // After the loop has ended: later commands fail. Returns once the
+  // commands already taken up have been answered (those that need the UI
+  // thread learn at once that the loop has ended).
   void detach();
   // Reads standard input on a thread of its own until it ends.
   void start_reading();
 
  private:
-  support::Json run(const support::Json& command);
-  std::optional<framework::App> app();
+  support::Json run(const framework::App& app, const support::Json& command);
+  // The application, the command counted as taken up until `answered`; none once detached.
+  std::optional<framework::App> take_up();
+  void answered();
 
   std::mutex mutex_;
+  std::condition_variable all_answered_;
   std::optional<framework::App> app_;
+  int unanswered_ = 0;
 };
 
 }  // namespace e2e_app

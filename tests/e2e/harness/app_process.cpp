@@ -108,6 +108,16 @@ bool AppProcess::wait_until_focused(const std::string& window, std::chrono::mill
   }
 }
 
+Json AppProcess::wait_for_value(const Json& asked, const Json& expected, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto answer = command(asked);
+    Json last = answer ? *answer : Json{{"failed", answer.error()}};
+    if (last == expected || std::chrono::steady_clock::now() >= deadline) return last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 std::vector<Json> AppProcess::json_lines() const {
   std::vector<Json> objects;
   for (const auto& line : reader_->lines()) {

@@ -68,6 +68,11 @@ class AppProcess {
   // Polls the control channel until `window` has the focus; false when it
   // never got it.
   bool wait_until_focused(const std::string& window, std::chrono::milliseconds timeout = answer_limit);
+  // Asks the control command `asked` again until its value is `expected`, for
+  // what the program reaches in steps of its own. The last answer: the value,
+  // or {"failed": error}.
+  support::Json wait_for_value(const support::Json& asked, const support::Json& expected,
+                               std::chrono::milliseconds timeout = answer_limit);
   std::vector<support::Json> json_lines() const;
   std::size_t line_count() const { return reader_->lines().size(); }
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <limits>
 
 #include "head_keeping_stream.hpp"
@@ -19,7 +20,16 @@ thread_local const RequestHead* serving = nullptr;
 
 const RequestHead* current_request_head() { return serving; }
 
-HeadKeepingServer::HeadKeepingServer() { set_keep_alive_max_count(std::numeric_limits<std::size_t>::max()); }
+// The library gives up on a peer that sends or takes nothing for 5 s. A
+// loaded machine can hold the peer (the program's relay taking a large echo)
+// that long, and the client then saw its exchange cut short.
+constexpr auto transfer_patience = std::chrono::seconds(60);
+
+HeadKeepingServer::HeadKeepingServer() {
+  set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
+  set_read_timeout(transfer_patience);
+  set_write_timeout(transfer_patience);
+}
 
 void HeadKeepingServer::widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
 
