@@ -21,7 +21,9 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto ready_limit = 60s;
+// A burst of programs starting at once on a loaded machine (each with its
+// own X server and web processes) has been seen to need more than a minute.
+inline constexpr auto ready_limit = 180s;
 inline constexpr auto answer_limit = 30s;
 
 struct AppLaunch {
