@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -169,6 +170,11 @@ TEST(AsyncClientWire, SendsAndReceivesWhatTheBlockingClientDoes) {
   }
 }
 
+std::string without_elapsed_time(const std::string& error) {
+  static const std::regex elapsed(R"( after [0-9]+ ms)");
+  return std::regex_replace(error, elapsed, " after … ms");
+}
+
 TEST(AsyncClientWire, FailsAsTheBlockingClientFails) {
   const test_support::http::RefusingPort refusing;
   const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
@@ -184,7 +190,8 @@ TEST(AsyncClientWire, FailsAsTheBlockingClientFails) {
     const auto refused_async = outcome_of(pending).answer;
     ASSERT_FALSE(refused_blocking);
     ASSERT_FALSE(refused_async);
-    EXPECT_EQ(refused_async.error(), refused_blocking.error());
+    // libcurl's text names how long the attempt took; only that may differ.
+    EXPECT_EQ(without_elapsed_time(refused_async.error()), without_elapsed_time(refused_blocking.error()));
   }
 }
 
