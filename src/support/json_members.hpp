@@ -9,7 +9,8 @@
 // them, are still searched member by member; past `scanned_member_limit`
 // members an index of hashed names stands beside them. The hash is keyed
 // afresh in every process, so names chosen to collide cannot be prepared in
-// a document.
+// a document. A reader hands over all of an object's members at once
+// (from_written), indexed in one pass.
 //
 // Otherwise it behaves as nlohmann::ordered_map, which nlohmann::basic_json
 // expects of an object type: the members lie in one vector in their order;
@@ -60,12 +61,24 @@ class JsonMembers {
   using const_iterator = typename Members::const_iterator;
   // Transparent, so that a name is looked up as a view or literal without a copy.
   using key_compare = std::equal_to<>;
+  // An object's members as a reader collects them, to hand over to from_written.
+  using MemberList = Members;
 
   // Up to this many members a search compares names; that costs less than
   // hashing one.
   static constexpr size_type scanned_member_limit = 16;
 
   JsonMembers() = default;
+  // The members in the order written, each name once: a repeated name keeps
+  // its first place and takes the value written last, as writing them in
+  // turn would leave it. Indexed in one pass, where adding them one by one
+  // would enlarge the index again and again.
+  static JsonMembers from_written(MemberList written) {
+    JsonMembers members;
+    members.members_ = std::move(written);
+    members.index_written();
+    return members;
+  }
   template <std::input_iterator It>
   JsonMembers(It first, It last) {
     insert(first, last);
@@ -214,8 +227,8 @@ class JsonMembers {
   }
 
   // The members `kept` says yes to, in their order, indexed afresh. Names
-  // are const, so the members are made anew rather than moved down: erasing
-  // is rare.
+  // are const, so the members are made anew rather than moved down: a rare
+  // case (erasing, a repeated name in a document).
   template <class Keep>
   void keep_only(const Keep& kept) {
     Members remaining(members_.get_allocator());
@@ -251,6 +264,46 @@ class JsonMembers {
         if (slot.member != no_member) place(slot);
     }
     slots_.swap(larger);
+  }
+
+  // See from_written.
+  void index_written() {
+    if (size() > max_size()) throw std::length_error("too many members in one JSON object");
+    // The later members of a repeated name, their values given to the first.
+    std::vector<bool> repeats;
+    const auto take_value = [&](size_type first, size_type later) {
+      members_[first].second = std::move(members_[later].second);
+      if (repeats.empty()) repeats.resize(size());
+      repeats[later] = true;
+    };
+    if (size() <= scanned_member_limit) {
+      for (size_type later = 1; later < size(); ++later) {
+        for (size_type first = 0; first < later; ++first) {
+          if (members_[first].first == members_[later].first) {
+            take_value(first, later);
+            break;
+          }
+        }
+      }
+    } else {
+      std::vector<Slot> slots(slot_count_for(size()));
+      const size_type slot_mask = slots.size() - 1;
+      for (size_type member = 0; member < size(); ++member) {
+        const std::string_view name = members_[member].first;
+        const std::uint32_t hash = hash_member_name(name);
+        size_type at = hash & slot_mask;
+        for (; slots[at].member != no_member; at = (at + 1) & slot_mask) {
+          if (slots[at].hash == hash && members_[slots[at].member].first == name) break;
+        }
+        if (slots[at].member == no_member) {
+          slots[at] = {hash, static_cast<std::uint32_t>(member)};
+        } else {
+          take_value(slots[at].member, member);
+        }
+      }
+      slots_.swap(slots);
+    }
+    if (!repeats.empty()) keep_only([&repeats](size_type member) { return !repeats[member]; });
   }
 
   Members members_;

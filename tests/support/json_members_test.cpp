@@ -160,4 +160,14 @@ TEST(JsonMembers, ObjectsAreEqualOnlyWithTheSameMembersInTheSameOrder) {
   EXPECT_NE(parsed(object_text(large)), parsed(object_text(large, /*falling=*/true)));
 }
 
+TEST(JsonMembers, ColonsAndBracesInsideStringsDoNotDisturbReading) {
+  // The walk that counts each object's members before the reading skips
+  // strings; what it counts only reserves room.
+  const std::string text = R"({"a:b":{"c":"}:{","d":[{"e:":":"},"]"]},"f":"x:y","g\"::":{}})";
+  const support::Json value = parsed(text);
+  EXPECT_EQ(support::dump_json(value), text);
+  EXPECT_EQ(value.at("a:b").at("d").at(0).at("e:"), ":");
+  EXPECT_EQ(value.at("g\"::"), support::Json::object());
+}
+
 }  // namespace
