@@ -1,13 +1,17 @@
 // The JSON reader on any bytes. Whatever it accepts nests no deeper than its
-// limit, holds no NUL byte and writes back as text that reads as the same
-// value; whatever it refuses gets an error with its line and column, in the
-// located form too.
+// limit, holds no NUL byte, writes back as text that reads as the same value,
+// and is the value the library's own reader builds with its own ordered
+// objects (members in written order, a repeated name in its first place with
+// its last value); whatever it refuses gets an error with its line and
+// column, in the located form too.
 
 #include <cstddef>
 #include <cstdint>
 #include <regex>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "fuzz_check.hpp"
 #include "support/json.hpp"
@@ -49,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto reread = support::parse_json(written);
   fuzz::require(reread.has_value(), "a value read writes back as JSON text");
   fuzz::require(*reread == *parsed, "a value read writes back as the same value");
+  const auto library = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  fuzz::require(!library.is_discarded() &&
+                    library.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) == written,
+                "a value read is the one the library's own reader builds");
   fuzz::require(support::parse_json_located(text).has_value(), "both readers accept the same text");
   return 0;
 }

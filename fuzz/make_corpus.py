@@ -108,6 +108,13 @@ def json_seeds():
         "\"\\ud83d\\ude00 \\u00e9\"",
     ]
     yield b"{\"a\":1}\0garbage"
+    # tests/support/json_members_test.cpp: repeated names, in objects searched
+    # member by member and in indexed ones (past 16 members).
+    yield from [
+        "{\"a\":1,\"b\":2,\"a\":3,\"c\":4,\"a\":5}", "[{\"k\":1,\"k\":2},{\"k\":3}]",
+        "{\"a:b\":{\"c\":\"}:{\",\"d\":[{\"e:\":\":\"},\"]\"]},\"f\":\"x:y\",\"g\\\"::\":{}}",
+        "{" + ",".join(f"\"m{i}\":{i}" for i in range(40)) + ",\"m5\":\"again\",\"m39\":{\"m5\":[]},\"m5\":\"last\"}",
+    ]
 
 
 def sources_json_seeds():

@@ -1,8 +1,12 @@
 #include "support/json.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "support/json_builder.hpp"
 
 namespace support {
 
@@ -18,7 +22,7 @@ std::string without_exception_id(std::string text) {
   return text;
 }
 
-Status refuse_at(std::size_t line, std::size_t column, const std::string& reason) {
+std::unexpected<std::string> refuse_at(std::size_t line, std::size_t column, const std::string& reason) {
   return fail("parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason);
 }
 
@@ -28,15 +32,27 @@ Status refuse_at(std::size_t line, std::size_t column, const std::string& reason
 //   keeps such a value from ever being built;
 // - it takes a NUL byte for the end of the input and ignores what follows,
 //   though JSON text never holds one, not even inside a string.
-// Text that is not JSON at all may be miscounted here; the parser refuses it
-// anyway.
-Status screen_text(std::string_view text) {
-  std::size_t depth = 0;
+// The walk also counts the members of each object (the colons at its own
+// level), in the order the objects open, so that the builder reserves room
+// for them once. Text that is not JSON at all may be miscounted here; the
+// parser refuses it anyway, and a count is held to what the object's length
+// allows (a member takes at least four bytes, "":0), so no text reserves
+// much more room than its valid JSON could.
+Result<std::vector<std::uint32_t>> screen_text(std::string_view text) {
+  struct Open {
+    bool object = false;
+    std::size_t count = 0;  // its place in member_counts
+    std::size_t start = 0;
+    std::size_t colons = 0;
+  };
+  std::vector<std::uint32_t> member_counts;
+  std::vector<Open> open;
   bool in_string = false;
   bool escaped = false;
   std::size_t line = 1;
   std::size_t column = 0;
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     ++column;
     if (c == '\0') return refuse_at(line, column, "a NUL byte is not allowed in JSON text");
     if (c == '\n') {
@@ -59,18 +75,30 @@ Status screen_text(std::string_view text) {
         break;
       case '[':
       case '{':
-        if (++depth > max_json_depth)
+        if (open.size() == max_json_depth)
           return refuse_at(line, column, "nested deeper than " + std::to_string(max_json_depth) + " levels");
+        open.push_back({.object = c == '{', .count = member_counts.size(), .start = at, .colons = 0});
+        if (c == '{') member_counts.push_back(0);
+        break;
+      case ':':
+        if (!open.empty()) ++open.back().colons;
         break;
       case ']':
       case '}':
-        if (depth > 0) --depth;
+        if (!open.empty()) {
+          const Open closed = open.back();
+          open.pop_back();
+          if (closed.object) {
+            const std::size_t most = std::min<std::size_t>((at - closed.start) / 4, UINT32_MAX);
+            member_counts[closed.count] = static_cast<std::uint32_t>(std::min(closed.colons, most));
+          }
+        }
         break;
       default:
         break;
     }
   }
-  return ok();
+  return member_counts;
 }
 
 // The line and column of the byte the library stopped at, `bytes_read` the
@@ -129,9 +157,12 @@ std::size_t bytes_read_at_fault(std::string_view text) {
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
-  TRY(screen_text(text));
+  TRY_ASSIGN(const std::vector<std::uint32_t> member_counts, screen_text(text));
   try {
-    return Json::parse(text.begin(), text.end());
+    Json document;
+    JsonBuilder builder(document, member_counts);
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return document;
   } catch (const Json::parse_error& error) {
     return fail(position_text(text, error.byte) + ": " + without_position(without_exception_id(error.what())));
   } catch (const Json::exception& error) {

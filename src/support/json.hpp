@@ -1,18 +1,21 @@
 #pragma once
 
 // JSON values keep the order in which members were written, so answers and
-// files read back the way a person wrote them.
+// files read back the way a person wrote them. A member is found by name in
+// constant time however large its object (JsonMembers), so reading a
+// document takes time in proportion to its size.
 
 #include <nlohmann/json.hpp>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "support/json_members.hpp"
 #include "support/result.hpp"
 
 namespace support {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<JsonMembers>;
 
 // Arrays and objects nest at most this deep in a parsed document.
 inline constexpr std::size_t max_json_depth = 512;

@@ -45,17 +45,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/temp_dir.hpp"
+#include "support/json.hpp"
 
 namespace test_support::local_runtime {
 
-using Json = nlohmann::ordered_json;
+// The shell's own JSON type, so that tests hold records and the shell's
+// answers as one kind of value.
+using Json = support::Json;
 
 // Which records to take; an absent member takes all.
 struct RecordFilter {
