@@ -52,35 +52,32 @@ struct update_installing_query {
   }
 };
 
-using open_project_request = members_of<project_sessions::OpenProjectRequest, text<"project">,
-                                        optional_text<"charset">, optional_text<"source">, optional_text<"destination">>;
+using open_project_request = members_of<project_sessions::OpenProjectRequest, text<"project">, optional_text<"charset">,
+                                        optional_text<"source">, optional_text<"destination">>;
 
 // Pages of a project find their own session and answer its absence
 // themselves; update_menu refuses a page that is no menu source.
 constexpr PageCommand page_commands[] = {
     // The launcher page.
-    {"pick_project", launcher_page(launcher_window_required),
-     as_task<project_picker::pick_project, caller, application>},
+    {"pick_project", launcher_page(launcher_window_required), as_task<project_picker::pick_project, application>},
     {"project_destination", launcher_page(launcher_window_required),
-     at_once<project_sessions::project_destination, caller, text<"project">>},
-    {"project_charsets", launcher_page(launcher_required),
-     at_once<project_sessions::project_charsets, caller, application>},
+     at_once<project_sessions::project_destination, text<"project">>},
+    {"project_charsets", launcher_page(launcher_required), at_once<project_sessions::project_charsets, application>},
     {"import_kind", launcher_page(launcher_required),
-     as_task<project_sessions::import_kind, caller, application, text<"source">>},
+     as_task<project_sessions::import_kind, application, text<"source">>},
     {"open_project", launcher_page(launcher_window_required),
      as_task<project_sessions::open_project_task, caller, application, open_project_request, update_installing_query>},
     {"cloud_projects", launcher_page(launcher_required), as_task<cloud::cloud_projects, caller, application>},
     {"open_cloud_project", launcher_page(cloud::choose_in_launcher_text),
      as_task<cloud::open_cloud_project, caller, application, text<"uid">, update_installing_query>},
-    {"check_updates", launcher_page(launcher_window_required), as_task<check_updates, caller, application>},
-    {"install_update", launcher_page(launcher_window_required),
-     as_task<install_update, caller, application, text<"version">>},
+    {"check_updates", launcher_page(launcher_window_required), as_task<check_updates, application>},
+    {"install_update", launcher_page(launcher_window_required), as_task<install_update, application, text<"version">>},
 
     // A launcher or project page.
     {"update_menu", any_page,
      at_once<project_menu::update_menu, caller, application, text_list<"enabled">, text_list<"checked">>},
     {"new_project_window", launcher_or_project_page(project_window_required),
-     as_task<project_windows::new_project_window, caller, application, optional_text<"action">>},
+     as_task<project_windows::new_project_window, application, optional_text<"action">>},
 
     // A project's page.
     {"close_project", any_page,

@@ -17,8 +17,8 @@ support::Result<support::Json> failure_of_current_exception() {
 }
 
 support::Status admit(const Callers& callers, const framework::Invocation& invocation) {
-  if (callers.admits != nullptr && !callers.admits(invocation.webview)) return support::fail(std::string(callers.refusal));
-  return support::ok();
+  if (callers.admits == nullptr || callers.admits(invocation.webview)) return support::ok();
+  return support::fail(std::string(callers.refusal));
 }
 
 support::tasks::Task<void> answer_when_done(framework::InvokeResponder responder,

@@ -21,7 +21,7 @@ namespace shell {
 // The pages a command serves, told apart by their web view's label.
 struct Callers {
   bool (*admits)(std::string_view label) = nullptr;  // none: every page
-  std::string_view refusal;                           // the answer to a page not admitted
+  std::string_view refusal;                          // the answer to a page not admitted
 };
 
 inline constexpr Callers any_page{};
