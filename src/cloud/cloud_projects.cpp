@@ -11,7 +11,6 @@
 #include "cloud/monotonic_clock.hpp"
 #include "cloud/send_cloud_request.hpp"
 #include "cloud/session.hpp"
-#include "project_sessions/launcher_required.hpp"
 #include "project_sessions/local_runtime_path.hpp"
 #include "project_windows/labels.hpp"
 #include "support/http/status_text.hpp"
@@ -44,9 +43,6 @@ support::Result<support::Json> project_list(std::string_view body) {
 }  // namespace
 
 support::tasks::Task<support::Result<support::Json>> cloud_projects(framework::Webview caller, framework::App app) {
-  if (!project_windows::is_launcher_label(caller.label())) {
-    co_return support::fail(project_sessions::launcher_required_text);
-  }
   auto read_site = [app] { return read_cloud_site(app); };
   auto site = co_await app.runtime().run_blocking(std::move(read_site));
   if (!site) co_return support::fail(std::move(site).error());

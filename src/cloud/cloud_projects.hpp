@@ -5,8 +5,8 @@
 // signs in afresh through the local runtime and replaces the session.
 //
 // In this order, the first failure answering:
-//  1. a caller that is not a launcher page (is_launcher_label): "Launcher
-//     required", before any file is read;
+//  1. (launcher pages only: the command table has refused other callers,
+//     before any file is read);
 //  2. read_cloud_site on the blocking pool (its texts; "Invalid cloud site");
 //  3. local_runtime_path (its text);
 //  4. a sign-in run of the runtime (request_cloud_authorization, within the

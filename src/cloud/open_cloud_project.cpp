@@ -68,9 +68,7 @@ framework::NavigationFilter cloud_url_filter(std::string held_path) {
 support::tasks::Task<support::Result<support::Json>> open_cloud_project(
     framework::Webview caller, framework::App app, std::string uid,
     project_sessions::UpdateInstallingQuery update_installing) {
-  if (!project_windows::is_launcher_label(caller.label()) || !is_valid_project_uid(uid)) {
-    co_return support::fail(choose_in_launcher_text);
-  }
+  if (!is_valid_project_uid(uid)) co_return support::fail(choose_in_launcher_text);
   // Named first: GCC 12 loses a closure with non-trivial captures that is
   // built inside a co_await operand.
   auto open = [app, caller = std::move(caller), uid = std::move(uid),

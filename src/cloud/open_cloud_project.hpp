@@ -7,8 +7,9 @@
 // the page it loads talks to the service through the cloud scheme.
 //
 // In this order, the first failure answering:
-//  1. a caller that is not a launcher page, or a uid that is not one
-//     (is_valid_project_uid): "Choose a cloud project in the launcher.";
+//  1. a uid that is not one (is_valid_project_uid): "Choose a cloud project
+//     in the launcher.", the text the command table gives a caller that is
+//     not a launcher page;
 //  then under the LocalSessionMap lock, held to the answer:
 //  2. the poisoned lock's text;
 //  3. an update installing (read under the UpdateState lock, taken after the

@@ -20,7 +20,6 @@ struct PageUrl {
   std::string value = "index.html";
 
   static PageUrl app_page(std::string path) { return {Kind::app_page, std::move(path)}; }
-  static PageUrl external(std::string url) { return {Kind::external, std::move(url)}; }
 };
 
 struct WindowConfig {

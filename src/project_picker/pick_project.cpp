@@ -1,7 +1,6 @@
 #include "project_picker/pick_project.hpp"
 
 #include "project_picker/pick_project_task.hpp"
-#include "project_windows/labels.hpp"
 #include "support/text/utf8.hpp"
 
 namespace project_picker {
@@ -19,8 +18,7 @@ Result<Json> path_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-support::tasks::Task<Result<Json>> pick_project(framework::Webview caller, framework::App app) {
-  if (!project_windows::is_launcher_label(caller.label())) co_return support::fail("Launcher window required");
+support::tasks::Task<Result<Json>> pick_project(framework::App app) {
   // Named first: GCC 12 loses a closure with non-trivial captures that is
   // built inside a co_await operand.
   auto run_picker = [app] { return pick_project_task(app); };

@@ -11,9 +11,8 @@
 namespace project_picker {
 
 // The chosen path's text exactly as a JSON string; null when the user
-// cancelled. Refused for any caller that is not a launcher page, before any
-// dialog. The dialogs wait on the blocking pool, holding no worker, and
+// cancelled. Called for launcher pages only. The dialogs wait on the blocking pool, holding no worker, and
 // nothing is shared between calls: two pickers may be open at once.
-support::tasks::Task<support::Result<support::Json>> pick_project(framework::Webview caller, framework::App app);
+support::tasks::Task<support::Result<support::Json>> pick_project(framework::App app);
 
 }  // namespace project_picker

@@ -4,15 +4,11 @@
 #include <utility>
 
 #include "project_sessions/import_kind_run.hpp"
-#include "project_sessions/launcher_required.hpp"
 #include "project_sessions/local_runtime_path.hpp"
-#include "project_windows/labels.hpp"
 
 namespace project_sessions {
 
-support::tasks::Task<support::Result<support::Json>> import_kind(framework::Webview caller, framework::App app,
-                                                                 std::string source) {
-  if (!project_windows::is_launcher_label(caller.label())) co_return support::fail(launcher_required_text);
+support::tasks::Task<support::Result<support::Json>> import_kind(framework::App app, std::string source) {
   CO_TRY_ASSIGN(std::filesystem::path runtime, local_runtime_path(app));
   // Named first: GCC 12 loses a closure with non-trivial captures that is
   // built inside a co_await operand.

@@ -5,8 +5,7 @@
 // shell reads no font file itself; it passes on the verdict of one
 // inspection run of the local runtime (import_kind_run).
 //
-// In this order: a caller that is not a launcher page is refused with
-// "Launcher required", before the runtime is looked for; local_runtime_path's
+// Called for launcher pages only. In this order: local_runtime_path's
 // error text is the answer when it fails (the executable's existence is not
 // tested here: a missing one gives the start error of the run); the run goes
 // to the blocking pool as one job and the task, holding no worker, awaits
@@ -22,7 +21,6 @@
 
 namespace project_sessions {
 
-support::tasks::Task<support::Result<support::Json>> import_kind(framework::Webview caller, framework::App app,
-                                                                 std::string source);
+support::tasks::Task<support::Result<support::Json>> import_kind(framework::App app, std::string source);
 
 }  // namespace project_sessions

@@ -68,7 +68,6 @@ support::Result<LocalSession> start_session(const framework::App& app, const fra
 
 support::Status open_project(const framework::App& app, const framework::Webview& caller,
                              const OpenProjectRequest& request, const UpdateInstallingQuery& update_installing) {
-  if (!project_windows::is_launcher_label(caller.label())) return support::fail(launcher_window_required_text);
   TRY_ASSIGN(const fs::path project, resolve_project_request(request));
 
   auto map = app.state<LocalSessionMap>();

@@ -8,7 +8,7 @@
 // forward instead.
 //
 // In this order, the first failure answering:
-//  1. a caller that is not a launcher page: "Launcher window required";
+//  1. (launcher pages only: the command table has refused other callers);
 //  2. the request's own checks (resolve_project_request);
 //  then under the LocalSessionMap lock, held to the answer:
 //  3. the poisoned lock's text;

@@ -1,9 +1,7 @@
 #include "project_sessions/project_charsets.hpp"
 
 #include "project_sessions/charsets.hpp"
-#include "project_sessions/launcher_required.hpp"
 #include "project_sessions/local_runtime_path.hpp"
-#include "project_windows/labels.hpp"
 #include "support/files/trailing_separators.hpp"
 
 namespace project_sessions {
@@ -16,8 +14,7 @@ std::optional<std::filesystem::path> runtime_folder(const std::filesystem::path&
   return named.parent_path();
 }
 
-support::Result<support::Json> project_charsets(const framework::Webview& caller, const framework::App& app) {
-  if (!project_windows::is_launcher_label(caller.label())) return support::fail(launcher_required_text);
+support::Result<support::Json> project_charsets(const framework::App& app) {
   TRY_ASSIGN(const std::filesystem::path runtime, local_runtime_path(app));
   const auto folder = runtime_folder(runtime);
   if (!folder) return support::fail(missing_runtime_directory_text);

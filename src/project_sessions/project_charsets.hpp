@@ -5,8 +5,7 @@
 // in the order of read_charsets (charsets.hpp). It runs at once on the UI
 // thread: one small file and one folder listing, read again on every call.
 //
-// In this order: a caller that is not a launcher page is refused with
-// "Launcher required"; local_runtime_path's error text is its answer when it
+// Called for launcher pages only. In this order: local_runtime_path's error text is its answer when it
 // fails; the runtime folder is the folder of that path as given (a link is
 // not followed: the sets lie beside the path the shell was pointed at), and
 // a path without one (empty, or only a root) is refused with
@@ -28,6 +27,6 @@ inline constexpr const char* missing_runtime_directory_text = "Missing runtime d
 // folder) for a bare name.
 std::optional<std::filesystem::path> runtime_folder(const std::filesystem::path& runtime);
 
-support::Result<support::Json> project_charsets(const framework::Webview& caller, const framework::App& app);
+support::Result<support::Json> project_charsets(const framework::App& app);
 
 }  // namespace project_sessions

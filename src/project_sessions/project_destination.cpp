@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "project_sessions/file_metadata.hpp"
-#include "project_windows/labels.hpp"
 
 namespace project_sessions {
 
@@ -35,8 +34,7 @@ support::Result<std::string> destination_token(const struct timespec& last_write
   return decimal(nanoseconds);
 }
 
-support::Result<std::string> project_destination(const framework::Webview& caller, const std::string& project) {
-  if (!project_windows::is_launcher_label(caller.label())) return support::fail(launcher_window_required_text);
+support::Result<std::string> project_destination(const std::string& project) {
   const auto metadata = link_metadata(project);
   if (!metadata) {
     const int error = metadata.error().value();

@@ -15,17 +15,16 @@
 #include <ctime>
 #include <string>
 
-#include "framework/app.hpp"
 #include "support/result.hpp"
 
 namespace project_sessions {
 
-inline constexpr const char* launcher_window_required_text = "Launcher window required";
 inline constexpr const char* not_a_folder_text = "Choose a UFO folder, not a file or shortcut.";
 inline constexpr const char* before_1970_text = "second time provided was later than self";
 
-// The command body; runs on the UI thread and makes one metadata query there.
-support::Result<std::string> project_destination(const framework::Webview& caller, const std::string& project);
+// The command body, for launcher pages; runs on the UI thread and makes one
+// metadata query there.
+support::Result<std::string> project_destination(const std::string& project);
 
 // seconds × 10^9 + nanoseconds in 128-bit arithmetic, so that no time a file
 // system can hold overflows; a time before 1970 is refused.

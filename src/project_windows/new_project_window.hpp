@@ -12,11 +12,9 @@
 
 namespace project_windows {
 
-// The caller must be a launcher page or a project web view ("editor-…",
-// "cloud-…"), else "A project window is required."; that is checked before
-// the action, which must be a project action, else "Unknown project action.".
-// Then the errors of open_launcher_window, unchanged.
-support::Status new_project_window(const framework::Webview& caller, const framework::App& app,
-                                   std::optional<std::string> action);
+// Called for launcher pages and project web views ("editor-…", "cloud-…").
+// The action must be a project action, else "Unknown project action.". Then
+// the errors of open_launcher_window, unchanged.
+support::Status new_project_window(const framework::App& app, std::optional<std::string> action);
 
 }  // namespace project_windows

@@ -1,55 +1,119 @@
 #include "shell/command_names.hpp"
 
-#include <initializer_list>
-#include <utility>
+#include <cstddef>
+#include <span>
+
+#include "cloud/cloud_projects.hpp"
+#include "cloud/open_cloud_project.hpp"
+#include "cloud/save_cloud_export.hpp"
+#include "project_menu/window_menu.hpp"
+#include "project_picker/pick_project.hpp"
+#include "project_sessions/choose_family_folder.hpp"
+#include "project_sessions/close_project.hpp"
+#include "project_sessions/duplicate_project.hpp"
+#include "project_sessions/import_kind.hpp"
+#include "project_sessions/open_original.hpp"
+#include "project_sessions/open_project.hpp"
+#include "project_sessions/project_charsets.hpp"
+#include "project_sessions/project_destination.hpp"
+#include "project_sessions/remember_family.hpp"
+#include "project_sessions/save_export.hpp"
+#include "project_sessions/save_project_draft.hpp"
+#include "project_windows/labels.hpp"
+#include "project_windows/new_project_window.hpp"
+#include "shell/command_runs.hpp"
+#include "shell/handler_parameters.hpp"
+#include "shell/update_commands.hpp"
+#include "shell/update_state.hpp"
 
 namespace shell {
 
 namespace {
 
-using Candidate = std::pair<std::string_view, Command>;
+// Each refusal as its pages have always been told it.
+constexpr std::string_view launcher_window_required = "Launcher window required";
+constexpr std::string_view launcher_required = "Launcher required";
+constexpr std::string_view project_window_required = "A project window is required.";
 
-std::optional<Command> among(std::string_view name, std::initializer_list<Candidate> candidates) {
-  for (const auto& [candidate, command] : candidates) {
-    if (name == candidate) return command;
-  }
-  return std::nullopt;
+constexpr Callers launcher_page(std::string_view refusal) { return {project_windows::is_launcher_label, refusal}; }
+
+bool is_launcher_or_project_label(std::string_view label) {
+  return project_windows::is_launcher_label(label) || project_windows::is_editor_label(label) ||
+         project_windows::is_cloud_label(label);
 }
+
+constexpr Callers launcher_or_project_page(std::string_view refusal) { return {is_launcher_or_project_label, refusal}; }
+
+// An open asks it only once it holds the session map, so it is handed in as a question.
+struct update_installing_query {
+  using Value = project_sessions::UpdateInstallingQuery;
+  static support::Result<Value> read(const framework::App& app, const framework::Invocation&) {
+    return Value([app] { return update_installing(app); });
+  }
+};
+
+using open_project_request = members_of<project_sessions::OpenProjectRequest, text<"project">, optional_text<"charset">,
+                                        optional_text<"source">, optional_text<"destination">>;
+
+// Pages of a project find their own session and answer its absence
+// themselves; update_menu refuses a page that is no menu source.
+constexpr PageCommand page_commands[] = {
+    // The launcher page.
+    {"pick_project", launcher_page(launcher_window_required), as_task<project_picker::pick_project, application>},
+    {"project_destination", launcher_page(launcher_window_required),
+     at_once<project_sessions::project_destination, text<"project">>},
+    {"project_charsets", launcher_page(launcher_required), at_once<project_sessions::project_charsets, application>},
+    {"import_kind", launcher_page(launcher_required),
+     as_task<project_sessions::import_kind, application, text<"source">>},
+    {"open_project", launcher_page(launcher_window_required),
+     as_task<project_sessions::open_project_task, caller, application, open_project_request, update_installing_query>},
+    {"cloud_projects", launcher_page(launcher_required), as_task<cloud::cloud_projects, caller, application>},
+    {"open_cloud_project", launcher_page(cloud::choose_in_launcher_text),
+     as_task<cloud::open_cloud_project, caller, application, text<"uid">, update_installing_query>},
+    {"check_updates", launcher_page(launcher_window_required), as_task<check_updates, application>},
+    {"install_update", launcher_page(launcher_window_required), as_task<install_update, application, text<"version">>},
+
+    // A launcher or project page.
+    {"update_menu", any_page,
+     at_once<project_menu::update_menu, caller, application, text_list<"enabled">, text_list<"checked">>},
+    {"new_project_window", launcher_or_project_page(project_window_required),
+     as_task<project_windows::new_project_window, application, optional_text<"action">>},
+
+    // A project's page.
+    {"close_project", any_page,
+     as_task<project_sessions::close_project, caller, caller_window_on_arrival, application, optional_text<"next">>},
+    {"save_project_draft", any_page,
+     as_task<project_sessions::save_project_draft, caller, application, text<"snapshot">>},
+    {"save_export", any_page,
+     as_task<project_sessions::save_export, caller, application, text<"token">, text<"format">, text<"name">>},
+    {"duplicate_project", any_page,
+     as_task<project_sessions::duplicate_project, caller, application, text<"revision">>},
+    {"open_original", any_page, as_task<project_sessions::open_original, caller, application>},
+    {"choose_family_folder", any_page, as_task<project_sessions::choose_family_folder, caller, application>},
+    {"remember_family", any_page, at_once<project_sessions::remember_family, caller, application>},
+    {"save_cloud_export", any_page,
+     as_task<cloud::save_cloud_export, caller, application, text<"ticket">, text<"format">, text<"name">>},
+};
+
+constexpr bool each_name_once(std::span<const PageCommand> commands) {
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (std::size_t j = i + 1; j < commands.size(); ++j) {
+      if (commands[i].name == commands[j].name) return false;
+    }
+  }
+  return true;
+}
+
+// The lookup takes the first row of a name: a second would never run.
+static_assert(each_name_once(page_commands), "a page command is named twice");
 
 }  // namespace
 
-std::optional<Command> find_command(std::string_view name) {
-  switch (name.size()) {
-    case 11:
-      return among(name, {{"update_menu", Command::update_menu},
-                          {"import_kind", Command::import_kind},
-                          {"save_export", Command::save_export}});
-    case 12:
-      return among(name, {{"pick_project", Command::pick_project}, {"open_project", Command::open_project}});
-    case 13:
-      return among(name, {{"open_original", Command::open_original},
-                          {"close_project", Command::close_project},
-                          {"check_updates", Command::check_updates}});
-    case 14:
-      return among(name, {{"cloud_projects", Command::cloud_projects}, {"install_update", Command::install_update}});
-    case 15:
-      return among(name, {{"remember_family", Command::remember_family}});
-    case 16:
-      return among(name, {{"project_charsets", Command::project_charsets}});
-    case 17:
-      return among(name, {{"duplicate_project", Command::duplicate_project},
-                          {"save_cloud_export", Command::save_cloud_export}});
-    case 18:
-      return among(name, {{"new_project_window", Command::new_project_window},
-                          {"open_cloud_project", Command::open_cloud_project},
-                          {"save_project_draft", Command::save_project_draft}});
-    case 19:
-      return among(name, {{"project_destination", Command::project_destination}});
-    case 20:
-      return among(name, {{"choose_family_folder", Command::choose_family_folder}});
-    default:
-      return std::nullopt;
+std::optional<PageCommand> find_command(std::string_view name) {
+  for (const PageCommand& command : page_commands) {
+    if (command.name == name) return command;
   }
+  return std::nullopt;
 }
 
 }  // namespace shell

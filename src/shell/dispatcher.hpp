@@ -1,9 +1,8 @@
 #pragma once
 
-// The application's one command handler: it knows the program's 19 page
-// commands, takes each one's arguments, runs update_menu, remember_family,
-// project_charsets and project_destination at once on the delivering thread
-// and every other command as a task, and answers each invocation once.
+// The application's one command handler: it finds the page command by name
+// (command_names.hpp) and starts it the way its row says, so that the
+// invocation is answered once, now or later by its task.
 
 #include "framework/app.hpp"
 #include "framework/invocation.hpp"

@@ -14,7 +14,6 @@ using support::Json;
 using support::Result;
 using support::tasks::Task;
 
-constexpr const char* launcher_required = "Launcher window required";
 constexpr const char* close_project_first = "Close the project to install the update.";
 
 Result<std::shared_ptr<SharedUpdateState>> update_state_of(const framework::App& app) {
@@ -55,8 +54,7 @@ Task<Result<UpdateOffer>> accept_install(framework::App app, std::string version
 
 }  // namespace
 
-Task<Result<Json>> check_updates(framework::Webview caller, framework::App app) {
-  if (!project_windows::is_launcher_label(caller.label())) co_return support::fail(launcher_required);
+Task<Result<Json>> check_updates(framework::App app) {
   CO_TRY_ASSIGN(auto updater, framework::updater::prepare_updater(app, update_time_limit));
   // Named first: GCC 12 loses a closure with non-trivial captures that is
   // built inside a co_await operand (it destroys a copy it never made).
@@ -75,8 +73,7 @@ Task<Result<Json>> check_updates(framework::Webview caller, framework::App app) 
   co_return answer;
 }
 
-Task<Result<Json>> install_update(framework::Webview caller, framework::App app, std::string version) {
-  if (!project_windows::is_launcher_label(caller.label())) co_return support::fail(launcher_required);
+Task<Result<Json>> install_update(framework::App app, std::string version) {
   CO_TRY_ASSIGN(UpdateOffer offer, co_await accept_install(app, std::move(version)));
 
   auto download_and_install = [app, offer]() -> support::Status {

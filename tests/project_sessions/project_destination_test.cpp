@@ -187,7 +187,7 @@ TEST_F(ProjectDestination, OnlyLauncherPagesMayAsk) {
     const char* label;
     std::string expected;
   };
-  const std::string refused = std::string("error: ") + project_sessions::launcher_window_required_text;
+  const std::string refused = "error: Launcher window required";
   const std::vector<Caller> callers = {
       {"launcher", "3000000000"},
       {"launcher-12", "3000000000"},

@@ -95,6 +95,32 @@ TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
   }
 }
 
+// Arguments are read before the caller is checked, in either run mode: a
+// page that may not call a command still learns what was wrong with the call.
+TEST_F(Dispatcher, AMalformedCallIsAnsweredAsSuchBeforeTheCallerIsRefused) {
+  struct Refusal {
+    const char* what;
+    const char* command;
+    Json arguments;
+    std::string answer;
+  };
+  const std::vector<Refusal> cases = {
+      {"at once, missing key", "project_destination", Json::object(),
+       "invalid args `project` for command `project_destination`: command project_destination missing required key "
+       "project"},
+      {"at once, well formed", "project_destination", Json{{"project", "/p/A.ufo"}}, "Launcher window required"},
+      {"as a task, wrong type", "install_update", Json{{"version", 5}},
+       "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string"},
+      {"as a task, well formed", "install_update", Json{{"version", "1.0.0"}}, "Launcher window required"},
+  };
+  for (const auto& c : cases) {
+    auto answer = invoke_and_wait(harness_.platform(), "tool", c.command, c.arguments);
+    ASSERT_TRUE(answer.has_value()) << c.what;
+    EXPECT_FALSE(answer->ok) << c.what;
+    EXPECT_EQ(answer->value, Json(c.answer)) << c.what;
+  }
+}
+
 TEST_F(Dispatcher, ABodysErrorTextReachesThePageUnchanged) {
   // A web view that is neither a launcher nor a project page is no menu source.
   auto answer = invoke_and_wait(harness_.platform(), "tool", "update_menu",
