@@ -78,7 +78,7 @@ struct BodyReceiver {
   std::function<Status(std::string_view piece)> sink;
 };
 
-// Readies the process-wide TLS and HTTP library state (OpenSSL through
+// Readies the process-wide TLS and HTTP library state (GnuTLS through
 // libcurl) before any client exists. Calling it again, or after a client was
 // built, keeps what is already in place.
 Status install_default_tls_provider();

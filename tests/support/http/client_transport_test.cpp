@@ -1,6 +1,7 @@
 // Redirects, proxies, time limits, TLS trust and connection failures.
 
 #include <gmock/gmock.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -185,6 +186,16 @@ TEST_F(ClientTls, RefusesTheServerWhenADifferentCertificateIsTrusted) {
 
   ASSERT_FALSE(response.has_value());
   EXPECT_THAT(response.error(), HasSubstr("certificate"));
+}
+
+// GnuTLS is in the program whichever libcurl it has (every Debian libcurl
+// loads it through librtmp, and the web engine's networking uses it): a
+// libcurl on another TLS library loads a second one beside it.
+TEST(ClientTlsLibrary, IsTheGnuTlsTheProgramLoadsAnyway) {
+  const curl_version_info_data* const version = curl_version_info(CURLVERSION_NOW);
+  ASSERT_NE(version->ssl_version, nullptr);
+
+  EXPECT_THAT(version->ssl_version, ::testing::StartsWith("GnuTLS/"));
 }
 
 TEST(ClientConnection, ARefusedConnectionIsAnErrorText) {
