@@ -170,7 +170,8 @@ def minisign_seeds():
 
 
 def editor_request_gate_seeds():
-    # tests/editor_protocol/editor_gate_test.cpp and editor_origin_cases.hpp:
+    # tests/editor_protocol/editor_gate_test.cpp and
+    # tests/window_vocabulary/editor_origin_cases.hpp:
     # the address, then one "name:value" header a line.
     app = "vanto-editor://localhost/app.js"
     yield from [

@@ -12,15 +12,15 @@
 #include "cloud/send_cloud_request.hpp"
 #include "cloud/session.hpp"
 #include "project_sessions/local_runtime_path.hpp"
-#include "project_windows/labels.hpp"
 #include "support/http/status_text.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace cloud {
 
 namespace {
 
 bool is_project_webview(const framework::Webview& webview) {
-  return project_windows::is_editor_label(webview.label()) || project_windows::is_cloud_label(webview.label());
+  return window_vocabulary::is_editor_label(webview.label()) || window_vocabulary::is_cloud_label(webview.label());
 }
 
 // The launcher comes forward after a listing, unless a project is open

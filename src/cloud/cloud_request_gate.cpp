@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "cloud/cloud_origin.hpp"
-#include "project_windows/labels.hpp"
 #include "support/http/message.hpp"
 #include "support/url/url.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace cloud {
 
@@ -17,7 +17,7 @@ constexpr std::string_view loopback_form_origin = "http://vanto-cloud.localhost"
 }  // namespace
 
 bool is_allowed_cloud_request(const framework::Label& requester, const framework::SchemeRequest& request) {
-  if (!project_windows::is_cloud_label(requester)) return false;
+  if (!window_vocabulary::is_cloud_label(requester)) return false;
   const auto url = support::url::Url::parse(request.uri);
   if (!url || !is_cloud_origin_url(*url)) return false;
   for (const auto& header : request.headers) {

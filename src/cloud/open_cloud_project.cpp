@@ -5,8 +5,8 @@
 
 #include "cloud/cloud_origin.hpp"
 #include "project_sessions/local_session.hpp"
-#include "project_windows/labels.hpp"
 #include "project_windows/project_webview.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace cloud {
 
@@ -23,7 +23,7 @@ support::Result<bool> window_holds_project(const framework::Webview& caller,
   if (sessions.contains(caller.label())) return true;
   TRY_ASSIGN(const framework::Window window, caller.window());
   return std::ranges::any_of(window.webviews(), [](const framework::Webview& webview) {
-    return project_windows::is_cloud_label(webview.label());
+    return window_vocabulary::is_cloud_label(webview.label());
   });
 }
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "editor_protocol/editor_origin.hpp"
 #include "support/http/message.hpp"
 #include "support/url/url.hpp"
+#include "window_vocabulary/editor_origin.hpp"
 
 namespace editor_protocol {
 
@@ -18,7 +18,7 @@ constexpr std::string_view loopback_form_origin = "http://vanto-editor.localhost
 
 bool is_allowed_editor_request(const framework::SchemeRequest& request) {
   const auto url = support::url::Url::parse(request.uri);
-  if (!url || !is_editor_origin_url(*url)) return false;
+  if (!url || !window_vocabulary::is_editor_origin_url(*url)) return false;
   for (const auto& header : request.headers) {
     if (!support::http::same_header_name(header.name, origin_header)) continue;
     // Only the first counts, byte for byte: nothing trimmed, no case folded.

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "editor_protocol/bare_status.hpp"
-#include "editor_protocol/editor_origin.hpp"
 #include "editor_protocol/editor_relay.hpp"
-#include "project_windows/labels.hpp"
+#include "window_vocabulary/editor_origin.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace editor_protocol {
 
@@ -21,7 +21,7 @@ support::Result<std::shared_ptr<support::http::AsyncClient>> build_editor_transp
 void accept_editor_request(const std::shared_ptr<support::http::AsyncClient>& transport, const framework::App& app,
                            const framework::Label& webview, framework::SchemeRequest request,
                            framework::SchemeResponder responder) {
-  if (!project_windows::is_editor_label(webview) || !is_allowed_editor_request(request)) {
+  if (!window_vocabulary::is_editor_label(webview) || !is_allowed_editor_request(request)) {
     responder.respond(bare_status(403));
     return;
   }

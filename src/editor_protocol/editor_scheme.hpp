@@ -16,13 +16,16 @@
 #include <cstddef>
 #include <memory>
 
-#include "editor_protocol/editor_origin.hpp"
 #include "editor_protocol/editor_request_gate.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/async_client.hpp"
+#include "window_vocabulary/editor_origin.hpp"
 
 namespace editor_protocol {
+
+// The scheme's name, as it is registered and as the gate's origin rule reads it.
+inline constexpr const char* scheme = window_vocabulary::editor_scheme;
 
 // Idle connections the editor transport keeps to the runtimes, in its one
 // connection cache. Sized from the relay benchmark (bench/editor_relay):

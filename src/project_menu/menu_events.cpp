@@ -5,8 +5,8 @@
 #include "framework/dialogs/dialogs.hpp"
 #include "project_menu/menus.hpp"
 #include "project_menu/shortcut_list.hpp"
-#include "project_windows/labels.hpp"
 #include "support/json.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace project_menu {
 
@@ -58,7 +58,7 @@ void handle_menu_event(const App& app, const std::string& item_id) {
 
   // A bar left over from the window's previous source must not reach the
   // wrong kind of page.
-  if ((prefix == "launcher") != project_windows::is_launcher_label(target)) return;
+  if ((prefix == "launcher") != window_vocabulary::is_launcher_label(target)) return;
   auto webview = app.webview(target);
   if (!webview) return;
   (void)webview->eval(script);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "project_windows/project_actions.hpp"
+#include "window_vocabulary/project_actions.hpp"
 
 namespace project_menu {
 
@@ -13,12 +13,12 @@ namespace {
 // that take an action find them too.
 constexpr ShortcutEntry file_entries[] = {
     {"New Window", "Cmd+N"},
-    {project_windows::new_ufo_action, ""},
+    {window_vocabulary::new_ufo_action, ""},
     {"Duplicate Project\u2026", ""},
-    {project_windows::open_project_action, "Cmd+O"},
-    {project_windows::open_cloud_project_action, ""},
-    {project_windows::open_recent_action, ""},
-    {project_windows::import_font_action, ""},
+    {window_vocabulary::open_project_action, "Cmd+O"},
+    {window_vocabulary::open_cloud_project_action, ""},
+    {window_vocabulary::open_recent_action, ""},
+    {window_vocabulary::import_font_action, ""},
     {"Export Font\u2026", "Cmd+Shift+E"},
     {"Close Project", "Cmd+W"},
 };

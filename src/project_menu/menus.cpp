@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "project_windows/labels.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace project_menu {
 
@@ -13,7 +13,7 @@ framework::Label MenuState::menu_source(const framework::Label& window) const {
 }
 
 const MenuSet& Menus::bar_for_source(const framework::Label& source) const {
-  return project_windows::is_launcher_label(source) ? launcher_bar : editor_bar;
+  return window_vocabulary::is_launcher_label(source) ? launcher_bar : editor_bar;
 }
 
 namespace detail {

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "project_menu/menus.hpp"
-#include "project_windows/labels.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace project_menu {
 
@@ -83,8 +83,8 @@ void forget_window_menu(const App& app, const Label& window) {
 framework::Status update_menu(const framework::Webview& caller, const App& app, std::vector<std::string> enabled,
                               std::vector<std::string> checked) {
   const Label& label = caller.label();
-  if (!project_windows::is_launcher_label(label) && !project_windows::is_editor_label(label) &&
-      !project_windows::is_cloud_label(label)) {
+  if (!window_vocabulary::is_launcher_label(label) && !window_vocabulary::is_editor_label(label) &&
+      !window_vocabulary::is_cloud_label(label)) {
     return support::fail("Unknown menu source");
   }
   TRY_ASSIGN(framework::Window window, caller.window());

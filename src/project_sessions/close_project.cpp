@@ -7,16 +7,16 @@
 #include "project_sessions/runtime_connections.hpp"
 #include "project_sessions/session_for_editor.hpp"
 #include "project_sessions/stop_local_session.hpp"
-#include "project_windows/labels.hpp"
 #include "project_windows/product_name.hpp"
-#include "project_windows/project_actions.hpp"
+#include "window_vocabulary/labels.hpp"
+#include "window_vocabulary/project_actions.hpp"
 
 namespace project_sessions {
 
 namespace {
 
 bool accepted_next(const std::optional<std::string>& next) {
-  return !next || *next == close_window_next || project_windows::is_project_action(*next);
+  return !next || *next == close_window_next || window_vocabulary::is_project_action(*next);
 }
 
 // The local road's steps under the map lock, in one go on the blocking pool.
@@ -56,7 +56,7 @@ support::tasks::Task<support::Result<support::Json>> close_project(framework::We
   const auto launcher = app.webview(window.label());
   if (!launcher) co_return support::fail(launcher_unavailable_text);
 
-  if (project_windows::is_cloud_label(caller.label())) {
+  if (window_vocabulary::is_cloud_label(caller.label())) {
     CO_TRY(caller.close());
   } else {
     // Named first: GCC 12 loses a closure with non-trivial captures that is

@@ -14,8 +14,8 @@
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/editor_webview.hpp"
 #include "project_windows/label_counters.hpp"
-#include "project_windows/labels.hpp"
 #include "project_windows/project_window_title.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace project_sessions {
 
@@ -27,7 +27,7 @@ support::Status refuse_cloud_window(const framework::Webview& caller) {
   TRY_ASSIGN(const framework::Window window, caller.window());
   const auto webviews = window.webviews();
   const bool shows_cloud = std::ranges::any_of(
-      webviews, [](const framework::Webview& webview) { return project_windows::is_cloud_label(webview.label()); });
+      webviews, [](const framework::Webview& webview) { return window_vocabulary::is_cloud_label(webview.label()); });
   if (shows_cloud) return support::fail(close_cloud_project_first_text);
   return support::ok();
 }

@@ -1,7 +1,7 @@
 #include "project_windows/editor_webview.hpp"
 
-#include "editor_protocol/editor_origin.hpp"
 #include "project_windows/project_webview.hpp"
+#include "window_vocabulary/editor_origin.hpp"
 
 namespace project_windows {
 
@@ -16,6 +16,6 @@ support::Status open_editor_webview(const framework::App& app, const framework::
   return attach_project_webview(app, caller, std::move(description));
 }
 
-bool editor_url_filter(const support::url::Url& url) { return editor_protocol::is_editor_origin_url(url); }
+bool editor_url_filter(const support::url::Url& url) { return window_vocabulary::is_editor_origin_url(url); }
 
 }  // namespace project_windows

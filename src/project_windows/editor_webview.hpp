@@ -18,7 +18,7 @@ support::Status open_editor_webview(const framework::App& app, const framework::
                                     const framework::Label& label);
 
 // The navigation filter of editor web views: exactly the editor origin's
-// addresses (editor_protocol::is_editor_origin_url), in either form; any
+// addresses (window_vocabulary::is_editor_origin_url), in either form; any
 // path, query and fragment. Pure; any thread.
 bool editor_url_filter(const support::url::Url& url);
 

@@ -19,12 +19,12 @@
 #include "project_sessions/remember_family.hpp"
 #include "project_sessions/save_export.hpp"
 #include "project_sessions/save_project_draft.hpp"
-#include "project_windows/labels.hpp"
 #include "project_windows/new_project_window.hpp"
 #include "shell/command_runs.hpp"
 #include "shell/handler_parameters.hpp"
 #include "shell/update_commands.hpp"
 #include "shell/update_state.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace shell {
 
@@ -35,11 +35,11 @@ constexpr std::string_view launcher_window_required = "Launcher window required"
 constexpr std::string_view launcher_required = "Launcher required";
 constexpr std::string_view project_window_required = "A project window is required.";
 
-constexpr Callers launcher_page(std::string_view refusal) { return {project_windows::is_launcher_label, refusal}; }
+constexpr Callers launcher_page(std::string_view refusal) { return {window_vocabulary::is_launcher_label, refusal}; }
 
 bool is_launcher_or_project_label(std::string_view label) {
-  return project_windows::is_launcher_label(label) || project_windows::is_editor_label(label) ||
-         project_windows::is_cloud_label(label);
+  return window_vocabulary::is_launcher_label(label) || window_vocabulary::is_editor_label(label) ||
+         window_vocabulary::is_cloud_label(label);
 }
 
 constexpr Callers launcher_or_project_page(std::string_view refusal) { return {is_launcher_or_project_label, refusal}; }

@@ -5,7 +5,7 @@
 
 #include "project_sessions/close_project.hpp"
 #include "project_sessions/local_session.hpp"
-#include "project_windows/labels.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace shell {
 
@@ -27,7 +27,7 @@ bool runtime_has_ended(const framework::App& app, const framework::Label& window
 
 bool page_can_answer(const framework::App& app, const framework::Webview& project, const framework::Label& window) {
   // A cloud project's page comes from the cloud scheme, not from a runtime of ours.
-  if (!project_windows::is_editor_label(project.label())) return true;
+  if (!window_vocabulary::is_editor_label(project.label())) return true;
   return project.has_loaded_page() && !runtime_has_ended(app, window, project.label());
 }
 

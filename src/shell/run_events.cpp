@@ -9,15 +9,15 @@
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/runtime_connections.hpp"
 #include "project_sessions/stop_local_session.hpp"
-#include "project_windows/labels.hpp"
 #include "project_windows/product_name.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace shell {
 
 namespace {
 
 bool is_project_webview(const std::string& label) {
-  return project_windows::is_editor_label(label) || project_windows::is_cloud_label(label);
+  return window_vocabulary::is_editor_label(label) || window_vocabulary::is_cloud_label(label);
 }
 
 // Takes every session out of the map and stops them together, with the lock

@@ -1,9 +1,9 @@
 #include "shell/update_commands.hpp"
 
 #include "project_sessions/local_session.hpp"
-#include "project_windows/labels.hpp"
 #include "shell/update_state.hpp"
 #include "support/tasks/with_lock.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace shell {
 
@@ -24,7 +24,7 @@ Result<std::shared_ptr<SharedUpdateState>> update_state_of(const framework::App&
 
 bool cloud_project_open(const framework::App& app) {
   for (const auto& webview : app.webviews()) {
-    if (project_windows::is_cloud_label(webview.label())) return true;
+    if (window_vocabulary::is_cloud_label(webview.label())) return true;
   }
   return false;
 }

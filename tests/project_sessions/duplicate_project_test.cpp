@@ -18,8 +18,8 @@
 
 #include "common/text_forms.hpp"
 #include "project_shell.hpp"
-#include "project_windows/labels.hpp"
 #include "runtime_sessions.hpp"
+#include "window_vocabulary/labels.hpp"
 
 namespace project_sessions_test {
 namespace {
@@ -162,7 +162,7 @@ TEST(DuplicateProject, TheRuntimeCopiesTheProjectAndTheCopyOpensInANewLauncherWi
     // The copy's window, asked to open the copy; the caller as it was.
     const auto opened = duplicates.windows_since(windows_before);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(project_windows::is_launcher_label(opened.front())) << opened.front();
+    EXPECT_TRUE(window_vocabulary::is_launcher_label(opened.front())) << opened.front();
     EXPECT_THAT(duplicates.start_scripts(opened.front()), testing::Contains(start_script_for(projects / c.opened)));
     EXPECT_TRUE(fs::exists(projects / c.opened));
     EXPECT_EQ(duplicates.platform().focused_window(), opened.front());

@@ -2,14 +2,14 @@
 
 #include <chrono>
 
-#include "editor_protocol/editor_origin.hpp"
+#include "window_vocabulary/editor_origin.hpp"
 
 namespace project_sessions_test {
 
 std::future<framework::SchemeResponse> editor_get(ProjectShell& shell, const framework::Label& editor,
                                                   const std::string& path) {
   auto pending = shell.platform().request(
-      editor, editor_protocol::scheme,
+      editor, window_vocabulary::editor_scheme,
       {.method = "GET", .uri = "vanto-editor://localhost" + path, .headers = {}, .body = {}});
   if (pending) return std::move(*pending);
   std::promise<framework::SchemeResponse> refused;

@@ -10,13 +10,13 @@
 
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
-#include "editor_protocol/editor_origin_cases.hpp"
 #include "project_menu/install_menus.hpp"
 #include "project_menu/menus.hpp"
 #include "project_windows/editor_webview.hpp"
 #include "project_windows/project_webview.hpp"
 #include "shell/run_events.hpp"
 #include "support/tasks/task.hpp"
+#include "window_vocabulary/editor_origin_cases.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "project_windows/labels.hpp"
+#include "window_vocabulary/labels.hpp"
 
 #include <algorithm>
 
-namespace project_windows {
+namespace window_vocabulary {
 
 bool is_launcher_label(std::string_view label) {
   constexpr std::string_view bare = "launcher";
@@ -17,4 +17,4 @@ bool is_editor_label(std::string_view label) { return label.starts_with("editor-
 
 bool is_cloud_label(std::string_view label) { return label.starts_with("cloud-"); }
 
-}  // namespace project_windows
+}  // namespace window_vocabulary

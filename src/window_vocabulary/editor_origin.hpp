@@ -14,10 +14,10 @@
 
 #include "support/url/url.hpp"
 
-namespace editor_protocol {
+namespace window_vocabulary {
 
-inline constexpr const char* scheme = "vanto-editor";
+inline constexpr const char* editor_scheme = "vanto-editor";
 
 bool is_editor_origin_url(const support::url::Url& url);
 
-}  // namespace editor_protocol
+}  // namespace window_vocabulary

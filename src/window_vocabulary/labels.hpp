@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace project_windows {
+namespace window_vocabulary {
 
 // "launcher", or "launcher-" followed by one or more ASCII digits and nothing else.
 bool is_launcher_label(std::string_view label);
@@ -14,4 +14,4 @@ bool is_editor_label(std::string_view label);
 // Begins with "cloud-" ("cloud-" alone included).
 bool is_cloud_label(std::string_view label);
 
-}  // namespace project_windows
+}  // namespace window_vocabulary

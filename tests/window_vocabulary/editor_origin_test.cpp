@@ -1,8 +1,8 @@
-#include "editor_protocol/editor_origin.hpp"
+#include "window_vocabulary/editor_origin.hpp"
 
 #include <gtest/gtest.h>
 
-#include "editor_protocol/editor_origin_cases.hpp"
+#include "window_vocabulary/editor_origin_cases.hpp"
 
 namespace {
 
@@ -10,7 +10,7 @@ TEST(EditorOrigin, OnlyTheEditorSchemesOwnAddressesWithoutPortOrUserQualify) {
   for (const auto& c : editor_origin_test::origin_cases()) {
     auto url = support::url::Url::parse(c.url);
     ASSERT_TRUE(url) << c.url << ": " << url.error();
-    EXPECT_EQ(editor_protocol::is_editor_origin_url(*url), c.editor_origin) << c.url << " parsed as " << url->href();
+    EXPECT_EQ(window_vocabulary::is_editor_origin_url(*url), c.editor_origin) << c.url << " parsed as " << url->href();
   }
 }
 

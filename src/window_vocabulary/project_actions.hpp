@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-namespace project_windows {
+namespace window_vocabulary {
 
 inline constexpr std::string_view new_ufo_action = "New UFO\u2026";
 inline constexpr std::string_view open_recent_action = "Open Recent\u2026";
@@ -25,4 +25,4 @@ inline constexpr std::array<std::string_view, 5> project_actions = {
 // not a project action (close_project accepts it on its own).
 bool is_project_action(std::string_view text);
 
-}  // namespace project_windows
+}  // namespace window_vocabulary
