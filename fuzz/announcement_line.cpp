@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/announcement_line.hpp"
+#include "project_sessions/runtime/announcement_line.hpp"
 
 namespace {
 

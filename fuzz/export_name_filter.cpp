@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/export_name_filter.hpp"
+#include "project_sessions/saving/export_name_filter.hpp"
 #include "support/text/utf8.hpp"
 
 namespace {

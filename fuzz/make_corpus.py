@@ -66,7 +66,7 @@ def semver_seeds():
 
 
 def announcement_seeds():
-    # tests/project_sessions/announcement_line_test.cpp
+    # tests/project_sessions/runtime/announcement_line_test.cpp
     prefix = "Vanto local prototype: "
     addresses = [
         "http://127.0.0.1:5000/", "  http://127.0.0.1:5000/ ", "http://127.0.0.1:5000/\r",
@@ -89,7 +89,7 @@ def announcement_seeds():
 
 
 def export_name_seeds():
-    # tests/project_sessions/export_name_filter_test.cpp
+    # tests/project_sessions/saving/export_name_filter_test.cpp
     yield from [
         "  My Font [Bold], Version 1.0  ", "a/b\\c:d\"e'f*g?h<i>j|k", "a\tb\nc\u00a0d\u3000e", " -_[],",
         "!#$%&()+;=@^`{}~", "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430", "\u4e2d\u6587\u5b57\u4f53",
@@ -118,7 +118,7 @@ def json_seeds():
 
 
 def sources_json_seeds():
-    # tests/project_sessions/sources_json_test.cpp
+    # tests/project_sessions/family/sources_json_test.cpp
     yield from [
         "{}", " \r\n\t{ }\n\n", '{"Zeta": "/f/Z.ufo", "alpha": "/f/a.ufo", "Mid": "/f/M.ufo"}',
         '{"Bold \\u00e9": "C:\\\\Fonts\\\\B.ufo"}', '{"a": "/1.ufo", "b": "/2.ufo", "a": "/3.ufo"}',
@@ -272,7 +272,7 @@ def command_arguments_seeds():
 
 
 def meta_json_seeds():
-    # tests/project_sessions/project_charsets_test.cpp: the looked-up id, a
+    # tests/project_sessions/new_project/project_charsets_test.cpp: the looked-up id, a
     # line feed, then meta.json.
     metas = [
         "{}", '{"latin": {"title": "Latin", "size": 3}, "greek": {"title": "Greek"}}', '[{"title": "Latin"}]',

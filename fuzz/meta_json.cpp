@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/charset_titles.hpp"
+#include "project_sessions/new_project/charset_titles.hpp"
 #include "support/json.hpp"
 
 namespace {

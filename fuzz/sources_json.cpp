@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/sources_json.hpp"
+#include "project_sessions/family/sources_json.hpp"
 #include "support/json.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "cloud/monotonic_clock.hpp"
 #include "cloud/send_cloud_request.hpp"
 #include "cloud/session.hpp"
-#include "project_sessions/local_runtime_path.hpp"
+#include "project_sessions/runtime/local_runtime_path.hpp"
 #include "support/http/status_text.hpp"
 #include "window_vocabulary/labels.hpp"
 

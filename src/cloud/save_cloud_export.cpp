@@ -7,8 +7,8 @@
 #include "cloud/cloud_exchange.hpp"
 #include "cloud/cloud_origin.hpp"
 #include "cloud/send_cloud_request.hpp"
-#include "project_sessions/save_export.hpp"
-#include "project_sessions/save_exported_font.hpp"
+#include "project_sessions/saving/save_export.hpp"
+#include "project_sessions/saving/save_exported_font.hpp"
 #include "support/http/status_text.hpp"
 #include "support/url/form_urlencoded.hpp"
 

@@ -27,7 +27,7 @@
 //
 // Because the hand-over happens under the map's lock, a session's end, which
 // takes the session out of the map first and then cancels its group
-// (project_sessions/runtime_connections.hpp), finds every exchange its page
+// (project_sessions/runtime/runtime_connections.hpp), finds every exchange its page
 // started: each is answered 502 at once, whether its runtime ever answers.
 
 #include <memory>

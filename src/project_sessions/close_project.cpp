@@ -4,7 +4,7 @@
 
 #include "project_menu/window_menu.hpp"
 #include "project_sessions/local_session.hpp"
-#include "project_sessions/runtime_connections.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "project_sessions/session_for_editor.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/product_name.hpp"

@@ -1,6 +1,6 @@
 #include "project_sessions/open_project_match.hpp"
 
-#include "project_sessions/sources_json.hpp"
+#include "project_sessions/family/sources_json.hpp"
 #include "support/files/path_compare.hpp"
 
 namespace project_sessions {

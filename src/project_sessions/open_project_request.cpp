@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "project_sessions/file_metadata.hpp"
-#include "project_sessions/ufo_destination.hpp"
+#include "project_sessions/new_project/ufo_destination.hpp"
 #include "support/files/extension.hpp"
 
 namespace project_sessions {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "project_sessions/runtime_connections.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 
 namespace project_sessions {
 

@@ -7,7 +7,7 @@
 #include "framework/ui_lock.hpp"
 #include "project_menu/project_menu.hpp"
 #include "project_sessions/local_session.hpp"
-#include "project_sessions/runtime_connections.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/product_name.hpp"
 #include "window_vocabulary/labels.hpp"

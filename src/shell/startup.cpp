@@ -13,7 +13,7 @@
 #include "framework/restart.hpp"
 #include "framework/window_state/window_state_facility.hpp"
 #include "project_sessions/local_session.hpp"
-#include "project_sessions/runtime_connections.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/large_stack_thread.hpp"
 #include "shell/run_events.hpp"

@@ -23,7 +23,7 @@
 #include "cloud/send_cloud_request.hpp"
 #include "cloud_commands_fixture.hpp"
 #include "common/process_watch.hpp"
-#include "project_sessions/local_runtime_path.hpp"
+#include "project_sessions/runtime/local_runtime_path.hpp"
 #include "support/text/whitespace.hpp"
 
 namespace cloud_test {

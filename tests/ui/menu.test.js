@@ -208,6 +208,6 @@ test('the event scripts are the ones the shell evaluates', async () => {
   const prefix = (script) => script.slice(0, script.indexOf('{detail:') + '{detail:'.length);
   assert.ok((await source('project_menu/menu_events.cpp')).includes(`"${prefix(desktopMenuScript('x'))}"`));
   assert.ok((await source('project_sessions/close_project.cpp')).includes(`"${prefix(projectClosedScript(null))}"`));
-  assert.ok((await source('project_sessions/remember_family.cpp')).includes(`"${prefix(familyCreatedScript('x'))}"`));
+  assert.ok((await source('project_sessions/family/remember_family.cpp')).includes(`"${prefix(familyCreatedScript('x'))}"`));
   assert.ok((await source('project_windows/start_script.cpp')).includes(`"${startScript(null, null).slice(0, 'window.__vantoStart = '.length)}"`));
 });

@@ -1,6 +1,6 @@
 // The scripts the shell evaluates in a launcher page, in the shell's own text
 // (src/project_menu/menu_events.cpp, src/project_sessions/close_project.cpp,
-// src/project_sessions/remember_family.cpp, src/project_windows/start_script.cpp):
+// src/project_sessions/family/remember_family.cpp, src/project_windows/start_script.cpp):
 // the page is tested against what it really receives.
 
 const json = (value) => JSON.stringify(value);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/local_runtime/runtime_folders.hpp"
-#include "project_sessions/announcement_line.hpp"
+#include "project_sessions/runtime/announcement_line.hpp"
 #include "support/process/spawn.hpp"
 
 namespace editor_protocol_test {

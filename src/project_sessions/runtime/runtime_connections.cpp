@@ -1,0 +1,26 @@
+#include "project_sessions/runtime/runtime_connections.hpp"
+
+namespace project_sessions {
+
+namespace {
+
+std::shared_ptr<support::http::AsyncClient> editor_transport_of(const framework::App& app) {
+  const auto connections = app.state<RuntimeConnections>();
+  return connections ? connections->editor_transport : nullptr;
+}
+
+}  // namespace
+
+void end_editor_relays(const framework::App& app, const framework::Label& editor) {
+  if (const auto transport = editor_transport_of(app)) transport->cancel(editor);
+}
+
+void close_idle_runtime_connections(const framework::App& app) {
+  if (const auto transport = editor_transport_of(app)) transport->close_idle_connections();
+}
+
+void end_editor_transport(const framework::App& app) {
+  if (const auto transport = editor_transport_of(app)) transport->shut_down();
+}
+
+}  // namespace project_sessions
