@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cloud/cloud_exchange.hpp"
+#include "common/headless/page_calls.hpp"
 
 namespace cloud_test {
 namespace {
@@ -73,7 +74,7 @@ TEST(OutgoingCloudRequest, ReplacesTheSitesPathAndQueryAndStaysOnTheSitesHost) {
       {"https://cloud.example/", "vanto-cloud://localhost/glyphs/../api/charsets?", "https://cloud.example/api/charsets?"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(outgoing(c.site, {.method = "GET", .uri = c.uri, .headers = {}, .body = {}}).url, c.url) << c.uri;
+    EXPECT_EQ(outgoing(c.site, test_support::get_request(c.uri)).url, c.url) << c.uri;
   }
 }
 

@@ -1,7 +1,5 @@
 #include "cloud_fixture.hpp"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include "cloud/cloud_scheme.hpp"
@@ -14,8 +12,6 @@ namespace cloud_test {
 
 namespace {
 
-constexpr auto patience = std::chrono::seconds(30);
-
 support::tasks::Task<void> send_and_tell(framework::SchemeRequest request, framework::App app,
                                          std::shared_ptr<support::http::Client> transport,
                                          std::shared_ptr<std::promise<framework::SchemeResponse>> told) {
@@ -26,7 +22,7 @@ support::tasks::Task<void> send_and_tell(framework::SchemeRequest request, frame
 
 void CloudTest::SetUp() {
   const auto [name, folder] = control_.environment();
-  environment_.set(name, folder);
+  shell_.environment().set(name, folder);
   service_.accept_token(first_token);
   service_.accept_token(second_token);
 }
@@ -47,13 +43,10 @@ void CloudTest::start(support::Result<std::filesystem::path> resources) {
                                                                   framework::SchemeResponder responder) {
     cloud::accept_cloud_request(transport, app, webview, std::move(request), std::move(responder));
   });
-  ASSERT_TRUE(app_.start(std::move(builder), test_support::minimal_context({"launcher"})));
+  ASSERT_TRUE(shell_.start(std::move(builder), test_support::minimal_context({"launcher"})));
 
   for (const char* label : {"cloud-abc", "cloud-", "editor-1", "launcher-x"}) {
-    framework::WebviewConfig config;
-    config.label = label;
-    config.url = "vanto-cloud://localhost/edit/abc";
-    auto added = app_.app().window("launcher")->add_child(std::move(config), {0, 0}, {800, 600});
+    auto added = shell_.add_child("launcher", label, "vanto-cloud://localhost/edit/abc");
     ASSERT_TRUE(added) << added.error();
   }
 }
@@ -61,7 +54,7 @@ void CloudTest::start(support::Result<std::filesystem::path> resources) {
 void CloudTest::TearDown() {
   // Held answers would keep blocking-pool threads, which the end waits for.
   service_.release_held();
-  (void)app_.finish();
+  (void)shell_.harness().finish();
 }
 
 void CloudTest::sign_in(const std::string& token, const std::string& site) {
@@ -87,29 +80,22 @@ std::size_t CloudTest::refresh_runs() const {
 
 std::future<framework::SchemeResponse> CloudTest::request(const framework::Label& webview,
                                                           framework::SchemeRequest request) {
-  auto pending = app_.platform().request(webview, cloud::scheme, std::move(request));
-  EXPECT_TRUE(pending) << pending.error();
-  if (!pending) return {};
-  return std::move(*pending);
+  return shell_.request(webview, cloud::scheme, std::move(request));
 }
 
 std::future<framework::SchemeResponse> CloudTest::get(const framework::Label& webview, const std::string& uri) {
-  return request(webview, {.method = "GET", .uri = uri, .headers = {}, .body = {}});
+  return shell_.get(webview, cloud::scheme, uri);
 }
 
 std::future<framework::SchemeResponse> CloudTest::send(framework::SchemeRequest request) {
   auto told = std::make_shared<std::promise<framework::SchemeResponse>>();
   auto answer = told->get_future();
-  (void)app_.app().runtime().spawn(send_and_tell(std::move(request), app_.app(), transport_, told));
+  (void)shell_.app().runtime().spawn(send_and_tell(std::move(request), shell_.app(), transport_, told));
   return answer;
 }
 
 framework::SchemeResponse CloudTest::answer_of(std::future<framework::SchemeResponse>& pending) {
-  if (!pending.valid() || pending.wait_for(patience) != std::future_status::ready) {
-    ADD_FAILURE() << "no answer";
-    return {.status = 0, .headers = {}, .body = {}};
-  }
-  return pending.get();
+  return test_support::HeadlessShell::answer_of(pending);
 }
 
 }  // namespace cloud_test

@@ -1,6 +1,6 @@
 #pragma once
 
-// An application on the headless platform with the cloud scheme as the shell
+// An application on the headless platform (test_support::HeadlessShell) with the cloud scheme as the shell
 // registers it (its gate, a cloud transport), an empty session slot, a manual
 // clock, and two workers, so that a request holding a worker shows at once.
 // The stand-in runtime (steered through this test's control folder, which
@@ -22,9 +22,8 @@
 #include "cloud/session.hpp"
 #include "cloud_tokens.hpp"
 #include "common/cloud_service/cloud_service.hpp"
-#include "common/headless/headless_app.hpp"
+#include "common/headless_shell/headless_shell.hpp"
 #include "common/local_runtime/runtime_control.hpp"
-#include "common/scoped_environment.hpp"
 #include "common/temp_dir.hpp"
 #include "framework/scheme.hpp"
 #include "support/http/client.hpp"
@@ -69,13 +68,12 @@ class CloudTest : public ::testing::Test {
   static framework::SchemeResponse answer_of(std::future<framework::SchemeResponse>& pending);
 
   test_support::local_runtime::RuntimeControl control_;
-  test_support::ScopedEnvironment environment_;
   test_support::cloud_service::CloudService service_;
   test_support::TempDir resources_;
   std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
   std::shared_ptr<cloud::SessionSlot> slot_ = std::make_shared<cloud::SessionSlot>();
   std::shared_ptr<support::http::Client> transport_;
-  test_support::HeadlessApp app_;
+  test_support::HeadlessShell shell_;
 };
 
 }  // namespace cloud_test

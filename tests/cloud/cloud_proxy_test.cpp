@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cloud_fixture.hpp"
+#include "common/headless/page_calls.hpp"
 #include "common/http/raw_loopback_server.hpp"
 
 namespace cloud_test {
@@ -23,14 +24,14 @@ class CloudProxyTest : public CloudTest {
   void SetUp() override {
     CloudTest::SetUp();
     for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      environment_.set(name, proxy_.base_url());
-    environment_.set("no_proxy", std::nullopt);
-    environment_.set("NO_PROXY", std::nullopt);
+      shell_.environment().set(name, proxy_.base_url());
+    shell_.environment().set("no_proxy", std::nullopt);
+    shell_.environment().set("NO_PROXY", std::nullopt);
     start(resources_.path());
   }
 
   framework::SchemeResponse fonts() {
-    auto pending = send({.method = "GET", .uri = "vanto-cloud://localhost/desktop/client/fonts", .headers = {}, .body = {}});
+    auto pending = send(test_support::get_request("vanto-cloud://localhost/desktop/client/fonts"));
     return answer_of(pending);
   }
 

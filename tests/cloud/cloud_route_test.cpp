@@ -12,6 +12,7 @@
 #include "cloud/cloud_exchange.hpp"
 #include "cloud/cloud_paths.hpp"
 #include "cloud/cloud_route.hpp"
+#include "common/headless/page_calls.hpp"
 #include "support/url/url.hpp"
 
 namespace cloud_test {
@@ -114,7 +115,7 @@ TEST(CloudRoute, MatchesThePathAsTheSiteReadsItForEveryMethod) {
 }
 
 TEST(CloudRoute, AnAddressWithoutAPathIsTheRoot) {
-  const auto route = cloud::route_cloud_request({.method = "GET", .uri = "vanto-cloud://localhost", .headers = {}, .body = {}});
+  const auto route = cloud::route_cloud_request(test_support::get_request("vanto-cloud://localhost"));
   const auto* file = std::get_if<cloud::EditorFileRequest>(&route);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->path, "/");
@@ -136,7 +137,7 @@ TEST(CloudRoute, ABlobsFileNameEndsAtABackslashToo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const auto route = cloud::route_cloud_request(
-        {.method = "GET", .uri = std::string("vanto-cloud://localhost") + c.path, .headers = {}, .body = {}});
+        test_support::get_request(std::string("vanto-cloud://localhost") + c.path));
     const auto* blob = std::get_if<cloud::BlobImageRest>(&route);
     ASSERT_NE(blob, nullptr);
     const auto image = cloud::route_blob_image(blob->rest, *shown);

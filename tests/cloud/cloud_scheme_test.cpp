@@ -266,11 +266,11 @@ TEST_F(CloudSchemeTest, ABlobNeedsAValidUidInTheWebViewsCurrentAddress) {
   const std::string blob = "vanto-cloud://localhost/rails/active_storage/blobs/id/pic.png";
   for (const char* address : {"vanto-cloud://localhost/edit/", "vanto-cloud://localhost/edit/abc/x",
                               "vanto-cloud://localhost/other/abc", "vanto-cloud://localhost/edit/a%20b"}) {
-    ASSERT_TRUE(app_.platform().navigate("cloud-abc", address));
+    ASSERT_TRUE(shell_.platform().navigate("cloud-abc", address));
     EXPECT_EQ(answer("cloud-abc", "GET", blob).status, 404) << address;
   }
   EXPECT_THAT(service_.requests(), IsEmpty());
-  ASSERT_TRUE(app_.platform().navigate("cloud-abc", "vanto-cloud://localhost/edit/Other_9"));
+  ASSERT_TRUE(shell_.platform().navigate("cloud-abc", "vanto-cloud://localhost/edit/Other_9"));
   EXPECT_EQ(answer("cloud-abc", "GET", blob).status, 200);
   ASSERT_EQ(service_.requests().size(), 1u);
   EXPECT_EQ(service_.requests().front().query, "uid=Other_9&signed_id=id");

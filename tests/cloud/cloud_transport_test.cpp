@@ -10,6 +10,7 @@
 #include "cloud/bearer_credential.hpp"
 #include "cloud/cloud_transport.hpp"
 #include "cloud_fixture.hpp"
+#include "common/headless/page_calls.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "common/http/refusing_port.hpp"
 #include "common/http/self_signed_certificate.hpp"
@@ -28,7 +29,7 @@ class CloudTransportTest : public CloudTest {
   }
 
   framework::SchemeResponse fonts() {
-    auto pending = send({.method = "GET", .uri = "vanto-cloud://localhost/desktop/client/fonts", .headers = {}, .body = {}});
+    auto pending = send(test_support::get_request("vanto-cloud://localhost/desktop/client/fonts"));
     return answer_of(pending);
   }
 };

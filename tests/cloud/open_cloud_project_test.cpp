@@ -16,6 +16,7 @@
 
 #include "cloud/open_cloud_project.hpp"
 #include "cloud_commands_fixture.hpp"
+#include "common/headless/page_calls.hpp"
 #include "common/poisoned_lock.hpp"
 #include "shell/update_state.hpp"
 
@@ -189,7 +190,7 @@ TEST_F(OpenCloudProject, WaitingForTheSessionMapHoldsNoWorker) {
   std::vector<std::string> answers;
   for (auto& pending : waiting) {
     ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    answers.push_back(project_sessions_test::answer_text(pending.get()));
+    answers.push_back(test_support::answer_text(pending.get()));
   }
   // One of them opened it; the others brought it forward.
   EXPECT_THAT(answers, ::testing::Each("null"));

@@ -17,6 +17,7 @@
 #include "cloud/bearer_credential.hpp"
 #include "cloud/cloud_run_limits.hpp"
 #include "cloud_fixture.hpp"
+#include "common/headless/page_calls.hpp"
 #include "common/process_watch.hpp"
 
 namespace cloud_test {
@@ -26,7 +27,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 framework::SchemeRequest fonts_request() {
-  return {.method = "GET", .uri = "vanto-cloud://localhost/desktop/client/fonts", .headers = {}, .body = {}};
+  return test_support::get_request("vanto-cloud://localhost/desktop/client/fonts");
 }
 
 void expect_bare(const framework::SchemeResponse& answer, int status) {
@@ -183,7 +184,7 @@ TEST_F(SendCloudRequestTest, RequestsDuringAHeldRefreshWaitForItAndRunNoOtherRef
 }
 
 TEST_F(SendCloudRequestTest, AHungRefreshIs503AtItsLimitAndTheNextRequestTakesTheSlot) {
-  ASSERT_TRUE(app_.app().manage(std::make_shared<cloud::CloudRunLimits>(
+  ASSERT_TRUE(shell_.app().manage(std::make_shared<cloud::CloudRunLimits>(
       cloud::CloudRunLimits{.sign_in = std::chrono::minutes(10), .refresh = std::chrono::milliseconds(500)})));
   const auto never = resources_.path() / "never";
   refresh_turns(Json::array({{{"hold_until", never.string()}}}));
@@ -220,7 +221,7 @@ TEST_F(SendCloudRequestTest, HeldServiceAnswersDelayNoOtherRequest) {
   // More held exchanges than the application has workers: none may hold one.
   std::vector<std::future<framework::SchemeResponse>> slow;
   for (int i = 0; i < 3; ++i)
-    slow.push_back(send({.method = "GET", .uri = "vanto-cloud://localhost/glyphs/slow", .headers = {}, .body = {}}));
+    slow.push_back(send(test_support::get_request("vanto-cloud://localhost/glyphs/slow")));
   ASSERT_TRUE(service_.wait_for_held(3));
 
   for (int i = 0; i < 3; ++i) EXPECT_EQ(fonts().status, 200);

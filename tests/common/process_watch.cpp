@@ -2,7 +2,8 @@
 
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "common/eventually.hpp"
 
 namespace test_support {
 
@@ -18,12 +19,7 @@ bool process_running(int pid) {
 }
 
 bool ended_within(int pid, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (process_running(pid)) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return eventually([pid] { return !process_running(pid); }, patience);
 }
 
 }  // namespace test_support

@@ -14,9 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
@@ -44,16 +42,8 @@ window.addEventListener('project-close', () => {
   return page + "</script>\n";
 }
 
-class ShippedProgramTest : public E2eTest {
+class ShippedProgramTest : public StandInRuntime {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-  }
-
   void activate(const std::string& id) { ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id})); }
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> args{"key", "--clearmodifiers"};
@@ -124,8 +114,6 @@ class ShippedProgramTest : public E2eTest {
     fs::create_directories(project);
     return fs::canonical(project);
   }
-
-  test_support::local_runtime::RuntimeControl control_;
 };
 
 // Started with one of its standard descriptors closed ("2>&-"), the program

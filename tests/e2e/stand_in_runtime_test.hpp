@@ -3,6 +3,8 @@
 // The program started with the stand-in local runtime as its runtime
 // (VANTO_LOCAL_RUNTIME) and a control folder of the test's own, for the
 // tests that open projects: control_ steers each run and reads its records.
+// StandInRuntime only names them in app_environment_, for tests that start
+// the program themselves; StandInRuntimeTest also starts it once (app_).
 
 #include <string>
 
@@ -12,7 +14,7 @@
 
 namespace e2e {
 
-class StandInRuntimeTest : public E2eTest {
+class StandInRuntime : public E2eTest {
  protected:
   void SetUp() override {
     E2eTest::SetUp();
@@ -20,6 +22,16 @@ class StandInRuntimeTest : public E2eTest {
     const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
     const auto [control_name, control_folder] = control_.environment();
     app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
+  }
+
+  test_support::local_runtime::RuntimeControl control_;
+};
+
+class StandInRuntimeTest : public StandInRuntime {
+ protected:
+  void SetUp() override {
+    StandInRuntime::SetUp();
+    if (HasFatalFailure()) return;
     app_ = start_app();
     ASSERT_TRUE(app_);
   }
@@ -41,7 +53,6 @@ class StandInRuntimeTest : public E2eTest {
     return answer ? *answer : support::Json{{"failed", answer.error()}};
   }
 
-  test_support::local_runtime::RuntimeControl control_;
   AppProcess* app_ = nullptr;
 };
 

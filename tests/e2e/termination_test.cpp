@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/local_runtime/runtime_control.hpp"
-#include "common/local_runtime/runtime_folders.hpp"
-#include "e2e_fixture.hpp"
+#include "stand_in_runtime_test.hpp"
 
 namespace e2e {
 namespace {
@@ -20,18 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using support::Json;
 
-class TerminationTest : public E2eTest {
- protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    if (HasFatalFailure()) return;
-    const auto location = test_support::local_runtime::make_runtime_folder(temp_ / "runtime");
-    const auto [control_name, control_folder] = control_.environment();
-    app_environment_ = {"VANTO_LOCAL_RUNTIME=" + location.runtime.string(), control_name + "=" + control_folder};
-  }
-
-  test_support::local_runtime::RuntimeControl control_;
-};
+using TerminationTest = StandInRuntime;
 
 TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {

@@ -1,9 +1,8 @@
 #include "relay_fixture.hpp"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
+#include "common/eventually.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "editor_protocol/editor_scheme.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
@@ -11,8 +10,6 @@
 namespace editor_protocol_test {
 
 namespace {
-
-constexpr auto patience = std::chrono::seconds(30);
 
 support::tasks::Task<void> answer_later(framework::SchemeResponder responder) {
   responder.respond({.status = 200, .headers = {}, .body = "other"});
@@ -50,13 +47,10 @@ void RelayTest::SetUp() {
     (void)app.runtime().spawn(resolve_later(invocation.responder));
     return true;
   });
-  ASSERT_TRUE(app_.start(std::move(builder), test_support::minimal_context({"launcher", "launcher-1"})));
+  ASSERT_TRUE(shell_.start(std::move(builder), test_support::minimal_context({"launcher", "launcher-1"})));
 
   for (const char* label : {"editor-1", "editor-2", "editor-3", "editor-", "cloud-x", "Editor-1"}) {
-    framework::WebviewConfig config;
-    config.label = label;
-    config.url = app_.platform().app_page_url("editor.html");
-    auto added = app_.app().window("launcher")->add_child(std::move(config), {0, 0}, {800, 600});
+    auto added = shell_.add_child("launcher", label, shell_.platform().app_page_url("editor.html"));
     ASSERT_TRUE(added) << added.error();
   }
 }
@@ -69,7 +63,7 @@ void RelayTest::TearDown() {
       (void)session.child.wait();
     }
   }
-  (void)app_.finish();
+  (void)shell_.harness().finish();
 }
 
 void RelayTest::add_session(const std::string& window, const std::string& name, const framework::Label& editor) {
@@ -81,22 +75,15 @@ void RelayTest::add_session(const std::string& window, const std::string& name, 
 
 std::future<framework::SchemeResponse> RelayTest::request(const framework::Label& webview,
                                                           framework::SchemeRequest request) {
-  auto pending = app_.platform().request(webview, editor_protocol::scheme, std::move(request));
-  EXPECT_TRUE(pending) << pending.error();
-  if (!pending) return {};
-  return std::move(*pending);
+  return shell_.request(webview, editor_protocol::scheme, std::move(request));
 }
 
 std::future<framework::SchemeResponse> RelayTest::get(const framework::Label& webview, const std::string& uri) {
-  return request(webview, {.method = "GET", .uri = uri, .headers = {}, .body = {}});
+  return shell_.get(webview, editor_protocol::scheme, uri);
 }
 
 framework::SchemeResponse RelayTest::answer_of(std::future<framework::SchemeResponse>& pending) {
-  if (!pending.valid() || pending.wait_for(patience) != std::future_status::ready) {
-    ADD_FAILURE() << "no answer";
-    return {.status = 0, .headers = {}, .body = {}};
-  }
-  return pending.get();
+  return test_support::HeadlessShell::answer_of(pending);
 }
 
 std::vector<Json> RelayTest::recorded(const std::string& name) const {
@@ -104,27 +91,18 @@ std::vector<Json> RelayTest::recorded(const std::string& name) const {
 }
 
 bool RelayTest::records_reach(const std::string& name, std::size_t count) const {
-  const auto give_up = std::chrono::steady_clock::now() + patience;
-  while (recorded(name).size() < count) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return test_support::eventually([&] { return recorded(name).size() >= count; });
 }
 
 std::future<framework::InvokeAnswer> RelayTest::ping() {
-  auto pending = app_.platform().invoke("launcher", ping_command);
+  auto pending = shell_.platform().invoke("launcher", ping_command);
   EXPECT_TRUE(pending) << pending.error();
   if (!pending) return {};
   return std::move(*pending);
 }
 
 std::future<framework::SchemeResponse> RelayTest::other_scheme_request() {
-  auto pending = app_.platform().request("launcher", other_scheme,
-                                         {.method = "GET", .uri = "other-scheme://localhost/", .headers = {}, .body = {}});
-  EXPECT_TRUE(pending) << pending.error();
-  if (!pending) return {};
-  return std::move(*pending);
+  return shell_.get("launcher", other_scheme, "other-scheme://localhost/");
 }
 
 }  // namespace editor_protocol_test

@@ -1,6 +1,6 @@
 #pragma once
 
-// An application on the headless platform with the editor scheme as the
+// An application on the headless platform (test_support::HeadlessShell) with the editor scheme as the
 // shell registers it (its gate, the editor transport), a LocalSessionMap,
 // and two workers, so that a relay holding a worker shows at once. Beside
 // it, for the concurrency tests, a command and a scheme of another name
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/headless/headless_app.hpp"
+#include "common/headless_shell/headless_shell.hpp"
 #include "common/local_runtime/runtime_control.hpp"
 #include "common/temp_dir.hpp"
 #include "framework/scheme.hpp"
@@ -57,7 +57,7 @@ class RelayTest : public ::testing::Test {
   std::future<framework::InvokeAnswer> ping();
   std::future<framework::SchemeResponse> other_scheme_request();
 
-  test_support::HeadlessApp app_;
+  test_support::HeadlessShell shell_;
   test_support::local_runtime::RuntimeControl control_;
   test_support::TempDir projects_;
 

@@ -1,9 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "common/headless/minimal_context.hpp"
+#include "common/poisoned_lock.hpp"
 #include "menu_fixture.hpp"
 #include "project_menu/window_menu.hpp"
 
@@ -183,11 +182,7 @@ TEST_F(WindowMenus, ASourceWhoseWindowIsGoneIsStillRecorded) {
 }
 
 TEST_F(WindowMenus, APoisonedMenuLockIsReportedToThePage) {
-  try {
-    auto guard = menus().menu_state.lock();
-    throw std::runtime_error("a holder failed");
-  } catch (const std::runtime_error&) {
-  }
+  test_support::poison(menus().menu_state);
   auto answer = report("launcher", {"New Window"});
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "poisoned lock: another task failed inside");

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/headless/held_workers.hpp"
+#include "common/poisoned_lock.hpp"
 #include "editor_callers.hpp"
 #include "project_shell.hpp"
 #include "runtime_sessions.hpp"
@@ -157,13 +157,7 @@ TEST(CloseProject, ACloudPageClosesWithoutTheSessionMap) {
   add_cloud_page(shell, "launcher-1", "cloud-abc");
   add_cloud_page(shell, "launcher-2", "cloud-def");
   // A poisoned map would refuse any command that took it.
-  std::thread([map = &shell.map()] {
-    try {
-      auto held = map->lock();
-      throw std::runtime_error("a task failed while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
+  test_support::poison(shell.map());
   ASSERT_TRUE(shell.map().is_poisoned());
 
   EXPECT_EQ(shell.close("cloud-abc"), "null");

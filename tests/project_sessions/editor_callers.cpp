@@ -1,7 +1,6 @@
 #include "editor_callers.hpp"
 
 #include <stdexcept>
-#include <thread>
 
 namespace project_sessions_test {
 
@@ -17,17 +16,6 @@ void add_page(ProjectShell& shell, const framework::Label& window, const framewo
   page.url = "app://localhost/index.html";
   auto added = shell.app().window(window)->add_child(std::move(page), {0, 0}, {100, 100});
   if (!added) throw std::runtime_error(added.error());
-}
-
-void poison_map(ProjectShell& shell) {
-  std::thread([map = &shell.map()] {
-    try {
-      auto held = map->lock();
-      throw std::runtime_error("a task failed while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
-  if (!shell.map().is_poisoned()) throw std::runtime_error("the map did not take the poison");
 }
 
 std::vector<framework::Label> refused_callers(ProjectShell& shell, const framework::Label& window,

@@ -1,8 +1,7 @@
 #pragma once
 
 // For the tests of editor-side commands through the whole shell: a project
-// opened in a window, the other pages that may call a command there, and a
-// poisoned session map.
+// opened in a window and the other pages that may call a command there.
 
 #include <string>
 
@@ -17,9 +16,6 @@ SessionView open_project_in(ProjectShell& shell, const framework::Label& window,
 // Adds a child web view `label` to the window, as a cloud page or a stray
 // page would be there.
 void add_page(ProjectShell& shell, const framework::Label& window, const framework::Label& label);
-
-// Poisons the session map: a thread fails while holding it.
-void poison_map(ProjectShell& shell);
 
 // The callers a command of an editor refuses, given a window with an open
 // project (`window`, whose editor is not among them) and a window without:

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/headless/page_calls.hpp"
 #include "editor_callers.hpp"
 #include "editor_protocol/editor_scheme.hpp"
 #include "project_shell.hpp"
@@ -73,9 +74,8 @@ void relay_burst(ProjectShell& shell, const framework::Label& editor) {
     statuses.push_back(std::async(std::launch::async, [&shell, editor] {
       std::vector<int> seen;
       for (int i = 0; i < requests_each; ++i) {
-        auto pending = shell.platform().request(
-            editor, editor_protocol::scheme,
-            {.method = "GET", .uri = "vanto-editor://localhost/small", .headers = {}, .body = {}});
+        auto pending = shell.platform().request(editor, editor_protocol::scheme,
+                                                test_support::get_request("vanto-editor://localhost/small"));
         if (!pending) {
           seen.push_back(-1);
           continue;

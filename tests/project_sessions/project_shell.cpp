@@ -8,7 +8,6 @@
 #include "common/headless/minimal_context.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
 #include "project_menu/menus.hpp"
-#include "shell/run_events.hpp"
 #include "shell/startup.hpp"
 
 namespace project_sessions_test {
@@ -18,10 +17,10 @@ using support::Json;
 
 ProjectShell::ProjectShell()
     : projects_(fs::canonical(scratch_.path()) / "projects"),
-      environment_({{"VANTO_LOCAL_RUNTIME",
-                     test_support::local_runtime::make_runtime_folder(runtime_folder_.path()).runtime.string()},
-                    control_.environment(),
-                    {"XDG_CONFIG_HOME", (scratch_ / "config").string()}}) {
+      shell_({{"VANTO_LOCAL_RUNTIME",
+               test_support::local_runtime::make_runtime_folder(runtime_folder_.path()).runtime.string()},
+              control_.environment(),
+              {"XDG_CONFIG_HOME", (scratch_ / "config").string()}}) {
   fs::create_directories(projects_);
 }
 
@@ -29,19 +28,11 @@ framework::Status ProjectShell::start(std::size_t workers, std::vector<framework
                                      std::size_t blocking_threads) {
   auto context = test_support::minimal_context(std::move(windows));
   context.config.product_name = test_product_name;
-  return harness_.start_with(
-      [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
-        shell::StartupOptions options;
-        options.runtime.workers = workers;
-        options.runtime.max_blocking_threads = blocking_threads;
-        options.resource_dir = resources_.path();
-        options.make_platform =
-            [&platform](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
-          return std::unique_ptr<framework::Platform>(std::move(platform));
-        };
-        return shell::start_application(std::move(context), std::move(options));
-      },
-      shell::handle_run_event);
+  shell::StartupOptions options;
+  options.runtime.workers = workers;
+  options.runtime.max_blocking_threads = blocking_threads;
+  options.resource_dir = resources_.path();
+  return shell_.start_shell(std::move(context), std::move(options));
 }
 
 project_sessions::LocalSessionMap& ProjectShell::map() const {
@@ -63,19 +54,11 @@ fs::path ProjectShell::make_file(const std::string& name) const {
 
 std::future<framework::InvokeAnswer> ProjectShell::start_call(const framework::Label& caller,
                                                               const std::string& command, Json arguments) {
-  auto pending = harness_.platform().invoke(caller, command, std::move(arguments));
-  if (!pending) {
-    std::promise<framework::InvokeAnswer> failed;
-    failed.set_value({false, "call failed: " + pending.error()});
-    return failed.get_future();
-  }
-  return std::move(*pending);
+  return shell_.start_call(caller, command, std::move(arguments));
 }
 
 std::string ProjectShell::call(const framework::Label& caller, const std::string& command, Json arguments) {
-  auto pending = start_call(caller, command, std::move(arguments));
-  if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "call failed: no answer";
-  return answer_text(pending.get());
+  return shell_.call(caller, command, std::move(arguments), std::chrono::seconds(60));
 }
 
 std::string ProjectShell::open(const framework::Label& caller, const fs::path& project, Json options) {
@@ -105,11 +88,6 @@ std::optional<SessionView> ProjectShell::session_in(const framework::Label& wind
     if (view.window == window) return view;
   }
   return std::nullopt;
-}
-
-std::string answer_text(const framework::InvokeAnswer& answer) {
-  const std::string value = answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
-  return answer.ok ? value : "error: " + value;
 }
 
 std::vector<framework::Label> children_of(platform::headless::HeadlessPlatform& platform,

@@ -1,12 +1,10 @@
 #pragma once
 
-// The whole shell on the headless platform, as a launcher page and an editor
-// page meet it when they open and close projects: the shell's own start-up
-// (start_application: setup hook and menus, shared state, schemes,
-// dispatcher) and run events, a resource folder of its own, the stand-in
-// runtime found through VANTO_LOCAL_RUNTIME and steered through its control
-// folder, and a product name of its own. The environment is set before the application starts and
-// put back after it has ended.
+// The whole shell on the headless platform (test_support::HeadlessShell), as
+// a launcher page and an editor page meet it when they open and close
+// projects, with a resource folder of its own, the stand-in runtime found
+// through VANTO_LOCAL_RUNTIME and steered through its control folder, and a
+// product name of its own.
 //
 //   ProjectShell shell;
 //   ASSERT_TRUE(shell.start());
@@ -22,8 +20,9 @@
 #include <vector>
 
 #include "common/headless/headless_app.hpp"
+#include "common/headless/page_calls.hpp"
+#include "common/headless_shell/headless_shell.hpp"
 #include "common/local_runtime/runtime_control.hpp"
-#include "common/scoped_environment.hpp"
 #include "common/temp_dir.hpp"
 #include "framework/invocation.hpp"
 #include "project_sessions/local_session.hpp"
@@ -56,9 +55,9 @@ class ProjectShell {
   framework::Status start(std::size_t workers = 2, std::vector<framework::Label> windows = launcher_windows,
                           std::size_t blocking_threads = support::tasks::Runtime::Options{}.max_blocking_threads);
 
-  const framework::App& app() const { return harness_.app(); }
-  platform::headless::HeadlessPlatform& platform() const { return harness_.platform(); }
-  test_support::HeadlessApp& harness() { return harness_; }
+  const framework::App& app() const { return shell_.app(); }
+  platform::headless::HeadlessPlatform& platform() const { return shell_.platform(); }
+  test_support::HeadlessApp& harness() { return shell_.harness(); }
   const test_support::local_runtime::RuntimeControl& control() const { return control_; }
   project_sessions::LocalSessionMap& map() const;
 
@@ -94,14 +93,11 @@ class ProjectShell {
   test_support::TempDir scratch_;
   test_support::TempDir resources_;
   std::filesystem::path projects_;
-  // Declared before the harness: the application ends before the
-  // environment is put back.
-  test_support::ScopedEnvironment environment_;
-  test_support::HeadlessApp harness_;
+  test_support::HeadlessShell shell_;
 };
 
 // An answer as ProjectShell::call gives it.
-std::string answer_text(const framework::InvokeAnswer& answer);
+using test_support::answer_text;
 
 // The labels of the window's child web views.
 std::vector<framework::Label> children_of(platform::headless::HeadlessPlatform& platform,

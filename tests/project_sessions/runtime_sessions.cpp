@@ -2,9 +2,6 @@
 
 #include <signal.h>
 
-#include <fstream>
-#include <thread>
-
 #include "support/process/spawn.hpp"
 
 namespace project_sessions_test {
@@ -22,26 +19,6 @@ project_sessions::LocalSession session_running(const std::string& script, const 
   return project_sessions::LocalSession(std::move(child).value(), editor, "/projects/Sans.ufo",
                                         *support::url::Url::parse("http://127.0.0.1:8000/"),
                                         std::move(workspace).value());
-}
-
-bool process_running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  // The state follows the command name, which is in parentheses and may itself hold ") ".
-  const auto name_end = line.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= line.size()) return false;
-  const char state = line[name_end + 2];
-  return state != 'Z' && state != 'X';
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
 }
 
 void kill_if_running(int pid) {

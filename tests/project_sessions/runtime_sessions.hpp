@@ -4,11 +4,11 @@
 // /bin/sh script stands in for the runtime, with all three standard streams
 // piped to the session as the real runtime has them.
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "common/eventually.hpp"
+#include "common/process_watch.hpp"
 #include "project_sessions/local_session.hpp"
 
 namespace project_sessions_test {
@@ -29,13 +29,9 @@ inline constexpr const char* ignores_its_input = "exec sleep 60";
 project_sessions::LocalSession session_running(const std::string& script, const std::filesystem::path& marker,
                                                const framework::Label& editor = "editor-1");
 
-// True while the process exists and has not ended (a zombie has ended).
 // For runtimes whose Child handle is gone and so cannot be asked.
-bool process_running(int pid);
-
-// Polls `condition` every 10 ms until it holds or `timeout` has passed.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+using test_support::eventually;
+using test_support::process_running;
 
 // Kills the runtime when the test ends, however it ends, so that no test
 // leaves one running; then reaps it.

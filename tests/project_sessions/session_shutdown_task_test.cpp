@@ -3,11 +3,10 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
+#include "common/poisoned_lock.hpp"
 #include "common/temp_dir.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "runtime_sessions.hpp"
@@ -91,13 +90,7 @@ TEST_F(SessionShutdownTask, AWindowWithoutASessionChangesNothing) {
 }
 
 TEST_F(SessionShutdownTask, APoisonedMapIsLeftAlone) {
-  std::thread([&] {
-    try {
-      auto held = sessions_->lock();
-      throw std::runtime_error("a task failed while holding the sessions");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
+  test_support::poison(*sessions_);
   ASSERT_TRUE(sessions_->is_poisoned());
 
   session_shutdown_task(app_.app(), "launcher-1");

@@ -10,8 +10,10 @@
 #include <memory>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
+#include "common/process_watch.hpp"
 #include "common/temp_dir.hpp"
 #include "framework/window_state/window_state_facility.hpp"
 #include "project_sessions/local_session.hpp"
@@ -22,6 +24,7 @@ namespace {
 using project_sessions::LocalSession;
 using project_sessions::LocalSessionMap;
 using project_sessions::WorkspaceFolder;
+using test_support::eventually;
 using test_support::HeadlessApp;
 
 // Points the per-user configuration folder at a fresh folder.
@@ -74,15 +77,6 @@ LocalSession runtime_session(const std::string& editor_label, const std::filesys
 
 // A runtime that ends when its standard input closes.
 LocalSession cat_session(const std::string& editor_label) { return runtime_session(editor_label, "/bin/cat"); }
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 TEST(LauncherTitle, OnlyTheExactNameVantoBecomesVantoApp) {
   EXPECT_EQ(shell::launcher_title("vanto"), "vanto.app");
@@ -240,15 +234,6 @@ TEST_F(RunEvents, AFailingCloseScriptLeavesTheCloseRefused) {
   EXPECT_TRUE(*kept);
 }
 
-// Whether the process has ended; it stays a zombie until its Child reaps it.
-bool has_ended(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto after_name = line.rfind(')');
-  return after_name != std::string::npos && line.size() > after_name + 2 && line[after_name + 2] == 'Z';
-}
-
 // A page that can hear project-close is asked; one that cannot (nothing or
 // an error page from its runtime, or a runtime gone) would never answer, so
 // the project is closed at once and the window goes with it.
@@ -286,7 +271,7 @@ TEST_F(RunEvents, ACloseRequestAsksALoadedPageAndClosesAProjectWhosePageCannotAn
       pid = session.child.pid();
     }
     if (c.runtime_ended) {
-      ASSERT_TRUE(eventually([pid] { return has_ended(pid); }));
+      ASSERT_TRUE(test_support::ended_within(pid));
     }
     if (c.page_load) {
       ASSERT_TRUE(app_.platform().finish_page_load(editor, *c.page_load));

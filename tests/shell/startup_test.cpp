@@ -2,26 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <stdlib.h>
 
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "cloud/session.hpp"
-#include "common/headless/headless_app.hpp"
 #include "common/headless/page_calls.hpp"
+#include "common/headless_shell/headless_shell.hpp"
 #include "common/temp_dir.hpp"
 #include "project_menu/project_menu.hpp"
 #include "project_sessions/local_session.hpp"
 #include "shell/large_stack_thread.hpp"
-#include "shell/run_events.hpp"
 #include "shell/update_state.hpp"
 #include "support/http/client.hpp"
 
 namespace {
 
-using test_support::HeadlessApp;
+using test_support::HeadlessShell;
 
 // New threads get 2 MiB stacks while it lives, so a thread that got its size
 // from the default instead of asking shows up.
@@ -76,25 +74,14 @@ TEST(ConfigurationThread, BuildsTheShippedConfiguration) {
 class StartedShell : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", config_home_.path().c_str(), 1);
     auto context = shell::build_configuration();
     ASSERT_TRUE(context.has_value()) << context.error();
-    auto started = harness_.start_with(
-        [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
-          shell::StartupOptions options;
-          options.make_platform =
-              [&platform](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
-            return std::unique_ptr<framework::Platform>(std::move(platform));
-          };
-          return shell::start_application(std::move(*context), std::move(options));
-        },
-        shell::handle_run_event);
+    auto started = harness_.start_shell(std::move(*context));
     ASSERT_TRUE(started.has_value()) << started.error();
   }
-  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
   test_support::TempDir config_home_;
-  HeadlessApp harness_;
+  HeadlessShell harness_{{{"XDG_CONFIG_HOME", config_home_.path().string()}}};
 };
 
 TEST_F(StartedShell, SharesItsStateByTypeAndPreparesTheLauncher) {
@@ -150,21 +137,10 @@ TEST_F(StartedShell, TheLauncherPageReachesTheGrantedAppQueries) {
 // The test seam of StartupOptions, which only the e2e test program sets.
 class ShellWithTestSeam : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_CONFIG_HOME", config_home_.path().c_str(), 1); }
-  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
-
   framework::Status start(shell::StartupOptions options) {
     auto context = shell::build_configuration();
     if (!context) return support::fail(context.error());
-    return harness_.start_with(
-        [&](std::unique_ptr<platform::headless::HeadlessPlatform> platform) {
-          options.make_platform =
-              [&platform](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
-            return std::unique_ptr<framework::Platform>(std::move(platform));
-          };
-          return shell::start_application(std::move(*context), std::move(options));
-        },
-        shell::handle_run_event);
+    return harness_.start_shell(std::move(*context), std::move(options));
   }
 
   // Answers "extra_known" and records every name it is asked about.
@@ -193,7 +169,7 @@ class ShellWithTestSeam : public ::testing::Test {
   }
 
   test_support::TempDir config_home_;
-  HeadlessApp harness_;
+  HeadlessShell harness_{{{"XDG_CONFIG_HOME", config_home_.path().string()}}};
   std::mutex mutex_;
   std::vector<std::string> asked_;
 };

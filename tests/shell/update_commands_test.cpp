@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/eventually.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "common/headless/page_calls.hpp"
@@ -49,6 +50,7 @@ using framework::updater::UpdaterOptions;
 using project_sessions::LocalSessionMap;
 using shell::SharedUpdateState;
 using support::Json;
+using test_support::eventually;
 using test_support::HeadlessApp;
 using test_support::updates::Feed;
 using test_support::updates::MinisignKeys;
@@ -64,16 +66,6 @@ constexpr const char* poisoned = "poisoned lock: another task failed inside";
 std::string shown(const InvokeAnswer& answer) { return (answer.ok ? "ok " : "error ") + answer.value.dump(); }
 std::string ok(const Json& value) { return "ok " + value.dump(); }
 std::string error(const std::string& text) { return "error " + Json(text).dump(); }
-
-// Polls `holds` until it is true; false when that took longer than the limit.
-bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 using test_support::poison;
 

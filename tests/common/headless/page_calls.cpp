@@ -28,8 +28,11 @@ framework::Result<framework::InvokeAnswer> invoke_and_wait(platform::headless::H
 framework::Result<framework::SchemeResponse> request_and_wait(platform::headless::HeadlessPlatform& platform,
                                                               const framework::Label& webview,
                                                               const std::string& scheme, const std::string& uri) {
-  framework::SchemeRequest request{.method = "GET", .uri = uri, .headers = {}, .body = {}};
-  return wait_for(platform.request(webview, scheme, std::move(request)));
+  return wait_for(platform.request(webview, scheme, get_request(uri)));
+}
+
+framework::SchemeRequest get_request(std::string uri) {
+  return {.method = "GET", .uri = std::move(uri), .headers = {}, .body = {}};
 }
 
 std::string answer_text(const framework::InvokeAnswer& answer) {

@@ -29,6 +29,9 @@ std::string answer_text(const framework::InvokeAnswer& answer);
 std::string answer_text(platform::headless::HeadlessPlatform& platform, const framework::Label& webview,
                         const std::string& name, std::optional<std::string> page_url = std::nullopt);
 
+// A page's plain request: GET `uri`, with no headers and no body.
+framework::SchemeRequest get_request(std::string uri);
+
 framework::Result<framework::SchemeResponse> request_and_wait(platform::headless::HeadlessPlatform& platform,
                                                               const framework::Label& webview,
                                                               const std::string& scheme, const std::string& uri);

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "common/headless/page_calls.hpp"
 #include "platform_fixture.hpp"
 
 namespace headless_test {
@@ -132,7 +133,7 @@ TEST_F(HeadlessPlatformTest, ASchemeRequestReachesTheEventsAndIsAnsweredOnce) {
   start();
   ASSERT_TRUE(create("main"));
 
-  auto pending = platform.request("main", "vanto", {.method = "GET", .uri = "vanto://localhost/file", .headers = {}, .body = {}});
+  auto pending = platform.request("main", "vanto", test_support::get_request("vanto://localhost/file"));
   ASSERT_TRUE(pending);
   auto responder = held.get_future().get();
   std::thread worker([&] {
@@ -144,7 +145,7 @@ TEST_F(HeadlessPlatformTest, ASchemeRequestReachesTheEventsAndIsAnsweredOnce) {
   EXPECT_EQ(response.status, 201);
   EXPECT_EQ(response.body, "made");
 
-  auto dropped = platform.request("main", "vanto", {.method = "GET", .uri = "vanto://localhost/drop", .headers = {}, .body = {}});
+  auto dropped = platform.request("main", "vanto", test_support::get_request("vanto://localhost/drop"));
   EXPECT_EQ(dropped->get().status, 500);
   EXPECT_EQ(events.log().back(), "scheme vanto main vanto://localhost/drop");
 }

@@ -13,9 +13,9 @@
 #include <future>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "common/poisoned_lock.hpp"
 #include "common/text_forms.hpp"
 #include "project_sessions/project_shell.hpp"
 #include "project_sessions/runtime_sessions.hpp"
@@ -196,13 +196,7 @@ TEST(DuplicateProject, OnlyTheEditorOfItsWindowsSessionIsAnswered) {
   EXPECT_THAT(duplicates.dialogs(), IsEmpty());
   EXPECT_THAT(duplicates.requests(session), IsEmpty());
 
-  std::thread([map = &duplicates.shell().map()] {
-    try {
-      auto held = map->lock();
-      throw std::runtime_error("a task failed while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-  }).join();
+  test_support::poison(duplicates.shell().map());
   EXPECT_EQ(duplicates.duplicate(session.editor), error("poisoned lock: another task failed inside"));
   EXPECT_THAT(duplicates.dialogs(), IsEmpty());
 }

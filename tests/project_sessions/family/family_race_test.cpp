@@ -40,18 +40,10 @@ TEST(RememberFamily, WaitsForTheMapWhileServingAnOpenThatHoldsIt) {
   // On the UI thread: the announce goes out, and at once the editor page's
   // remember_family arrives there. The open, holding the map, now waits for
   // the UI thread to add its editor, while the UI thread waits for the map.
-  platform::headless::HeadlessPlatform& platform = shell.platform();
   std::promise<std::future<framework::InvokeAnswer>> invoked;
   shell.app().post_to_ui([&] {
     std::ofstream(release).put('x');
-    auto pending = platform.invoke(session.editor, "remember_family");
-    if (pending) {
-      invoked.set_value(std::move(*pending));
-    } else {
-      std::promise<framework::InvokeAnswer> failed;
-      failed.set_value({false, "call failed: " + pending.error()});
-      invoked.set_value(failed.get_future());
-    }
+    invoked.set_value(shell.start_call(session.editor, "remember_family"));
   });
   auto invoked_future = invoked.get_future();
   ASSERT_EQ(invoked_future.wait_for(60s), std::future_status::ready) << "the UI thread is stuck";

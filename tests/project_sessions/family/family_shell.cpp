@@ -4,8 +4,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "common/poisoned_lock.hpp"
-
 namespace project_sessions_test {
 
 namespace fs = std::filesystem;
@@ -62,8 +60,6 @@ void add_page(ProjectShell& shell, const framework::Label& window, const framewo
   auto added = shell.app().window(window)->add_child(std::move(page), {0, 0}, {100, 100});
   if (!added) throw std::runtime_error("could not add " + label + ": " + added.error());
 }
-
-void poison(project_sessions::LocalSessionMap& map) { test_support::poison(map); }
 
 std::string created_script(const fs::path& designspace) {
   return "window.dispatchEvent(new CustomEvent('family-created',{detail:\"" + designspace.string() + "\"}))";

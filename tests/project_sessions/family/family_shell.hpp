@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/poisoned_lock.hpp"
 #include "framework/dialogs/dialog_options.hpp"
 #include "project_sessions/project_shell.hpp"
 
@@ -38,7 +39,7 @@ std::vector<std::string> scripts_in(ProjectShell& shell, const framework::Label&
 // add (another editor, a cloud page).
 void add_page(ProjectShell& shell, const framework::Label& window, const framework::Label& label);
 
-void poison(project_sessions::LocalSessionMap& map);
+using test_support::poison;
 
 // The family-created script for a path with nothing to escape.
 std::string created_script(const std::filesystem::path& designspace);

@@ -2,15 +2,15 @@
 
 #include <chrono>
 
+#include "common/headless/page_calls.hpp"
 #include "window_vocabulary/editor_origin.hpp"
 
 namespace project_sessions_test {
 
 std::future<framework::SchemeResponse> editor_get(ProjectShell& shell, const framework::Label& editor,
                                                   const std::string& path) {
-  auto pending = shell.platform().request(
-      editor, window_vocabulary::editor_scheme,
-      {.method = "GET", .uri = "vanto-editor://localhost" + path, .headers = {}, .body = {}});
+  auto pending = shell.platform().request(editor, window_vocabulary::editor_scheme,
+                                          test_support::get_request("vanto-editor://localhost" + path));
   if (pending) return std::move(*pending);
   std::promise<framework::SchemeResponse> refused;
   refused.set_value({.status = 0, .headers = {}, .body = {}});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/poisoned_lock.hpp"
 #include "framework/dialogs/dialog_options.hpp"
 #include "project_sessions/editor_callers.hpp"
 #include "save_dialog_app.hpp"
@@ -72,7 +73,7 @@ TEST_F(SaveExport, RefusesAnInvalidExportBeforeLookingAtTheCaller) {
       export_arguments(token.substr(1) + "/"),
   };
   add_page(shell_, "launcher-1", "editor-900");
-  poison_map(shell_);
+  test_support::poison(shell_.map());
   for (const Json& arguments : invalid) {
     SCOPED_TRACE(arguments.dump());
     for (const framework::Label caller : {"launcher-1", "editor-900"}) {
@@ -89,7 +90,7 @@ TEST_F(SaveExport, RefusesEveryCallerButTheWindowsEditorWithoutADownloadOrDialog
   for (const auto& caller : refused_callers(shell_, "launcher-1", "launcher-2")) {
     EXPECT_EQ(save_export(caller, export_arguments(token)), "error: Active editor required") << caller;
   }
-  poison_map(shell_);
+  test_support::poison(shell_.map());
   EXPECT_EQ(save_export(session.editor, export_arguments(token)),
             "error: poisoned lock: another task failed inside");
   EXPECT_THAT(download_requests(session), testing::IsEmpty());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/poisoned_lock.hpp"
 #include "framework/dialogs/dialog_options.hpp"
 #include "project_sessions/editor_callers.hpp"
 #include "project_sessions/stop_local_session.hpp"
@@ -81,7 +82,7 @@ TEST(SaveProjectDraft, RefusesEveryCallerButTheWindowsEditorWithoutADialog) {
   }
   EXPECT_THAT(shell.call(session.editor, "save_project_draft", Json{{"snapshot", 1}}),
               testing::StartsWith("error: invalid args `snapshot` for command `save_project_draft`"));
-  poison_map(shell);
+  test_support::poison(shell.map());
   EXPECT_EQ(draft(shell, session.editor, "{}"), "error: poisoned lock: another task failed inside");
   EXPECT_THAT(shell.platform().file_dialogs_shown(), testing::IsEmpty());
 }

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/http/direct_client.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "common/http/refusing_port.hpp"
@@ -38,11 +39,9 @@ using test_support::http::RawRequest;
 constexpr auto patience = std::chrono::seconds(30);
 
 ClientSettings direct_settings(bool default_accept = true) {
-  return {.proxy = ProxyMode::none,
-          .total_time_limit = {},
-          .trusted_certificates = {},
-          .max_idle_connections = 16,
-          .default_accept = default_accept};
+  ClientSettings settings = test_support::http::direct_settings();
+  settings.default_accept = default_accept;
+  return settings;
 }
 
 std::shared_ptr<AsyncClient> async_client(bool default_accept = true) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/http/direct_client.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "support/http/client.hpp"
 
@@ -20,15 +21,8 @@ using test_support::http::raw_response;
 using test_support::http::RawLoopbackServer;
 using test_support::http::RawRequest;
 
-std::shared_ptr<Client> direct_client() {
-  auto client = Client::create({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}});
-  EXPECT_TRUE(client.has_value()) << client.error();
-  return client.value_or(nullptr);
-}
-
-Request request(std::string method, std::string url) {
-  return {.method = std::move(method), .url = std::move(url), .headers = {}, .body = {}};
-}
+using test_support::http::direct_client;
+using test_support::http::plain_request;
 
 // A chunked response of pieces shorter than 16 bytes.
 std::string chunked(const std::vector<std::string>& pieces) {
@@ -90,7 +84,7 @@ TEST(ClientBodyLimit, TakesABodyUpToTheLimitAndCutsOffAnyMore) {
     const auto client = direct_client();
     for (const bool to_sink : {false, true}) {
       SCOPED_TRACE(c.name + (to_sink ? ", into a sink" : ", in memory"));
-      const Received received = receive(*client, request(c.method, server.url("/")), limit, to_sink);
+      const Received received = receive(*client, plain_request(c.method, server.url("/")), limit, to_sink);
       if (c.refused) {
         ASSERT_FALSE(received.response.has_value());
         EXPECT_EQ(received.response.error(), "too long");
@@ -116,12 +110,12 @@ TEST(ClientBodyLimit, TakesABodyUpToTheLimitAndCutsOffAnyMore) {
 TEST(ClientBodyLimit, NamesTheLimitWhenTheCallerGaveNoTextAndHoldsForOneExchangeOnly) {
   RawLoopbackServer server([](const RawRequest&) { return raw_response(200, {}, "0123456789A"); });
   const auto client = direct_client();
-  const Received received = receive(*client, request("GET", server.url("/")), limit, false, "");
+  const Received received = receive(*client, plain_request("GET", server.url("/")), limit, false, "");
   ASSERT_FALSE(received.response.has_value());
   EXPECT_EQ(received.response.error(), "The response body is larger than 10 bytes.");
 
   // The next exchange of the client, on the same transfer handle, has no limit.
-  const auto whole = client->send(request("GET", server.url("/")));
+  const auto whole = client->send(plain_request("GET", server.url("/")));
   ASSERT_TRUE(whole.has_value()) << whole.error();
   EXPECT_EQ(whole->body, "0123456789A");
 }
@@ -132,7 +126,7 @@ TEST(ClientBodySink, TakesTheBodyPieceByPieceAndStopsAtItsError) {
   RawLoopbackServer server([&](const RawRequest&) { return raw_response(200, {}, body); });
   const auto client = direct_client();
 
-  const Received whole = receive(*client, request("GET", server.url("/")), std::nullopt, true);
+  const Received whole = receive(*client, plain_request("GET", server.url("/")), std::nullopt, true);
   ASSERT_TRUE(whole.response.has_value()) << whole.response.error();
   EXPECT_TRUE(whole.sunk == body) << "the sink got other bytes than were sent";
   EXPECT_GT(whole.sink_calls, 1);
@@ -147,7 +141,7 @@ TEST(ClientBodySink, TakesTheBodyPieceByPieceAndStopsAtItsError) {
                                return ok();
                              }};
   const auto response = client->send(
-      request("GET", server.url("/")), failing,
+      plain_request("GET", server.url("/")), failing,
       {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t>) { reported += bytes; }});
   ASSERT_FALSE(response.has_value());
   EXPECT_EQ(response.error(), "The disk is full.");

@@ -12,11 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "common/scoped_environment.hpp"
+#include "common/http/direct_client.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "common/http/refusing_port.hpp"
 #include "common/http/self_signed_certificate.hpp"
+#include "common/scoped_environment.hpp"
 #include "support/http/client.hpp"
 
 namespace support::http {
@@ -35,11 +36,9 @@ std::shared_ptr<Client> make_client(ClientSettings settings) {
   return client.value_or(nullptr);
 }
 
-std::shared_ptr<Client> direct_client() {
-  return make_client({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}});
-}
+using test_support::http::direct_client;
 
-Request get(std::string url) { return {.method = "GET", .url = std::move(url), .headers = {}, .body = {}}; }
+Request get(std::string url) { return test_support::http::plain_request("GET", std::move(url)); }
 
 class ClientRedirects : public ::testing::TestWithParam<int> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/http/direct_client.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "support/http/client.hpp"
@@ -23,11 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-std::shared_ptr<Client> direct_client() {
-  auto client = Client::create({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}});
-  EXPECT_TRUE(client.has_value()) << client.error();
-  return client.value_or(nullptr);
-}
+using test_support::http::direct_client;
 
 std::vector<std::string> lines_other_than(const RawRequest& request, std::vector<std::string> skipped_names) {
   std::vector<std::string> kept;

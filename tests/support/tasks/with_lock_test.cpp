@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/poisoned_lock.hpp"
+
 namespace {
 
 using support::PoisonMutex;
@@ -53,15 +55,6 @@ bool takers_waiting(const PoisonMutex<T>& mutex, std::size_t count) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
-}
-
-void poison(PoisonMutex<int>& mutex) {
-  try {
-    auto guard = mutex.lock();
-    throw std::runtime_error("a holder failed");
-  } catch (const std::runtime_error&) {
-  }
-  ASSERT_TRUE(mutex.is_poisoned());
 }
 
 TEST(WithLock, AFreeLockIsTakenOnTheTasksOwnWorker) {
@@ -162,7 +155,7 @@ TEST(WithLock, APoisonedLockAnswersThePoisonedTextWithoutRunningTheSteps) {
       } catch (const std::runtime_error&) {
       }
     } else {
-      poison(mutex);
+      test_support::poison(mutex);
       taker.emplace(runtime.spawn(take()));
     }
 
