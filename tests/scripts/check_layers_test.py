@@ -53,6 +53,17 @@ class CheckLayers(unittest.TestCase):
         })
         self.assertEqual(self.run_check(root), (0, ""))
 
+    def test_a_middle_column_saying_what_a_folder_owns_is_not_read_as_includes(self):
+        table = TABLE.replace("| Folder | May include |\n| --- | --- |\n| `shell`",
+                              "| Folder | Owns | May include |\n| --- | --- | --- |\n| `shell`", 1)
+        table = table.replace("| `shell` | `menu`, `support` |", "| `shell` | the `menu` bar's `shell` | `support` |")
+        table = table.replace("| `menu` | `support` |", "| `menu` | menus | `support` |")
+        table = table.replace("| `support` | |", "| `support` | results | |")
+        root = self.tree({"shell/a.cpp": '#include "support/r.hpp"\n#include "menu/m.hpp"\n'}, table)
+        code, errors = self.run_check(root)
+        self.assertEqual(code, 1)
+        self.assertIn("src/shell/a.cpp:2: shell -> menu", errors)
+
     def test_each_include_outside_its_row_is_named_with_file_line_and_edge(self):
         cases = [
             ("menu/m.cpp", '#include "menu/m.hpp"\n#include "shell/a.hpp"\n', "src/menu/m.cpp:2: menu -> shell"),
