@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cloud/bearer_credential.hpp"
-#include "cloud/empty_response.hpp"
+#include "framework/scheme.hpp"
 
 namespace cloud {
 
@@ -72,7 +72,10 @@ framework::SchemeResponse screened_answer(bool image_request, support::http::Res
     if (image_request || content_type.empty() || has_accepted_prefix(content_type)) return true;
     return false;
   }();
-  if (!passes) return empty_response(static_cast<std::uint16_t>(success || (status >= 300 && status <= 399) ? 502 : status));
+  if (!passes) {
+    const bool redirect = status >= 300 && status <= 399;
+    return framework::status_only(static_cast<std::uint16_t>(success || redirect ? 502 : status));
+  }
   if (content_type.empty()) content_type = default_content_type;
   return {.status = status,
           .headers = {{"content-type", std::move(content_type)},

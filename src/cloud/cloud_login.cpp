@@ -53,8 +53,8 @@ std::string timed_out_text(std::chrono::milliseconds time_limit) {
   return "The sign-in did not finish within " + limit + ".";
 }
 
-support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode,
-                                              std::chrono::milliseconds time_limit) {
+support::Result<std::string> cloud_login_blocking(const std::filesystem::path& runtime, AuthorizationMode mode,
+                                                  std::chrono::milliseconds time_limit) {
   support::process::Command command;
   command.program = runtime;
   command.args = {mode == AuthorizationMode::sign_in ? "--cloud-login" : "--cloud-refresh"};
@@ -85,14 +85,10 @@ support::tasks::Task<support::Result<std::string>> request_cloud_authorization(s
                                                                                std::filesystem::path runtime_path,
                                                                                AuthorizationMode mode,
                                                                                std::chrono::milliseconds time_limit) {
-  // Named before the co_await: GCC 12 mishandles a capturing closure built
-  // inside the awaited expression.
   auto run = [runtime_path = std::move(runtime_path), mode, time_limit] {
-    return cloud_login_task(runtime_path, mode, time_limit);
+    return cloud_login_blocking(runtime_path, mode, time_limit);
   };
-  auto answer = co_await runtime.run_blocking(std::move(run));
-  if (!answer) co_return support::fail(std::move(answer).error());
-  co_return std::move(*answer);
+  co_return co_await runtime.run_blocking(std::move(run));
 }
 
 }  // namespace cloud

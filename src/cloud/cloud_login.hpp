@@ -49,10 +49,10 @@ std::string timed_out_text(std::chrono::milliseconds time_limit);
 
 // BLOCKING, for the blocking pool: the thread waits in poll() for the run,
 // at most for time_limit.
-support::Result<std::string> cloud_login_task(const std::filesystem::path& runtime, AuthorizationMode mode,
-                                              std::chrono::milliseconds time_limit);
+support::Result<std::string> cloud_login_blocking(const std::filesystem::path& runtime, AuthorizationMode mode,
+                                                  std::chrono::milliseconds time_limit);
 
-// cloud_login_task on the blocking pool, awaited without holding a worker;
+// cloud_login_blocking on the blocking pool, awaited without holding a worker;
 // a failure of the job itself is the task runtime's text.
 support::tasks::Task<support::Result<std::string>> request_cloud_authorization(support::tasks::Runtime& runtime,
                                                                                std::filesystem::path runtime_path,

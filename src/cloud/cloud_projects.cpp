@@ -8,6 +8,7 @@
 #include "cloud/cloud_login.hpp"
 #include "cloud/cloud_run_limits.hpp"
 #include "cloud/cloud_site.hpp"
+#include "cloud/cloud_transport.hpp"
 #include "cloud/monotonic_clock.hpp"
 #include "cloud/send_cloud_request.hpp"
 #include "cloud/session.hpp"
@@ -44,9 +45,7 @@ support::Result<support::Json> project_list(std::string_view body) {
 
 support::tasks::Task<support::Result<support::Json>> cloud_projects(framework::Webview caller, framework::App app) {
   auto read_site = [app] { return read_cloud_site(app); };
-  auto site = co_await app.runtime().run_blocking(std::move(read_site));
-  if (!site) co_return support::fail(std::move(site).error());
-  CO_TRY_ASSIGN(auto site_url, std::move(*site));
+  CO_TRY_ASSIGN(auto site_url, co_await app.runtime().run_blocking(std::move(read_site)));
   CO_TRY_ASSIGN(auto runtime_path, project_sessions::local_runtime_path(app));
   CO_TRY_ASSIGN(auto token,
                 co_await request_cloud_authorization(app.runtime(), runtime_path, AuthorizationMode::sign_in,
@@ -54,8 +53,7 @@ support::tasks::Task<support::Result<support::Json>> cloud_projects(framework::W
 
   const auto slot = app.state<SessionSlot>();
   if (!slot) co_return support::fail("the cloud session slot is missing");
-  const auto transport = app.state<support::http::Client>();
-  if (!transport) co_return support::fail("the cloud transport is missing");
+  CO_TRY_ASSIGN(const CloudTransport transport, shared_cloud_transport(app));
   Session session{.site_url = std::move(site_url),
                   .runtime_path = std::move(runtime_path),
                   .token = std::move(token),

@@ -8,7 +8,7 @@
 #include "cloud/cable_address.hpp"
 #include "cloud/cloud_route.hpp"
 #include "cloud/editor_asset.hpp"
-#include "cloud/empty_response.hpp"
+#include "framework/scheme.hpp"
 #include "cloud/send_cloud_request.hpp"
 #include "cloud/session.hpp"
 
@@ -28,14 +28,14 @@ support::tasks::Task<std::optional<support::url::Url>> session_cable_address(con
 
 support::tasks::Task<framework::SchemeResponse> editor_file(const framework::App& app, std::string path) {
   auto resources = app.resource_dir();
-  if (!resources) co_return empty_response(500);
+  if (!resources) co_return framework::status_only(500);
   std::optional<support::url::Url> cable;
   if (path.starts_with("/edit/")) cable = co_await session_cable_address(app);
   auto serve = [folder = *resources / editor_assets_resource, path = std::move(path), cable = std::move(cable)] {
     return serve_editor_asset(folder, path, cable);
   };
   auto answer = co_await app.runtime().run_blocking(std::move(serve));
-  co_return answer ? std::move(*answer) : empty_response(500);
+  co_return answer ? std::move(*answer) : framework::status_only(500);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ std::optional<support::url::Url> webview_url_parsed(const std::optional<framewor
 
 support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request, framework::App app,
                                                 framework::Label requester,
-                                                std::shared_ptr<support::http::Client> transport,
+                                                CloudTransport transport,
                                                 framework::SchemeResponder responder) {
   CloudRoute route = route_cloud_request(std::move(request));
 
@@ -64,10 +64,8 @@ support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request
     route = std::visit([](auto&& image) -> CloudRoute { return std::move(image); },
                        route_blob_image(blob->rest, address));
   }
-  // Each co_await stands alone in its statement: GCC 12 corrupts the
-  // temporaries of a co_await inside a conditional or an argument list.
   if (auto* refused = std::get_if<RefusedCloudRequest>(&route)) {
-    responder.respond(empty_response(refused->status));
+    responder.respond(framework::status_only(refused->status));
     co_return;
   }
   if (auto* service = std::get_if<ServiceCloudRequest>(&route)) {

@@ -19,9 +19,9 @@
 #include <memory>
 #include <optional>
 
+#include "cloud/cloud_transport.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
-#include "support/http/client.hpp"
 #include "support/tasks/task.hpp"
 #include "support/url/url.hpp"
 
@@ -35,7 +35,7 @@ std::optional<support::url::Url> webview_url_parsed(const std::optional<framewor
 
 support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request, framework::App app,
                                                 framework::Label requester,
-                                                std::shared_ptr<support::http::Client> transport,
+                                                CloudTransport transport,
                                                 framework::SchemeResponder responder);
 
 }  // namespace cloud

@@ -4,15 +4,15 @@
 
 #include "cloud/cloud_request_gate.hpp"
 #include "cloud/cloud_router.hpp"
-#include "cloud/empty_response.hpp"
+#include "framework/scheme.hpp"
 
 namespace cloud {
 
-void accept_cloud_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
+void accept_cloud_request(const CloudTransport& transport, const framework::App& app,
                           const framework::Label& webview, framework::SchemeRequest request,
                           framework::SchemeResponder responder) {
   if (!is_allowed_cloud_request(webview, request)) {
-    responder.respond(empty_response(403));
+    responder.respond(framework::status_only(403));
     return;
   }
   (void)app.runtime().spawn(handle_cloud_request(std::move(request), app, webview, transport, std::move(responder)));

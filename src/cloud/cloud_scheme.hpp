@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "cloud/cloud_origin.hpp"  // the scheme's name
+#include "cloud/cloud_transport.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
-#include "support/http/client.hpp"
 
 namespace cloud {
 
-void accept_cloud_request(const std::shared_ptr<support::http::Client>& transport, const framework::App& app,
+void accept_cloud_request(const CloudTransport& transport, const framework::App& app,
                           const framework::Label& webview, framework::SchemeRequest request,
                           framework::SchemeResponder responder);
 

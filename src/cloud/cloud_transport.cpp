@@ -19,8 +19,14 @@ support::http::ClientSettings cloud_transport_settings() {
           .direct_hosts = {"localhost", "127.0.0.0/8", "::1"}};
 }
 
-support::Result<std::shared_ptr<support::http::Client>> build_cloud_transport() {
+support::Result<CloudTransport> build_cloud_transport() {
   return support::http::Client::create(cloud_transport_settings());
+}
+
+support::Result<CloudTransport> shared_cloud_transport(const framework::App& app) {
+  auto transport = app.state<support::http::Client>();
+  if (!transport) return support::fail("the cloud transport is missing");
+  return transport;
 }
 
 }  // namespace cloud

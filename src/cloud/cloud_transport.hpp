@@ -12,12 +12,19 @@
 
 #include <memory>
 
+#include "framework/app.hpp"
 #include "support/http/client.hpp"
 
 namespace cloud {
 
+using CloudTransport = std::shared_ptr<support::http::Client>;
+
 support::http::ClientSettings cloud_transport_settings();
 
-support::Result<std::shared_ptr<support::http::Client>> build_cloud_transport();
+support::Result<CloudTransport> build_cloud_transport();
+
+// The one the application holds (start-up manages it as shared state), or
+// "the cloud transport is missing". Any thread.
+support::Result<CloudTransport> shared_cloud_transport(const framework::App& app);
 
 }  // namespace cloud

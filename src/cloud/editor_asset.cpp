@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cloud/editor_file_name.hpp"
-#include "cloud/empty_response.hpp"
+#include "framework/scheme.hpp"
 #include "support/text/utf8.hpp"
 
 namespace cloud {
@@ -48,14 +48,14 @@ std::string editor_policy(std::string_view connect_sources) {
 framework::SchemeResponse serve_editor_asset(const std::filesystem::path& folder, std::string_view path,
                                              const std::optional<support::url::Url>& cable) {
   const auto name = editor_file_name(path);
-  if (!name) return empty_response(404);
+  if (!name) return framework::status_only(404);
   auto bytes = read_whole(folder / name->relative);
-  if (!bytes) return empty_response(404);
+  if (!bytes) return framework::status_only(404);
 
   std::string connect_sources = "'self'";
   std::string body;
   if (name->relative == editor_page_file) {
-    if (!cable) return empty_response(401);
+    if (!cable) return framework::status_only(401);
     connect_sources += ' ';
     connect_sources += cable->origin();
     body = filled_page(*bytes, *cable);

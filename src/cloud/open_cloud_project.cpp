@@ -5,6 +5,8 @@
 
 #include "cloud/cloud_origin.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/session_map.hpp"
+#include "window_vocabulary/labels.hpp"
 #include "project_windows/project_webview.hpp"
 #include "window_vocabulary/labels.hpp"
 
@@ -31,8 +33,7 @@ support::Result<bool> window_holds_project(const framework::Webview& caller,
 // which wait for the UI thread.
 support::Status open_locked(const framework::App& app, const framework::Webview& caller, const std::string& uid,
                             const project_sessions::UpdateInstallingQuery& update_installing) {
-  auto map = app.state<project_sessions::LocalSessionMap>();
-  if (!map) return support::fail("the session map is missing");
+  TRY_ASSIGN(const auto map, project_sessions::session_map(app));
   TRY_ASSIGN(auto sessions, map->lock());
   TRY_ASSIGN(const bool installing, update_installing());
   if (installing) return support::fail(cloud_update_installing_text);
@@ -69,15 +70,11 @@ support::tasks::Task<support::Result<support::Json>> open_cloud_project(
     framework::Webview caller, framework::App app, std::string uid,
     project_sessions::UpdateInstallingQuery update_installing) {
   if (!is_valid_project_uid(uid)) co_return support::fail(choose_in_launcher_text);
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand.
   auto open = [app, caller = std::move(caller), uid = std::move(uid),
                update_installing = std::move(update_installing)] {
     return open_locked(app, caller, uid, update_installing);
   };
-  auto finished = co_await app.runtime().run_blocking(std::move(open));
-  if (!finished) co_return support::fail(std::move(finished).error());
-  CO_TRY(std::move(*finished));
+  CO_TRY(co_await app.runtime().run_blocking(std::move(open)));
   co_return support::Json(nullptr);
 }
 

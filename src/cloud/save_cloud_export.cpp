@@ -46,8 +46,7 @@ support::tasks::Task<support::Result<support::Json>> save_cloud_export(framework
   if (ticket.empty() || ticket.size() > ticket_limit || !project_sessions::is_export_format(format)) {
     co_return support::fail(invalid_cloud_export_text);
   }
-  const auto transport = app.state<support::http::Client>();
-  if (!transport) co_return support::fail("the cloud transport is missing");
+  CO_TRY_ASSIGN(const CloudTransport transport, shared_cloud_transport(app));
 
   auto answer = co_await send_cloud_request(export_download_request(*uid, ticket), app, transport);
   if (answer.status < 200 || answer.status > 299) {

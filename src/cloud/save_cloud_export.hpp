@@ -1,25 +1,20 @@
 #pragma once
 
 // The command save_cloud_export: a cloud editor page hands the user a font
-// the cloud service has exported under `ticket`. The download comes first,
-// whole; the save dialog opens only once it has arrived.
+// the cloud service has exported under `ticket`: GET
+// /desktop/client/export?uid=<uid>&ticket=<ticket> (form-urlencoded) through
+// send_cloud_request, whole, and only then the save dialog
+// (save_exported_font). Answers true when saved, false when the user
+// cancelled.
 //
-// In this order, the first failure answering:
-//  1. a caller that is not "cloud-" and a valid uid (exact case): "Cloud
-//     editor required", before the arguments are looked at;
-//  2. `ticket` of 1 to 2048 bytes and `format` one of "otf", "ttf", "woff",
-//     "woff2", "zip" byte for byte: else "Invalid cloud export";
-//  3. GET /desktop/client/export?uid=<uid>&ticket=<ticket>, form-urlencoded,
-//     through send_cloud_request (whose own failures are bare statuses: 401
-//     without a session, 502, 503);
-//  4. a status outside 200-299: "Could not download the exported font
-//     (<code> <reason>).";
-//  5. a "content-type" of visible ASCII and tabs whose media type (all
-//     before the first ";", untrimmed, case kept) is
-//     "application/octet-stream", and a body: else "Invalid font download.";
-//  6. save_exported_font (the name filtered, the save dialog and the file on
-//     the blocking pool): its text.
-// Answers true when saved, false when the user cancelled.
+// Errors: a caller that is not "cloud-" and a valid uid, exact case
+// (cloud_editor_required_text), before the arguments are looked at; a
+// `ticket` not of 1 to 2048 bytes or a `format` other than "otf", "ttf",
+// "woff", "woff2", "zip" byte for byte (invalid_cloud_export_text); a status
+// outside 200-299, send_cloud_request's own bare statuses included ("Could
+// not download the exported font (<code> <reason>)."); an answer that is no
+// font file (is_font_download: invalid_font_download_text);
+// save_exported_font's texts.
 //
 // Threads: a task holding no lock of its own; the session slot is taken
 // inside send_cloud_request. Exports run side by side, each with its dialog.
@@ -43,7 +38,9 @@ inline constexpr std::size_t ticket_limit = 2048;
 // requests to send_cloud_request.
 framework::SchemeRequest export_download_request(std::string_view uid, std::string_view ticket);
 
-// Whether an answer of the service is a font file (step 5 above).
+// Whether an answer of the service is a font file: a body, and a
+// "content-type" of visible ASCII and tabs whose media type (all before the
+// first ";", untrimmed, case kept) is "application/octet-stream".
 bool is_font_download(const framework::SchemeResponse& answer);
 
 support::tasks::Task<support::Result<support::Json>> save_cloud_export(framework::Webview caller, framework::App app,

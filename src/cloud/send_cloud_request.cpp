@@ -9,7 +9,7 @@
 #include "cloud/cloud_login.hpp"
 #include "cloud/cloud_origin.hpp"
 #include "cloud/cloud_run_limits.hpp"
-#include "cloud/empty_response.hpp"
+#include "framework/scheme.hpp"
 #include "cloud/session.hpp"
 
 namespace cloud {
@@ -50,23 +50,21 @@ support::tasks::Task<std::expected<SessionCopies, std::uint16_t>> session_copies
 
 support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
                                                                    framework::App app,
-                                                                   std::shared_ptr<support::http::Client> transport) {
+                                                                   CloudTransport transport) {
   auto copies = co_await session_copies(app);
-  if (!copies) co_return empty_response(copies.error());
+  if (!copies) co_return framework::status_only(copies.error());
 
   bool image_request = false;
   if (const auto requested = support::url::Url::parse(request.uri)) image_request = requested->path() == image_path;
   auto outgoing = outgoing_cloud_request(copies->site_url, copies->token, std::move(request));
-  if (!outgoing) co_return empty_response(502);
+  if (!outgoing) co_return framework::status_only(502);
 
-  // Named before the co_await: GCC 12 mishandles a capturing closure built
-  // inside the awaited expression.
   auto exchange = [transport = std::move(transport), outgoing = std::move(*outgoing), image_request] {
     auto answer = transport->send(outgoing);
-    return answer ? screened_answer(image_request, std::move(*answer)) : empty_response(502);
+    return answer ? screened_answer(image_request, std::move(*answer)) : framework::status_only(502);
   };
   auto answer = co_await app.runtime().run_blocking(std::move(exchange));
-  co_return answer ? std::move(*answer) : empty_response(502);
+  co_return answer ? std::move(*answer) : framework::status_only(502);
 }
 
 }  // namespace cloud

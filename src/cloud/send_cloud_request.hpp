@@ -23,15 +23,15 @@
 #include <string_view>
 
 #include "cloud/cloud_get_request.hpp"
+#include "cloud/cloud_transport.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
-#include "support/http/client.hpp"
 #include "support/tasks/task.hpp"
 
 namespace cloud {
 
 support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
                                                                    framework::App app,
-                                                                   std::shared_ptr<support::http::Client> transport);
+                                                                   CloudTransport transport);
 
 }  // namespace cloud

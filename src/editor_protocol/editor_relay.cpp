@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "editor_protocol/bare_status.hpp"
 #include "editor_protocol/relay_exchange.hpp"
 #include "editor_protocol/runtime_address.hpp"
+#include "framework/scheme.hpp"
 #include "project_sessions/local_session.hpp"
 #include "support/tasks/task.hpp"
 #include "support/tasks/with_lock.hpp"
@@ -17,7 +17,7 @@ namespace {
 // One request on its way, as the gate passed it on.
 struct Relay {
   framework::Label requester;
-  std::shared_ptr<support::http::AsyncClient> transport;
+  project_sessions::EditorTransport transport;
   framework::SchemeRequest request;
   framework::SchemeResponder responder;
 };
@@ -32,14 +32,14 @@ std::optional<int> start_under_lock(project_sessions::LocalSessions& sessions, R
   if (!outgoing) return 403;
   // The I/O thread answers: the page need not wait for any other thread.
   auto answer = [responder = relay.responder](support::Result<support::http::Response> exchanged) {
-    responder.respond(exchanged ? page_answer(std::move(*exchanged)) : bare_status(502));
+    responder.respond(exchanged ? page_answer(std::move(*exchanged)) : framework::status_only(502));
   };
   if (!relay.transport->send(std::move(*outgoing), relay.requester, std::move(answer))) return 502;
   return std::nullopt;
 }
 
 void answer_unless_started(const Relay& relay, std::optional<int> status) {
-  if (status) relay.responder.respond(bare_status(*status));
+  if (status) relay.responder.respond(framework::status_only(*status));
 }
 
 // The map was held when the request came: the relay waits for it as a
@@ -55,7 +55,7 @@ support::tasks::Task<void> relay_once_free(framework::App app,
 }  // namespace
 
 void relay_editor_request(const framework::App& app, framework::Label requester,
-                          std::shared_ptr<support::http::AsyncClient> transport, framework::SchemeRequest request,
+                          project_sessions::EditorTransport transport, framework::SchemeRequest request,
                           framework::SchemeResponder responder) {
   Relay relay{.requester = std::move(requester),
               .transport = std::move(transport),

@@ -34,13 +34,13 @@
 
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
-#include "support/http/async_client.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 
 namespace editor_protocol {
 
 // Returns at once; the answer comes through the responder.
 void relay_editor_request(const framework::App& app, framework::Label requester,
-                          std::shared_ptr<support::http::AsyncClient> transport, framework::SchemeRequest request,
+                          project_sessions::EditorTransport transport, framework::SchemeRequest request,
                           framework::SchemeResponder responder);
 
 }  // namespace editor_protocol

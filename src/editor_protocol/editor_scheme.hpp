@@ -19,6 +19,7 @@
 #include "editor_protocol/editor_request_gate.hpp"
 #include "framework/app.hpp"
 #include "framework/scheme.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "support/http/async_client.hpp"
 #include "window_vocabulary/editor_origin.hpp"
 
@@ -35,13 +36,12 @@ inline constexpr const char* scheme = window_vocabulary::editor_scheme;
 inline constexpr std::size_t editor_kept_connections = 64;
 
 // The editor transport, shared by every relay: exchanges driven by one I/O
-// thread of its own (support/http/async_client.hpp), no system proxy, no
-// redirects followed, no time limit, and no Accept header of its own, so
-// the runtime sees only what the page sent.
-support::Result<std::shared_ptr<support::http::AsyncClient>> build_editor_transport();
+// thread of its own (support/http/async_client.hpp), with the settings of
+// every exchange with a runtime (project_sessions::runtime_exchange_settings).
+support::Result<project_sessions::EditorTransport> build_editor_transport();
 
 // The gate for every request of the scheme.
-void accept_editor_request(const std::shared_ptr<support::http::AsyncClient>& transport, const framework::App& app,
+void accept_editor_request(const project_sessions::EditorTransport& transport, const framework::App& app,
                            const framework::Label& webview, framework::SchemeRequest request,
                            framework::SchemeResponder responder);
 

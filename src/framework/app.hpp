@@ -38,14 +38,9 @@ class Dialogs;
 inline constexpr const char* loop_ended_text = "the event loop has ended";
 
 namespace detail {
-template <class T>
-struct IsResult : std::false_type {};
-template <class T>
-struct IsResult<support::Result<T>> : std::true_type {};
-
 // The result of running fn on the UI thread: fn's own Result, or fn's value wrapped in one.
 template <class R>
-using UiResult = std::conditional_t<IsResult<R>::value, R, support::Result<R>>;
+using UiResult = support::FlatResult<R>;
 
 std::string demangled_type_name(const std::type_info& type);
 }  // namespace detail

@@ -257,13 +257,13 @@ void AppCore::on_scheme_request(const std::string& scheme, const Label& webview,
     if (context_.assets) {
       responder.respond(serve_asset(*context_.assets, request.uri));
     } else {
-      responder.respond({.status = 404, .headers = {}, .body = {}});
+      responder.respond(status_only(404));
     }
     return;
   }
   auto found = schemes_.find(scheme);
   if (found == schemes_.end()) {
-    responder.respond({.status = 404, .headers = {}, .body = {}});
+    responder.respond(status_only(404));
     return;
   }
   try {

@@ -57,7 +57,7 @@ SchemeResponse serve_asset(const Assets& assets, const std::string& uri) {
       return {.status = 200, .headers = {{"Content-Type", content_type_for(candidate)}}, .body = std::move(*bytes)};
     }
   }
-  return {.status = 404, .headers = {}, .body = {}};
+  return status_only(404);
 }
 
 }  // namespace framework

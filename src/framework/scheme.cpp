@@ -11,7 +11,7 @@ SchemeResponse carriable_answer(SchemeResponse response) {
     return support::http::is_field_name(header.name) && support::http::is_safe_field_value(header.value);
   };
   if (std::ranges::all_of(response.headers, carriable)) return response;
-  return {.status = 502, .headers = {}, .body = {}};
+  return status_only(502);
 }
 
 }  // namespace framework

@@ -36,6 +36,10 @@ struct SchemeResponse {
 // that server, not one to pass on in part.
 SchemeResponse carriable_answer(SchemeResponse response);
 
+// An answer of a status alone: no headers and an empty body, so a page
+// learns nothing beyond the status. The schemes' own refusals and failures.
+inline SchemeResponse status_only(int status) { return {.status = status, .headers = {}, .body = {}}; }
+
 // Answers one request exactly once. Copies share the one answer; the first
 // respond() wins and later ones are ignored. When the last copy goes away
 // unanswered, the request is answered with an empty 500, so no page waits
@@ -44,7 +48,7 @@ class SchemeResponder {
  public:
   using Sink = OneShot<SchemeResponse>::Sink;
 
-  explicit SchemeResponder(Sink sink) : answer_(std::move(sink), SchemeResponse{.status = 500, .headers = {}, .body = {}}) {}
+  explicit SchemeResponder(Sink sink) : answer_(std::move(sink), status_only(500)) {}
   void respond(SchemeResponse response) const { answer_.answer(carriable_answer(std::move(response))); }
   bool answered() const { return answer_.answered(); }
 

@@ -1,6 +1,6 @@
 #include "project_picker/pick_project.hpp"
 
-#include "project_picker/pick_project_task.hpp"
+#include "project_picker/pick_project_blocking.hpp"
 #include "support/text/utf8.hpp"
 
 namespace project_picker {
@@ -19,12 +19,8 @@ Result<Json> path_text(const std::filesystem::path& path) {
 }  // namespace
 
 support::tasks::Task<Result<Json>> pick_project(framework::App app) {
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand.
-  auto run_picker = [app] { return pick_project_task(app); };
-  auto finished = co_await app.runtime().run_blocking(std::move(run_picker));
-  if (!finished) co_return support::fail(finished.error());
-  CO_TRY_ASSIGN(const PickedPath picked, std::move(*finished));
+  auto run_picker = [app] { return pick_project_blocking(app); };
+  CO_TRY_ASSIGN(const PickedPath picked, co_await app.runtime().run_blocking(std::move(run_picker)));
   if (!picked) co_return Json(nullptr);
   co_return path_text(*picked);
 }

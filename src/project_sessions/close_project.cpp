@@ -6,6 +6,7 @@
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/runtime/runtime_connections.hpp"
 #include "project_sessions/session_for_editor.hpp"
+#include "project_sessions/session_map.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/product_name.hpp"
 #include "window_vocabulary/labels.hpp"
@@ -24,8 +25,7 @@ bool accepted_next(const std::optional<std::string>& next) {
 // gone before its runtime is.
 support::Status end_local_session(const framework::App& app, const framework::Webview& caller,
                                   const framework::Label& window) {
-  auto map = app.state<LocalSessionMap>();
-  if (!map) return support::fail("the session map is missing");
+  TRY_ASSIGN(const auto map, session_map(app));
   TRY_ASSIGN(auto sessions, map->lock());
   TRY(session_for_editor(*sessions, caller, active_editor_view_required_text));
   TRY(caller.close());
@@ -59,12 +59,8 @@ support::tasks::Task<support::Result<support::Json>> close_project(framework::We
   if (window_vocabulary::is_cloud_label(caller.label())) {
     CO_TRY(caller.close());
   } else {
-    // Named first: GCC 12 loses a closure with non-trivial captures that is
-    // built inside a co_await operand.
     auto end_session = [app, caller, label = window.label()] { return end_local_session(app, caller, label); };
-    auto ended = co_await app.runtime().run_blocking(std::move(end_session));
-    if (!ended) co_return support::fail(ended.error());
-    CO_TRY(std::move(*ended));
+    CO_TRY(co_await app.runtime().run_blocking(std::move(end_session)));
   }
 
   if (next == close_window_next) {

@@ -1,32 +1,22 @@
 #pragma once
 
 // The command close_project: the page of a project web view ("editor-<n>" or
-// "cloud-<uid>") closes its project. The project web view is closed, a local
-// project's session is taken out of LocalSessionMap, stopped and dropped;
-// then the window is destroyed ("close-window") or its launcher page comes
-// back and hears what to do next.
+// "cloud-<uid>") closes its project. The project web view is closed; a local
+// project's session is taken out of LocalSessionMap, the relays its page has
+// under way are answered 502, and it is stopped (up to 5 seconds, never
+// killed) and dropped, which deletes its workspace. Then the window is
+// destroyed ("close-window"), or its launcher page comes back, titled with
+// the product name, shown, made the menu source and focused, and hears
+// `next` through the event project-closed (project_closed_script).
 //
 // `next`: none, one of the five project actions (project_actions.hpp, byte
-// for byte), or "close-window". In this order, the first failure answering:
-//  1. any other `next`: "Unknown project action";
-//  2. the caller's window (the framework's text) and its launcher page, the
-//     web view labelled like the window: "Launcher unavailable";
-//  3. a cloud caller: its web view closed (the framework's text); no lock;
-//     a local caller, with the map locked: the poisoned lock's text; no
-//     session under the window's label, or one of another editor: "Active
-//     editor view required"; the web view closed (the framework's text: the
-//     session stays, its runtime running); the session removed, the relays
-//     its page has under way answered 502 (end_editor_relays), the session
-//     stopped (stop_local_session: up to 5 seconds, never killed) and
-//     dropped, which deletes its workspace; then the map released;
-//  4. "close-window": the window destroyed, no further close request (the
-//     framework's text);
-//  5. otherwise the window titled with the product name (product_name; a
-//     failure ignored); the launcher page shown (the framework's text); made
-//     the menu source; focused (the framework's text); and the event
-//     project-closed dispatched in it (project_closed_script; the framework's
-//     text).
-// Answers null.
+// for byte), or "close-window". Errors: any other `next`
+// (unknown_project_action_text), before anything is done; no window or no
+// launcher page in it (the framework's text, launcher_unavailable_text); the
+// map's poisoned lock; a local caller that is not its window's session's
+// editor (active_editor_view_required_text); the framework's texts of the
+// web view's close (the session then stays, its runtime running) and of the
+// window steps after it (the title's failure is ignored). Answers null.
 //
 // Threads: a task. The local road's locked steps (the lookup, the web view's
 // close, the removal, the stop and the drop) are one blocking-pool job,

@@ -9,8 +9,10 @@
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/new_project/project_destination.hpp"
 #include "project_sessions/open_project_match.hpp"
+#include "project_sessions/new_project/project_destination.hpp"
 #include "project_sessions/runtime/kill_local_runtime.hpp"
 #include "project_sessions/runtime/launch_local_runtime.hpp"
+#include "project_sessions/session_map.hpp"
 #include "project_sessions/stop_local_session.hpp"
 #include "project_windows/editor_webview.hpp"
 #include "project_windows/label_counters.hpp"
@@ -70,8 +72,7 @@ support::Status open_project(const framework::App& app, const framework::Webview
                              const OpenProjectRequest& request, const UpdateInstallingQuery& update_installing) {
   TRY_ASSIGN(const fs::path project, resolve_project_request(request));
 
-  auto map = app.state<LocalSessionMap>();
-  if (!map) return support::fail("the session map is missing");
+  TRY_ASSIGN(const auto map, session_map(app));
   TRY_ASSIGN(auto sessions, map->lock());
   TRY(refuse_cloud_window(caller));
   TRY_ASSIGN(const bool installing, update_installing());
@@ -94,15 +95,11 @@ support::Status open_project(const framework::App& app, const framework::Webview
 support::tasks::Task<support::Result<support::Json>> open_project_task(framework::Webview caller, framework::App app,
                                                                        OpenProjectRequest request,
                                                                        UpdateInstallingQuery update_installing) {
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand.
   auto open = [app, caller = std::move(caller), request = std::move(request),
                update_installing = std::move(update_installing)] {
     return open_project(app, caller, request, update_installing);
   };
-  auto finished = co_await app.runtime().run_blocking(std::move(open));
-  if (!finished) co_return support::fail(finished.error());
-  CO_TRY(std::move(*finished));
+  CO_TRY(co_await app.runtime().run_blocking(std::move(open)));
   co_return support::Json(nullptr);
 }
 

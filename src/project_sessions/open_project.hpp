@@ -3,48 +3,28 @@
 // The command open_project: a launcher page opens a local project in its own
 // window. One local runtime is started for it, the editor web view
 // "editor-<n>" is added to the window over the launcher page, the window is
-// titled after the project, and the session is kept in LocalSessionMap under
-// the window's label. A project open already, in any window, is brought
-// forward instead.
+// titled after the project, the diagnostic line is written, and the session
+// is kept in LocalSessionMap under the window's label. A project open
+// already, in any window, is brought forward instead, unless the request
+// makes a new project from it.
 //
-// In this order, the first failure answering:
-//  1. (launcher pages only: the command table has refused other callers);
-//  2. the request's own checks (resolve_project_request);
-//  then under the LocalSessionMap lock, held to the answer:
-//  3. the poisoned lock's text;
-//  4. a web view "cloud-…" in the caller's window: "Close the cloud project
-//     first." (a cloud project in another window does not count);
-//  5. an update installing (read under the UpdateState lock, taken after the
-//     map's and released at once): "An update is installing. Open the project
-//     after restart.";
-//  6. the path open in some session (find_open_project, its read errors
-//     answering): with any of charset, source, destination given "This
-//     project is open. Choose a new destination.", else that project is
-//     brought forward (bring_project_forward) and the command ends there;
-//  7. a session in the caller's window already: "This window already has a
-//     project.";
-//  8. launch_local_runtime, its texts unchanged (it cleans up after itself),
-//     with the application's LaunchSettings when it holds some (tests do),
-//     else the defaults;
-//  9. the new family's masters open elsewhere (check_master_conflicts): the
-//     runtime is stopped gently (stop_local_session, never killed), its
-//     handles released and its workspace deleted; no editor number is used;
-// 10. the next editor label (next_editor_label): its number is used up
-//     whatever follows;
-// 11. open_editor_webview: on failure the runtime is killed
-//     (kill_local_runtime), its handles released and its workspace deleted
-//     (the launcher page is back already);
-// 12. the diagnostic line on standard error (write_diagnostic_line);
-// 13. the window's title, project_window_title of the path (a failure is
-//     ignored);
-// 14. the session inserted under the caller's label.
-// Every failure leaves the map as it was.
+// Errors, the first that applies: the request's own checks
+// (resolve_project_request); the map's poisoned lock; a cloud project in the
+// caller's window (close_cloud_project_first_text); an update installing
+// (update_installing_text); the project open already while a new one is to
+// be made from it (project_open_choose_new_text); a project in the caller's
+// window already (window_has_project_text); then the texts of
+// launch_local_runtime, check_master_conflicts and open_editor_webview,
+// unchanged. A failure leaves the map as it was and no runtime of its own
+// behind (one that clashes with an open family is stopped gently, one whose
+// web view failed is killed); an editor number once taken stays used.
 //
-// Threads: open_project BLOCKS, for up to the 45-second announce wait and
-// then for the UI thread's window work, all while it holds the map. It runs
-// as one job on the blocking pool (open_project_task), never on a worker, so
-// that neither the wait nor the other takers of the map, which queue behind
-// it, hold workers. Nothing in it suspends; its window steps go through the
+// Threads: open_project BLOCKS, for up to the announce wait (45 seconds
+// unless the application holds LaunchSettings) and then for the UI
+// thread's window work, all while it holds the map. It runs as one job on
+// the blocking pool (open_project_task), never on a worker, so that neither
+// the wait nor the other takers of the map, which queue behind it, hold
+// workers. Nothing in it suspends; its window steps go through the
 // framework's handles, which wait for the UI thread, and the UI thread takes
 // the map only with lock_serving_ui, which carries out those steps while it
 // waits.

@@ -27,7 +27,7 @@ void stop_local_sessions(std::span<LocalSession*> sessions) {
   }
 }
 
-void session_shutdown_task(framework::App app, framework::Label window) {
+void session_shutdown_blocking(framework::App app, framework::Label window) {
   auto map = app.state<LocalSessionMap>();
   if (!map) return;
   std::optional<LocalSession> removed;

@@ -28,6 +28,6 @@ void stop_local_sessions(std::span<LocalSession*> sessions);
 // under the window's label, if any, releases the lock, cancels the relays
 // its editor page has under way, then stops the session and drops it. A
 // poisoned lock makes it do nothing.
-void session_shutdown_task(framework::App app, framework::Label window);
+void session_shutdown_blocking(framework::App app, framework::Label window);
 
 }  // namespace project_sessions

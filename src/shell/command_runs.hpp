@@ -102,8 +102,6 @@ support::tasks::Task<support::Result<support::Json>> handle_as_task(Callers call
   CO_TRY_ASSIGN(auto arguments, read_all(app, invocation, readers...));
   CO_TRY(admit(callers, invocation));
   if constexpr (is_task<Returned<handler, Readers...>>) {
-    // Named first: GCC 12 loses a closure with non-trivial captures that is
-    // built inside a co_await operand.
     auto handling = call<handler>(std::move(arguments));
     co_return co_await std::move(handling);
   } else {

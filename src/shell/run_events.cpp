@@ -90,7 +90,7 @@ void handle_run_event(const framework::App& app, framework::RunEvent& event) {
       break;
     case WindowKind::destroyed:
       project_menu::forget_window_menu(app, label);
-      (void)app.runtime().spawn_blocking([app, label] { project_sessions::session_shutdown_task(app, label); });
+      (void)app.runtime().spawn_blocking([app, label] { project_sessions::session_shutdown_blocking(app, label); });
       break;
     case WindowKind::focused:
       if (event.gained_focus()) project_menu::apply_window_menu(app, label);

@@ -1,6 +1,8 @@
 #include "shell/update_commands.hpp"
 
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/session_map.hpp"
+#include "window_vocabulary/labels.hpp"
 #include "shell/update_state.hpp"
 #include "support/tasks/with_lock.hpp"
 #include "window_vocabulary/labels.hpp"
@@ -34,8 +36,7 @@ bool cloud_project_open(const framework::App& app) {
 // An open holds the map for as long as its runtime takes to announce, so the
 // map is taken with with_lock: no worker waits for it.
 Task<Result<UpdateOffer>> accept_install(framework::App app, std::string version) {
-  auto map = app.state<project_sessions::LocalSessionMap>();
-  if (!map) co_return support::fail("the session map is missing");
+  CO_TRY_ASSIGN(const auto map, project_sessions::session_map(app));
   CO_TRY_ASSIGN(auto shared, update_state_of(app));
   auto accept = [&app, &version, &shared](project_sessions::LocalSessions& sessions) -> Result<UpdateOffer> {
     if (!sessions.empty()) return support::fail(close_project_first);
@@ -47,22 +48,18 @@ Task<Result<UpdateOffer>> accept_install(framework::App app, std::string version
     }
     state->installing = true;
     return *state->pending_update;
-  };  // named for GCC 12, as in check_updates
-  CO_TRY_ASSIGN(auto accepted, co_await support::tasks::with_lock(app.runtime(), *map, std::move(accept)));
-  co_return accepted;
+  };
+  co_return co_await support::tasks::with_lock(app.runtime(), *map, std::move(accept));
 }
 
 }  // namespace
 
 Task<Result<Json>> check_updates(framework::App app) {
   CO_TRY_ASSIGN(auto updater, framework::updater::prepare_updater(app, update_time_limit));
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand (it destroys a copy it never made).
   auto ask_feed = [updater] { return updater.check(); };
   auto checked = co_await app.runtime().run_blocking(std::move(ask_feed));
   if (!checked) co_return support::fail("Could not check for updates: " + checked.error());
-  if (!*checked) co_return support::fail("Could not check for updates: " + checked->error());
-  std::optional<UpdateOffer> offer = std::move(**checked);
+  std::optional<UpdateOffer> offer = std::move(*checked);
 
   Json answer = offer ? Json::array({offer->version, offer->notes.value_or("")}) : Json(nullptr);
   CO_TRY_ASSIGN(auto shared, update_state_of(app));
@@ -79,9 +76,8 @@ Task<Result<Json>> install_update(framework::App app, std::string version) {
   auto download_and_install = [app, offer]() -> support::Status {
     TRY_ASSIGN(auto updater, framework::updater::prepare_updater(app, offer.time_limit));
     return updater.download_and_install(offer, [](std::size_t, std::optional<std::uint64_t>) {}, [] {});
-  };  // named for GCC 12, as in check_updates
-  auto installed = co_await app.runtime().run_blocking(std::move(download_and_install));
-  support::Status outcome = installed ? *installed : support::fail(installed.error());
+  };
+  const support::Status outcome = co_await app.runtime().run_blocking(std::move(download_and_install));
   if (!outcome) {
     CO_TRY_ASSIGN(auto shared, update_state_of(app));
     CO_TRY_ASSIGN(auto state, shared->lock());

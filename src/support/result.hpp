@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace support {
@@ -19,6 +20,17 @@ inline std::unexpected<std::string> fail(std::string text) {
 }
 
 inline Status ok() { return {}; }
+
+template <class T>
+struct IsResult : std::false_type {};
+template <class T>
+struct IsResult<Result<T>> : std::true_type {};
+
+// What a call made on another thread answers with: the function's own
+// Result when it returns one, else its value wrapped in one; either way one
+// level, so a failure to run it and a failure it returns read alike.
+template <class R>
+using FlatResult = std::conditional_t<IsResult<R>::value, R, Result<R>>;
 
 }  // namespace support
 

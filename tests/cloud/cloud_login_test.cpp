@@ -1,4 +1,4 @@
-// cloud_login_task against the stand-in runtime's cloud runs: what counts as
+// cloud_login_blocking against the stand-in runtime's cloud runs: what counts as
 // a credential in each mode, the texts of the failures, and the end of a run
 // that outlasts its time limit.
 
@@ -46,7 +46,7 @@ class CloudLoginTest : public ::testing::TestWithParam<LoginCase> {
   support::Result<std::string> run(const Json& turn, AuthorizationMode mode) {
     const std::string key = mode == AuthorizationMode::sign_in ? "cloud-login" : "cloud-refresh";
     control_.behave(key, {{"turns", Json::array({turn})}});
-    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), mode, limit_of(mode));
+    return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), mode, limit_of(mode));
   }
 
   static std::chrono::milliseconds limit_of(AuthorizationMode mode) {
@@ -128,7 +128,7 @@ TEST_F(CloudLoginTest, TheRunGetsOneArgumentAndReadsNullInput) {
 }
 
 TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
-  const auto answer = cloud::cloud_login_task("/nonexistent/vanto-local", AuthorizationMode::sign_in,
+  const auto answer = cloud::cloud_login_blocking("/nonexistent/vanto-local", AuthorizationMode::sign_in,
                                               limit_of(AuthorizationMode::sign_in));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), std::error_code(ENOENT, std::generic_category()).message());
@@ -137,7 +137,7 @@ TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
 TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStreams) {
   control_.behave("cloud-login", {{"turns", Json::array({{{"stdout", hex64}, {"keep_pipes_ms", 50000}}})}});
   auto answer = std::async(std::launch::async, [] {
-    return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
+    return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
                                    limit_of(AuthorizationMode::sign_in));
   });
   const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
@@ -159,7 +159,7 @@ TEST_F(CloudLoginTest, ARunThatHangsIsKilledAtItsLimitAndSaysSo) {
     SCOPED_TRACE(key);
     control_.behave(key, {{"turns", Json::array({{{"hold_until", (control_.folder() / "never").string()}}})}});
     auto answer = std::async(std::launch::async, [mode, limit] {
-      return cloud::cloud_login_task(test_support::local_runtime::stand_in_program(), mode, limit);
+      return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), mode, limit);
     });
     const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     // A loaded machine may kill the run before it has recorded its turn.

@@ -32,8 +32,8 @@
 #include "common/headless/minimal_context.hpp"
 #include "framework/dialogs/dialog_options.hpp"
 #include "framework/window_state/window_state_facility.hpp"
-#include "project_sessions/saving/draft_save_task.hpp"
-#include "project_sessions/saving/export_save_task.hpp"
+#include "project_sessions/saving/draft_save_blocking.hpp"
+#include "project_sessions/saving/export_save_blocking.hpp"
 #include "saved_files.hpp"
 #include "small_disk.hpp"
 #include "support/json.hpp"
@@ -77,8 +77,8 @@ class Saver {
     harness_.platform().script_file_dialog(framework::dialogs::FileDialogKind::save_file,
                                            std::optional<framework::dialogs::FilePath>(
                                                framework::dialogs::FilePath{target}));
-    if (kind_ == SaveKind::draft) return outcome(project_sessions::draft_save_task(harness_.app(), draft_project, body));
-    return outcome(project_sessions::export_save_task(harness_.app(), "otf", "Book", body));
+    if (kind_ == SaveKind::draft) return outcome(project_sessions::draft_save_blocking(harness_.app(), draft_project, body));
+    return outcome(project_sessions::export_save_blocking(harness_.app(), "otf", "Book", body));
   }
 
   // The facility's save at exit, as often as asked, with "main" moved each

@@ -95,6 +95,29 @@ TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
   }
 }
 
+// Every command that needs the session map tells an application that holds
+// none in the one text, at once or as a task, before it does anything else.
+TEST_F(Dispatcher, EveryCommandOfTheSessionMapTellsItsAbsenceAlike) {
+  const Json no_args = Json::object();
+  const Json export_args = {{"token", std::string(27, 'a')}, {"format", "otf"}, {"name", "A"}};
+  const std::vector<std::pair<const char*, Json>> calls = {
+      {"close_project", no_args},
+      {"save_project_draft", Json{{"snapshot", "{}"}}},
+      {"save_export", export_args},
+      {"duplicate_project", Json{{"revision", "1"}}},
+      {"open_original", no_args},
+      {"choose_family_folder", no_args},
+      {"remember_family", no_args},
+      {"open_cloud_project", Json{{"uid", "abc"}}},
+      {"install_update", Json{{"version", "1.0.0"}}},
+  };
+  for (const auto& [command, arguments] : calls) {
+    auto answer = call(command, arguments);
+    EXPECT_FALSE(answer.ok) << command;
+    EXPECT_EQ(answer.value, Json("the session map is missing")) << command;
+  }
+}
+
 // Arguments are read before the caller is checked, in either run mode: a
 // page that may not call a command still learns what was wrong with the call.
 TEST_F(Dispatcher, AMalformedCallIsAnsweredAsSuchBeforeTheCallerIsRefused) {

@@ -11,6 +11,7 @@
 #include "project_sessions/duplication/duplicate_ticket.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/session_for_editor.hpp"
+#include "project_sessions/session_map.hpp"
 #include "project_windows/launcher_window.hpp"
 #include "support/tasks/with_lock.hpp"
 #include "support/text/utf8.hpp"
@@ -64,25 +65,21 @@ support::Status duplicate_to(const framework::App& app, const DuplicateSource& s
 support::tasks::Task<support::Result<support::Json>> duplicate_project(framework::Webview caller, framework::App app,
                                                                        std::string revision) {
   // Kept here until the lock is released: the map outlives this task's wait.
-  const auto map = app.state<LocalSessionMap>();
-  if (!map) co_return support::fail("the session map is missing");
+  CO_TRY_ASSIGN(const auto map, session_map(app));
   auto copy = [caller](LocalSessions& sessions) { return copy_source(sessions, caller); };
-  CO_TRY_ASSIGN(auto looked_up, co_await support::tasks::with_lock(app.runtime(), *map, std::move(copy)));
-  CO_TRY_ASSIGN(const DuplicateSource source, std::move(looked_up));
+  CO_TRY_ASSIGN(const DuplicateSource source, co_await support::tasks::with_lock(app.runtime(), *map, std::move(copy)));
 
   CO_TRY_ASSIGN(const fs::path start_folder, duplicate_start_folder(source.project));
   auto ask = [app, options = duplicate_dialog(start_folder, duplicate_file_name(source.project))] {
     return app.dialogs().save_file(options);
   };
-  CO_TRY_ASSIGN(auto shown, co_await app.runtime().run_blocking(std::move(ask)));
-  CO_TRY_ASSIGN(const std::optional<dialogs::FilePath> chosen, std::move(shown));
+  CO_TRY_ASSIGN(const std::optional<dialogs::FilePath> chosen, co_await app.runtime().run_blocking(std::move(ask)));
   if (!chosen) co_return support::Json(nullptr);
 
   auto duplicate = [app, source, revision = std::move(revision), chosen = *chosen] {
     return duplicate_to(app, source, revision, chosen);
   };
-  CO_TRY_ASSIGN(auto done, co_await app.runtime().run_blocking(std::move(duplicate)));
-  CO_TRY(std::move(done));
+  CO_TRY(co_await app.runtime().run_blocking(std::move(duplicate)));
   co_return support::Json(nullptr);
 }
 

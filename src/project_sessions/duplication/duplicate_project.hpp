@@ -6,33 +6,26 @@
 // a ticket file in the session's workspace and a POST of "api/duplicate"
 // carrying the page's `revision` (duplicate_request.hpp); the copy then opens
 // in a new launcher window. The shell copies no project files itself.
+// Answers null, and null with nothing done when the dialog is cancelled.
 //
-// In this order, the first failure answering:
-//  1. the map taken: the poisoned lock's text; a caller that is not its
-//     window's editor: "Local editor required" (no dialog). The project, the
-//     runtime's address and the workspace's path are copied out and the map
-//     released: nothing later holds it or touches the session;
-//  2. the dialog's folder (duplicate_destination.hpp): "Missing source folder";
-//  3. the save dialog: the framework's text; cancelled: null, nothing done;
-//     an answer that is no local path: its text;
-//  4. a destination that exists (links followed; a failed query counts as
-//     free): "Choose a new name for the duplicate." (no ticket);
-//  5. the ticket created in the workspace: the operating system's text (a
-//     project closed meanwhile took its workspace with it);
-//  6. a destination that is not UTF-8: "Unsupported destination"; the
-//     ticket written with its bytes: the write error's text;
-//  7. the exchange with the runtime (duplicate_request.hpp);
-//  8. the copy's path: "Invalid family folder" (the copy stays);
-//  9. a launcher window opened on it (open_launcher_window): a failure
-//     answers "The copy was saved at <path>. Could not open its window:
-//     <why>".
-// Answers null. From step 5 on, every way out deletes the ticket and then
-// closes it; on success after the window has opened.
+// Errors: the map's poisoned lock; a caller that is not its window's editor
+// ("Local editor required", no dialog); no folder to start the dialog in
+// ("Missing source folder"); the dialog's and the path's texts; a
+// destination that exists, links followed ("Choose a new name for the
+// duplicate."); the ticket's creation or write (the operating system's text,
+// which a project closed meanwhile causes, its workspace gone); a destination
+// that is not UTF-8 ("Unsupported destination"); the exchange's texts
+// (duplicate_request.hpp); no path for the copy ("Invalid family folder", the
+// copy stays); and a window that does not open ("The copy was saved at
+// <path>. Could not open its window: <why>"). Once made, the ticket is
+// deleted and then closed on every way out, on success after the window has
+// opened.
 //
-// Threads: a task. The map is taken with with_lock (no worker waits for
-// it); the dialog and everything from step 4 on run on the blocking pool,
-// holding no lock, awaited by the task. Duplications run side by side, each
-// with its own dialog, ticket and client.
+// Threads: a task. The map is taken with with_lock (no worker waits for it)
+// only to copy the project, the runtime's address and the workspace's path;
+// the dialog and everything after it run on the blocking pool, holding no
+// lock, awaited by the task. Duplications run side by side, each with its
+// own dialog, ticket and client.
 
 #include <string>
 

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "project_sessions/active_editor_required.hpp"
-#include "project_sessions/family/family_folder_task.hpp"
+#include "project_sessions/family/family_folder_blocking.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/session_for_editor.hpp"
+#include "project_sessions/session_map.hpp"
 #include "support/tasks/with_lock.hpp"
 
 namespace project_sessions {
@@ -29,20 +30,15 @@ support::Result<FamilyFolderQuestion> question_for(LocalSessions& sessions, cons
 support::tasks::Task<support::Result<support::Json>> choose_family_folder(framework::Webview caller,
                                                                           framework::App app) {
   // Kept here until the lock is released: the map outlives this task's wait.
-  const auto map = app.state<LocalSessionMap>();
-  if (!map) co_return support::fail("the session map is missing");
+  CO_TRY_ASSIGN(const auto map, session_map(app));
   auto copy_question = [caller](LocalSessions& sessions) { return question_for(sessions, caller); };
-  CO_TRY_ASSIGN(auto looked_up, co_await support::tasks::with_lock(app.runtime(), *map, std::move(copy_question)));
-  CO_TRY_ASSIGN(FamilyFolderQuestion question, std::move(looked_up));
+  CO_TRY_ASSIGN(FamilyFolderQuestion question,
+                co_await support::tasks::with_lock(app.runtime(), *map, std::move(copy_question)));
 
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand.
   auto ask = [app, question = std::move(question)]() mutable {
-    return family_folder_task(app, std::move(question.suggested_name), std::move(question.family_file));
+    return family_folder_blocking(app, std::move(question.suggested_name), std::move(question.family_file));
   };
-  auto finished = co_await app.runtime().run_blocking(std::move(ask));
-  if (!finished) co_return support::fail(finished.error());
-  CO_TRY_ASSIGN(const bool chosen, std::move(*finished));
+  CO_TRY_ASSIGN(const bool chosen, co_await app.runtime().run_blocking(std::move(ask)));
   co_return support::Json(chosen);
 }
 

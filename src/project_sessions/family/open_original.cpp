@@ -5,6 +5,7 @@
 
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/session_for_editor.hpp"
+#include "project_sessions/session_map.hpp"
 #include "project_windows/launcher_window.hpp"
 #include "support/tasks/with_lock.hpp"
 
@@ -22,11 +23,10 @@ support::Result<std::filesystem::path> copy_of_original(LocalSessions& sessions,
 
 support::tasks::Task<support::Result<support::Json>> open_original(framework::Webview caller, framework::App app) {
   // Kept here until the lock is released: the map outlives this task's wait.
-  const auto map = app.state<LocalSessionMap>();
-  if (!map) co_return support::fail("the session map is missing");
+  CO_TRY_ASSIGN(const auto map, session_map(app));
   auto copy = [caller](LocalSessions& sessions) { return copy_of_original(sessions, caller); };
-  CO_TRY_ASSIGN(auto looked_up, co_await support::tasks::with_lock(app.runtime(), *map, std::move(copy)));
-  CO_TRY_ASSIGN(std::filesystem::path original, std::move(looked_up));
+  CO_TRY_ASSIGN(std::filesystem::path original,
+                co_await support::tasks::with_lock(app.runtime(), *map, std::move(copy)));
   CO_TRY(project_windows::open_launcher_window(app, std::nullopt, std::move(original)));
   co_return support::Json(nullptr);
 }

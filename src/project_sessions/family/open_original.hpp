@@ -5,16 +5,12 @@
 // the session's `original`, again, in a further launcher window, whose
 // launcher page opens it through open_project. The caller's window, editor
 // and session stay as they are; `original` is copied, never cleared, so the
-// command can be repeated.
+// command can be repeated. Answers null.
 //
-// In this order, the first failure answering:
-//  1. the map's poisoned lock: its text;
-//  2. no session in the caller's window, a caller that is not its editor
-//     (session_for_editor), or no `original`: "Original UFO unavailable.";
-//  3. `original` copied out and the lock released;
-//  4. open_launcher_window with no action and the copy as its project: its
-//     text unchanged (a window built before its focus failed stays open).
-// Answers null.
+// Errors: the map's poisoned lock; no session in the caller's window, a
+// caller that is not its editor, or no `original`
+// (original_unavailable_text); open_launcher_window's text unchanged (a
+// window built before its focus failed stays open).
 //
 // Threads: a task. The map is taken with with_lock (no worker waits for it)
 // and only for the lookup and the copy; the window is built after, through

@@ -11,6 +11,8 @@
 #include "project_sessions/family/path_names.hpp"
 #include "project_sessions/file_metadata.hpp"
 #include "project_sessions/local_session.hpp"
+#include "project_sessions/family/path_names.hpp"
+#include "project_sessions/session_map.hpp"
 #include "project_sessions/session_for_editor.hpp"
 #include "project_windows/project_window_title.hpp"
 #include "support/files/read_file.hpp"
@@ -54,8 +56,7 @@ std::string family_created_script(const fs::path& designspace) {
 }
 
 support::Result<support::Json> remember_family(const framework::Webview& caller, const framework::App& app) {
-  auto map = app.state<LocalSessionMap>();
-  if (!map) return support::fail("the session map is missing");
+  TRY_ASSIGN(const auto map, session_map(app));
   TRY_ASSIGN(auto sessions, framework::lock_serving_ui(app, *map));
   TRY_ASSIGN(LocalSession & session, session_for_editor(*sessions, caller, active_editor_required_text));
 

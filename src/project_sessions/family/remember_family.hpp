@@ -2,34 +2,28 @@
 
 // The command remember_family: once the runtime has saved the project as a
 // family into the folder that choose_family_folder recorded, the editor page
-// makes the family the session's project. The runtime, the editor web view
-// and the runtime's address stay as they are; the runtime hears nothing.
+// makes the family the session's project: `original` becomes the project
+// held until now and `project` the family's Designspace path (as built, not
+// made canonical); the window is titled after it and its launcher page hears
+// the event family-created. The runtime, the editor web view and the
+// runtime's address stay as they are; the runtime hears nothing, and the
+// family file is only read. Answers null.
 //
-// In this order, the first failure answering:
-//  1. the map's poisoned lock: its text;
-//  2. a caller that is not the editor of its window's session
-//     (session_for_editor): "Active editor required";
-//  3. the workspace's family file read whole as UTF-8 (a regular file; a
-//     FIFO or a folder there is refused rather than waited on): the read's
-//     text ("No such file or directory" before any folder was chosen,
-//     "stream did not contain valid UTF-8");
-//  4. the text, untrimmed (a line break belongs to the path), has no folder
-//     name (family_designspace_path): "Invalid family folder";
-//  5. no regular file, links followed, at the Designspace path: "The family
-//     has not been saved.";
-//  6. `original` becomes the project held until now and `project` the
-//     Designspace path, as built, not made canonical;
-//  7. the window of the caller titled project_window_title of it (a failure
-//     ignored);
-//  8. the window's launcher page (the web view labelled like the window):
-//     "Launcher unavailable";
-//  9. family_created_script evaluated in it: the framework's text.
-// Answers null. Failures in steps 1 to 5 change nothing; those in 8 and 9
-// keep the switch and the title. The family file is only read.
+// Errors: the map's poisoned lock; a caller that is not the editor of its
+// window's session (active_editor_required_text); the family file's read
+// (a regular file read whole as UTF-8; a FIFO or a folder there is refused
+// rather than waited on; "No such file or directory" before any folder was
+// chosen); a text without a folder name (invalid_family_folder_text; the
+// text is not trimmed, a line break belongs to the path); no regular file,
+// links followed, at the Designspace path (family_not_saved_text); then,
+// with the switch made, no caller's window (the framework's text), no
+// launcher page (launcher_unavailable_text; the title is set by then, its
+// failure ignored) or the event's evaluation (the framework's text). A
+// failure before the switch changes nothing.
 //
-// Threads: the UI thread, at once, holding the map from step 1 to the answer.
-// The map is taken with lock_serving_ui: an open_project may hold it while it
-// waits for the UI thread to add its editor, and is served meanwhile.
+// Threads: the UI thread, at once, holding the map to the answer. The map is
+// taken with lock_serving_ui: an open_project may hold it while it waits for
+// the UI thread to add its editor, and is served meanwhile.
 
 #include <filesystem>
 #include <optional>

@@ -10,14 +10,10 @@ namespace project_sessions {
 
 support::tasks::Task<support::Result<support::Json>> import_kind(framework::App app, std::string source) {
   CO_TRY_ASSIGN(std::filesystem::path runtime, local_runtime_path(app));
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand.
   auto inspect = [runtime = std::move(runtime), source = std::move(source)] {
     return import_kind_run(runtime, source);
   };
-  auto finished = co_await app.runtime().run_blocking(std::move(inspect));
-  if (!finished) co_return support::fail(finished.error());
-  CO_TRY_ASSIGN(std::string kind, std::move(*finished));
+  CO_TRY_ASSIGN(std::string kind, co_await app.runtime().run_blocking(std::move(inspect)));
   co_return support::Json(std::move(kind));
 }
 

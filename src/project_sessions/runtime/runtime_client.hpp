@@ -2,10 +2,8 @@
 
 // A client for one command's exchange with its project's runtime (an
 // export's download, a duplication). Built for the call and dropped after it,
-// with the editor transport's settings: the system proxy is never used (the
-// runtime listens on loopback), redirects come back as answers, and there is
-// no time limit, as the runtime takes as long as its work takes. It adds no
-// Accept header of its own.
+// with the editor transport's settings (runtime_exchange_settings in
+// runtime_connections.hpp).
 //
 // BLOCKING once used: Client::send runs on the blocking pool.
 

@@ -4,12 +4,20 @@ namespace project_sessions {
 
 namespace {
 
-std::shared_ptr<support::http::AsyncClient> editor_transport_of(const framework::App& app) {
+EditorTransport editor_transport_of(const framework::App& app) {
   const auto connections = app.state<RuntimeConnections>();
   return connections ? connections->editor_transport : nullptr;
 }
 
 }  // namespace
+
+support::http::ClientSettings runtime_exchange_settings(std::size_t kept_connections) {
+  return {.proxy = support::http::ProxyMode::none,
+          .total_time_limit = std::nullopt,
+          .trusted_certificates = std::nullopt,
+          .max_idle_connections = kept_connections,
+          .default_accept = false};
+}
 
 void end_editor_relays(const framework::App& app, const framework::Label& editor) {
   if (const auto transport = editor_transport_of(app)) transport->cancel(editor);

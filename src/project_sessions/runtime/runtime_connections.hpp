@@ -19,6 +19,7 @@
 // The program's exit ends the transport itself: every relay still under way
 // is answered 502, and its I/O thread ends.
 
+#include <cstddef>
 #include <memory>
 
 #include "framework/app.hpp"
@@ -27,9 +28,19 @@
 
 namespace project_sessions {
 
+// The editor transport, the one client the editor scheme relays through.
+using EditorTransport = std::shared_ptr<support::http::AsyncClient>;
+
+// How every exchange with a runtime goes, the editor transport's and each
+// command's own (runtime_client.hpp) alike: never through the system proxy
+// (the runtimes listen on loopback), redirects come back as answers, no time
+// limit (a runtime takes as long as its work takes), and no Accept header of
+// its own, so the runtime sees only what the page or command sent.
+support::http::ClientSettings runtime_exchange_settings(std::size_t kept_connections);
+
 // Shared state: the transport the editor scheme relays through.
 struct RuntimeConnections {
-  std::shared_ptr<support::http::AsyncClient> editor_transport;
+  EditorTransport editor_transport;
 };
 
 // Cancels the relays of the editor web view `editor` under way; nothing

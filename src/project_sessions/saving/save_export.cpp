@@ -9,6 +9,7 @@
 #include "project_sessions/runtime/runtime_client.hpp"
 #include "project_sessions/saving/save_exported_font.hpp"
 #include "project_sessions/session_for_editor.hpp"
+#include "project_sessions/session_map.hpp"
 #include "support/http/status_text.hpp"
 #include "support/tasks/with_lock.hpp"
 
@@ -50,21 +51,15 @@ support::tasks::Task<support::Result<support::Json>> save_export(framework::Webv
   if (!is_export_format(format) || !is_export_token(token)) co_return support::fail(invalid_export_text);
 
   // Kept here until the lock is released: the map outlives this task's wait.
-  const auto map = app.state<LocalSessionMap>();
-  if (!map) co_return support::fail("the session map is missing");
+  CO_TRY_ASSIGN(const auto map, session_map(app));
   auto download_address = [&caller, &token](LocalSessions& sessions) -> support::Result<support::url::Url> {
     TRY_ASSIGN(const LocalSession& session, session_for_editor(sessions, caller, active_editor_required_text));
     return session.address.join("api/download/" + token);
   };
-  CO_TRY_ASSIGN(auto found, co_await support::tasks::with_lock(app.runtime(), *map, std::move(download_address)));
-  CO_TRY_ASSIGN(auto address, std::move(found));
+  CO_TRY_ASSIGN(auto address, co_await support::tasks::with_lock(app.runtime(), *map, std::move(download_address)));
 
-  // Named first: GCC 12 loses a closure with non-trivial captures that is
-  // built inside a co_await operand.
   auto fetch = [address = std::move(address)] { return download(address); };
-  auto fetched = co_await app.runtime().run_blocking(std::move(fetch));
-  if (!fetched) co_return support::fail(fetched.error());
-  CO_TRY_ASSIGN(auto bytes, std::move(*fetched));
+  CO_TRY_ASSIGN(auto bytes, co_await app.runtime().run_blocking(std::move(fetch)));
 
   CO_TRY(co_await save_exported_font(app, std::move(format), std::move(name), std::move(bytes)));
   co_return support::Json(nullptr);

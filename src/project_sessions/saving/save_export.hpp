@@ -1,29 +1,23 @@
 #pragma once
 
 // The command save_export: the editor page of an open local project hands
-// the user a font its runtime has prepared under `token`.
+// the user a font its runtime has prepared under `token`: the runtime's
+// answer to a GET of "api/download/<token>" (any status outside 400 to 599, a
+// redirect's included, is the export: its whole body) is saved where the
+// user chooses (save_exported_font). Answers null, saved or cancelled.
 //
-// In this order, the first failure answering:
-//  1. `format` one of "otf", "ttf", "woff", "woff2", "zip" byte for byte, and
-//     `token` 27 ASCII letters, digits, "-" or "_": else "Invalid export",
-//     before anything else, the caller included;
-//  2. the map locked (the poisoned lock's text); the caller the editor web
-//     view of its window's session, else "Active editor required";
-//     "api/download/<token>" resolved against the session's address (the URL
-//     parser's text); the map released;
-//  3. a client of the editor transport's kind (runtime_client; its text);
-//     GET of that address, no body, no headers of its own: a failed exchange
-//     reads "error sending request for url (<address>): <detail>", a status
-//     from 400 to 599 "HTTP status client error (404 Not Found) for url
-//     (<address>)" or its server form. Any other status, a redirect's
-//     included, is the export: its whole body;
-//  4. save_exported_font (the name filtered, export_save_task on the
-//     blocking pool): its text, or the task runtime's text for a task that
-//     failed.
-// Answers null, saved or cancelled.
+// Errors: a `format` other than "otf", "ttf", "woff", "woff2", "zip" byte
+// for byte, or a `token` that is not 27 ASCII letters, digits, "-" or "_"
+// (invalid_export_text), before anything else, the caller included; the
+// map's poisoned lock; a caller that is not the editor web view of its
+// window's session (active_editor_required_text); the URL parser's text;
+// the client's (runtime_client); a failed exchange ("error sending request
+// for url (<address>): <detail>") or a status from 400 to 599 ("HTTP status
+// client error (404 Not Found) for url (<address>)" or its server form);
+// save_exported_font's texts, or the task runtime's for a task that failed.
 //
 // Threads: a task. The map is taken with with_lock (no worker waits for it)
-// for step 2 only; the download and the save are blocking-pool jobs with
+// for the lookup only; the download and the save are blocking-pool jobs with
 // nothing locked, so the project may close meanwhile.
 
 #include <string>

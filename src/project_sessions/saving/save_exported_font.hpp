@@ -2,7 +2,7 @@
 
 // save_exported_font: the one step through which both editors, local and
 // cloud, hand the user an exported font they have downloaded: `name` through
-// export_name_filter, then export_save_task on the blocking pool, awaited
+// export_name_filter, then export_save_blocking on the blocking pool, awaited
 // without holding a worker. Answers the task's own answer (true saved, false
 // cancelled, or its error text), or the task runtime's text when the task
 // did not complete.

@@ -2,14 +2,12 @@
 
 // The command save_project_draft: the editor page of an open local project
 // saves `snapshot` (written as its UTF-8 bytes, unchanged) as a draft where
-// the user chooses (draft_save_task).
+// the user chooses (draft_save_blocking). Answers true (written) or false
+// (cancelled).
 //
-// In this order, the first failure answering: the map locked (the poisoned
-// lock's text); the caller the editor web view of its window's session,
-// else "Active editor required"; the session's project path copied and the
-// map released; then draft_save_task on the blocking pool, its text, or the
-// task runtime's text for a task that failed. Answers true (written) or
-// false (cancelled).
+// Errors: the map's poisoned lock; a caller that is not the editor web view
+// of its window's session (active_editor_required_text);
+// draft_save_blocking's texts, or the task runtime's for a task that failed.
 //
 // Threads: a task. The map is taken with with_lock (no worker waits for it,
 // even while an open holds it for its runtime's announce) for the lookup

@@ -2,8 +2,10 @@
 
 // co_await run_on(executor, fn): runs a plain function on another executor
 // (the blocking pool, the UI thread) and continues the awaiting coroutine on
-// the executor it came from, with the function's value. The awaiting
-// coroutine holds no thread while it waits.
+// the executor it came from, with the function's value as a FlatResult: a
+// function returning Result<T> gives Result<T>, its own failure and a failure
+// to run it (it threw, or there is no executor) alike; any other gives
+// Result<its value>. The awaiting coroutine holds no thread while it waits.
 
 #include <coroutine>
 #include <exception>
@@ -36,12 +38,24 @@ Result<R> invoke_catching(F& fn) noexcept {
   }
 }
 
+// fn's Result, one level only.
+template <class R>
+FlatResult<R> flattened(Result<R> result) {
+  if constexpr (IsResult<R>::value) {
+    if (!result) return fail(std::move(result).error());
+    return std::move(*result);
+  } else {
+    return result;
+  }
+}
+
 }  // namespace detail
 
 template <class F>
 class [[nodiscard]] RunOnAwaiter {
  public:
   using value_type = std::invoke_result_t<F&>;
+  using result_type = FlatResult<value_type>;
 
   // A null target is refused with `missing_target_text` without running fn.
   RunOnAwaiter(Executor* target, F fn, std::string missing_target_text)
@@ -54,17 +68,17 @@ class [[nodiscard]] RunOnAwaiter {
   void await_suspend(std::coroutine_handle<> awaiting) {
     Executor* back = current_executor();
     target_->post([this, awaiting, back] {
-      result_.emplace(detail::invoke_catching(fn_));
+      result_.emplace(detail::flattened(detail::invoke_catching(fn_)));
       resume_on(back, awaiting);
     });
   }
 
-  Result<value_type> await_resume() { return std::move(*result_); }
+  result_type await_resume() { return std::move(*result_); }
 
  private:
   Executor* target_;
   F fn_;
-  std::optional<Result<value_type>> result_;
+  std::optional<result_type> result_;
 };
 
 template <class F>

@@ -108,10 +108,18 @@ class Runtime {
   }
 
   // co_await runtime.run_blocking(fn) inside a task: fn runs on the
-  // blocking pool and the task goes on with its Result on a worker.
-  // With g++ 12, name a function that captures anything with a destructor
-  // before the co_await and move it in: a lambda built inside the co_await
-  // expression is copied from storage the compiler never filled, then freed twice.
+  // blocking pool and the task goes on on a worker with fn's result, one
+  // Result deep (run_on.hpp): what fn throws and the error fn returns alike.
+  //
+  // GCC 12 and closures: name the function before the co_await and move it
+  // in, whenever it captures anything with a destructor:
+  //   auto save = [app, path = std::move(path)] { return save_blocking(app, path); };
+  //   CO_TRY_ASSIGN(bool saved, co_await app.runtime().run_blocking(std::move(save)));
+  // A closure built inside the co_await expression is copied from storage the
+  // compiler never filled, then freed twice. Likewise, give each co_await a
+  // statement of its own rather than an operand of a conditional or an argument
+  // list, whose temporaries GCC 12 corrupts. This holds for run_on_ui and
+  // with_lock too.
   template <class F>
   RunOnAwaiter<std::decay_t<F>> run_blocking(F&& fn) {
     return RunOnAwaiter<std::decay_t<F>>(&blocking_, std::forward<F>(fn), {});

@@ -17,7 +17,9 @@
 // The steps run under the lock, on the thread that took it, with nothing
 // awaited in between; they must be short and in memory: copy out what is
 // needed and do slow work after. They get the value (T&) and return
-// anything; the answer is that, or `poisoned_lock_text` for a poisoned lock.
+// anything; the answer is that, one Result deep as run_blocking gives it
+// (a Result the steps return is the answer itself), or `poisoned_lock_text`
+// for a poisoned lock.
 // Steps that throw poison the lock (the guard unwinds with them), and the
 // throw goes on to the awaiting task.
 //
@@ -89,7 +91,7 @@ class LockAttempt {
 }  // namespace detail
 
 template <class T, class F, class R = std::invoke_result_t<F&, T&>>
-Task<Result<R>> with_lock(Runtime& runtime, PoisonMutex<T>& mutex, F steps) {
+Task<FlatResult<R>> with_lock(Runtime& runtime, PoisonMutex<T>& mutex, F steps) {
   for (;;) {
     auto attempt = co_await detail::LockAttempt<T>(mutex, runtime.workers());
     if (!attempt) continue;  // woken by a release: try again

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "project_sessions/family/family_folder_task.hpp"
+#include "project_sessions/family/family_folder_blocking.hpp"
 #include "project_sessions/family/remember_family.hpp"
 
 namespace project_sessions_test {

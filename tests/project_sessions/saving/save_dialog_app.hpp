@@ -1,13 +1,13 @@
 #pragma once
 
-// For the tests of the save steps (export_save_task, draft_save_task): an
+// For the tests of the save steps (export_save_blocking, draft_save_blocking): an
 // application on the headless platform whose save dialogs answer as a test
 // scripts them, a folder of the test's, and what a folder holds.
 //
 //   SaveDialogApp app;
 //   ASSERT_TRUE(app.start());
 //   app.choose(app.folder() / "A.otf");
-//   auto saved = export_save_task(app.app(), "otf", "A", "bytes");   // off the UI thread
+//   auto saved = export_save_blocking(app.app(), "otf", "A", "bytes");   // off the UI thread
 
 #include <filesystem>
 #include <set>

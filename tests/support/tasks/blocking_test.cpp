@@ -3,10 +3,12 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <semaphore>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "support/tasks/runtime.hpp"
@@ -69,6 +71,54 @@ TEST(BlockingWork, FailureOfTheBlockingFunctionReachesTheTaskAsText) {
 
   auto direct = runtime.spawn_blocking([]() -> int { throw std::runtime_error("dialog crashed"); }).wait();
   EXPECT_EQ(direct.error(), "task failed: dialog crashed");
+}
+
+std::string shown(const Result<int>& result) {
+  return result ? "value " + std::to_string(*result) : "error " + result.error();
+}
+
+// A job returning a Result reaches its task one Result deep: the task reads
+// its value, the error it returns and what it throws the same way.
+TEST(BlockingWork, AJobsOwnResultReachesTheTaskOneLevelDeep) {
+  struct Case {
+    const char* name;
+    std::function<Result<int>()> job;
+    Result<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {"value", [] { return Result<int>(7); }, 7},
+      {"returned error", []() -> Result<int> { return support::fail("No space left on device"); },
+       support::fail("No space left on device")},
+      {"thrown", []() -> Result<int> { throw std::runtime_error("disk gone"); },
+       support::fail("task failed: disk gone")},
+  };
+  Runtime runtime({.workers = 1});
+  for (const Case& c : cases) {
+    auto task = [](Runtime& rt, std::function<Result<int>()> job) -> Task<Result<int>> {
+      Result<int> answer = co_await rt.run_blocking(std::move(job));
+      co_return answer;
+    };
+    auto answer = runtime.spawn(task(runtime, c.job)).wait();
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    EXPECT_EQ(shown(*answer), shown(c.expected)) << c.name;
+  }
+}
+
+TEST(BlockingWork, AResultReturningJobForAMissingUiThreadFailsWithThatText) {
+  Runtime runtime({.workers = 1});
+  bool ran = false;
+  auto task = [](Runtime& rt, bool& flag) -> Task<Result<int>> {
+    auto mark = [&flag]() -> Result<int> {
+      flag = true;
+      return 1;
+    };
+    Result<int> answer = co_await rt.run_on_ui(std::move(mark));
+    co_return answer;
+  };
+  auto answer = runtime.spawn(task(runtime, ran)).wait();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(shown(*answer), shown(support::fail(support::tasks::no_ui_thread_text)));
+  EXPECT_FALSE(ran);
 }
 
 // While it exists, no new thread can start: the default stack it sets is

@@ -167,6 +167,29 @@ TEST(WithLock, APoisonedLockAnswersThePoisonedTextWithoutRunningTheSteps) {
   }
 }
 
+// Steps that return a Result answer with it, one Result deep, and leave the
+// lock usable: an error they return is no fault of the lock.
+TEST(WithLock, AResultTheStepsReturnIsTheAnswerItself) {
+  Runtime runtime({.workers = 2});
+  PoisonMutex<int> mutex(3);
+  auto read = [&runtime, &mutex](bool refuse) -> Task<Result<int>> {
+    Result<int> answer = co_await with_lock(runtime, mutex, [refuse](int& value) -> Result<int> {
+      if (refuse) return support::fail("no session");
+      return value;
+    });
+    co_return answer;
+  };
+  auto refused = runtime.spawn(read(true)).wait();
+  ASSERT_TRUE(refused) << refused.error();
+  ASSERT_FALSE(*refused);
+  EXPECT_EQ(refused->error(), "no session");
+  auto read_value = runtime.spawn(read(false)).wait();
+  ASSERT_TRUE(read_value) << read_value.error();
+  ASSERT_TRUE(*read_value) << read_value->error();
+  EXPECT_EQ(**read_value, 3);
+  EXPECT_FALSE(mutex.is_poisoned());
+}
+
 TEST(WithLock, StepsThatThrowPoisonTheLockOnEitherPath) {
   Runtime runtime({.workers = 2});
   auto failing = [&runtime](PoisonMutex<int>& mutex) -> Task<Result<int>> {

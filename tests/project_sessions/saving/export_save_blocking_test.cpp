@@ -1,8 +1,8 @@
-// export_save_task against the headless platform's save dialog and a real
+// export_save_blocking against the headless platform's save dialog and a real
 // folder: the dialog it shows, where the bytes go, and what every failure
 // says and leaves.
 
-#include "project_sessions/saving/export_save_task.hpp"
+#include "project_sessions/saving/export_save_blocking.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
 using framework::dialogs::FileFilter;
-using project_sessions::export_save_task;
+using project_sessions::export_save_blocking;
 using ::testing::MatchesRegex;
 
 std::string repeated(const std::string& piece, std::size_t times) {
@@ -33,7 +33,7 @@ class ExportSaveTask : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(app_.start()); }
 
   support::Result<bool> save(std::string_view format, std::string_view name, std::string bytes) {
-    return export_save_task(app_.app(), format, name, std::move(bytes));
+    return export_save_blocking(app_.app(), format, name, std::move(bytes));
   }
 
   SaveDialogApp app_;

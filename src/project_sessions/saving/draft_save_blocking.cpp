@@ -1,4 +1,4 @@
-#include "project_sessions/saving/draft_save_task.hpp"
+#include "project_sessions/saving/draft_save_blocking.hpp"
 
 #include "framework/dialogs/dialogs.hpp"
 #include "project_sessions/saving/chosen_folder.hpp"
@@ -32,15 +32,15 @@ std::string draft_stem(const std::filesystem::path& project) {
   return stem;
 }
 
-support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
-                                      const std::string& snapshot) {
-  return detail::draft_save_task(app, project, snapshot, support::files::detail::system_file_calls);
+support::Result<bool> draft_save_blocking(const framework::App& app, const std::filesystem::path& project,
+                                          const std::string& snapshot) {
+  return detail::draft_save_blocking(app, project, snapshot, support::files::detail::system_file_calls);
 }
 
 namespace detail {
 
-support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
-                                      const std::string& snapshot, const support::files::detail::FileCalls& calls) {
+support::Result<bool> draft_save_blocking(const framework::App& app, const std::filesystem::path& project,
+                                          const std::string& snapshot, const support::files::detail::FileCalls& calls) {
   TRY_ASSIGN(const auto answer, app.dialogs().save_file(save_dialog(project)));
   if (!answer) return false;
   TRY_ASSIGN(const auto target, answer->into_path());

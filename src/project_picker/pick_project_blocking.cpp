@@ -1,4 +1,4 @@
-#include "project_picker/pick_project_task.hpp"
+#include "project_picker/pick_project_blocking.hpp"
 
 #include "framework/dialogs/dialogs.hpp"
 #include "project_picker/ask_for_project.hpp"
@@ -21,7 +21,7 @@ dialogs::FileDialogOptions designspace_choice(const std::filesystem::path& folde
 
 }  // namespace
 
-support::Result<PickedPath> pick_project_task(const framework::App& app) {
+support::Result<PickedPath> pick_project_blocking(const framework::App& app) {
   TRY_ASSIGN(const PickedPath picked, ask_for_project(app));
   if (!picked) return PickedPath();
   TRY_ASSIGN(auto candidates, check_project_choice(*picked));

@@ -5,23 +5,20 @@
 // runtime reads when it saves the family (its VANTO_FAMILY_DESTINATION). No
 // folder is made and the runtime hears nothing else.
 //
-// family_folder_task, in this order:
-//  1. a save dialog titled "Save Designspace and masters in a new folder",
-//     suggesting `suggested_name`, with no filter, no starting folder and no
-//     parent window (so that it outlives the project's window: the answer
-//     then tells that the session is gone);
-//  2. cancelled: false;
-//  3. a chosen address that is no path: FilePath::into_path's text;
-//  4. anything at the path, links followed (stat succeeds; a broken link
-//     does not count): "Choose a new family folder.";
-//  5. a path that is not UTF-8: "Invalid folder name";
-//  6. the path's bytes, nothing before or after them, replace the family
-//     file's content all at once (a fresh file renamed over it, so the
-//     runtime never reads half a path and a failed write keeps the earlier
-//     choice); a failure answers the operating system's text, "No such
-//     file or directory" once the session's workspace is gone;
-//  7. true.
-// Every refusal before step 6 leaves the family file as it was.
+// family_folder_blocking asks with a save dialog titled "Save Designspace
+// and masters in a new folder", suggesting `suggested_name`, with no
+// filter, no starting folder and no parent window (so that it outlives the
+// project's window: the answer then tells that the session is gone). It
+// answers false when cancelled, true once the chosen path's bytes, nothing
+// before or after them, have replaced the family file's content all at once
+// (a fresh file renamed over it, so the runtime never reads half a path and
+// a failed write keeps the earlier choice).
+//
+// Errors, each leaving the family file as it was: an answer that is no path
+// (FilePath::into_path's text); anything at the path, links followed (a
+// broken link does not count): "Choose a new family folder."; a path that is
+// not UTF-8: "Invalid folder name"; the write's operating-system text ("No
+// such file or directory" once the session's workspace is gone).
 //
 // BLOCKS for as long as the dialog is open: run it on the blocking pool,
 // holding no lock.
@@ -38,8 +35,8 @@ inline constexpr const char* family_folder_title = "Save Designspace and masters
 inline constexpr const char* choose_new_family_folder_text = "Choose a new family folder.";
 inline constexpr const char* invalid_folder_name_text = "Invalid folder name";
 
-support::Result<bool> family_folder_task(framework::App app, std::string suggested_name,
-                                         std::filesystem::path family_file);
+support::Result<bool> family_folder_blocking(framework::App app, std::string suggested_name,
+                                             std::filesystem::path family_file);
 
 // The name the dialog suggests for a project's family folder: the project's
 // last component without its last extension ("Sans.ufo" gives "Sans",

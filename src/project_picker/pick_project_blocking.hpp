@@ -12,6 +12,6 @@ namespace project_picker {
 // The project to open, none when the user cancelled at any stage, or the
 // error that refused the pick. What the user picks in the second picker is
 // answered as it is, even a file that is not one of those found.
-support::Result<PickedPath> pick_project_task(const framework::App& app);
+support::Result<PickedPath> pick_project_blocking(const framework::App& app);
 
 }  // namespace project_picker

@@ -1,6 +1,6 @@
 #pragma once
 
-// draft_save_task: writes an editor's draft of its project where the user
+// draft_save_blocking: writes an editor's draft of its project where the user
 // chooses. A native save dialog ("Save project draft", one filter "Vanto
 // draft" with the extension "json", the default name
 // "<stem>.vanto-draft.json", its stem shortened to fit a file name
@@ -37,15 +37,15 @@ namespace project_sessions {
 
 inline constexpr const char* draft_inside_project_text = "Save the draft outside the UFO folder.";
 
-support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
-                                      const std::string& snapshot);
+support::Result<bool> draft_save_blocking(const framework::App& app, const std::filesystem::path& project,
+                                          const std::string& snapshot);
 
 namespace detail {
 
-// draft_save_task finishing its file with `calls`: tests make the sync or the
+// draft_save_blocking finishing its file with `calls`: tests make the sync or the
 // close fail.
-support::Result<bool> draft_save_task(const framework::App& app, const std::filesystem::path& project,
-                                      const std::string& snapshot, const support::files::detail::FileCalls& calls);
+support::Result<bool> draft_save_blocking(const framework::App& app, const std::filesystem::path& project,
+                                          const std::string& snapshot, const support::files::detail::FileCalls& calls);
 
 }  // namespace detail
 

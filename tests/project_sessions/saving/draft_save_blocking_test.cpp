@@ -1,8 +1,8 @@
-// draft_save_task against the headless platform's save dialog and a real
+// draft_save_blocking against the headless platform's save dialog and a real
 // folder: the name it proposes, the folders it refuses, where the bytes go,
 // and what every failure says and leaves.
 
-#include "project_sessions/saving/draft_save_task.hpp"
+#include "project_sessions/saving/draft_save_blocking.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
 using framework::dialogs::FileFilter;
-using project_sessions::draft_save_task;
+using project_sessions::draft_save_blocking;
 
 class DraftSaveTask : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class DraftSaveTask : public ::testing::Test {
   }
 
   support::Result<bool> save(const fs::path& project, const std::string& snapshot) {
-    return draft_save_task(app_.app(), project, snapshot);
+    return draft_save_blocking(app_.app(), project, snapshot);
   }
 
   SaveDialogApp app_;
@@ -182,7 +182,7 @@ TEST_F(DraftSaveTask, AFailedSyncOrCloseKeepsTheTargetAndLeavesNoTemporaryFile) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     app_.choose(folder / "Existing.json");
-    EXPECT_EQ(outcome(project_sessions::detail::draft_save_task(app_.app(), ufo_, "new", c.calls)),
+    EXPECT_EQ(outcome(project_sessions::detail::draft_save_blocking(app_.app(), ufo_, "new", c.calls)),
               "error: Input/output error");
     EXPECT_EQ(read_file(folder / "Existing.json"), "old");
     EXPECT_EQ(entry_names(folder), (Names{"Book.ufo", "Existing.json"}));

@@ -1,11 +1,11 @@
-#include "project_sessions/family/family_folder_task.hpp"
+#include "project_sessions/family/family_folder_blocking.hpp"
 
 #include <string_view>
 #include <utility>
 
 #include "framework/dialogs/dialogs.hpp"
-#include "project_sessions/family/path_names.hpp"
 #include "project_sessions/file_metadata.hpp"
+#include "project_sessions/family/path_names.hpp"
 #include "support/files/atomic_save.hpp"
 #include "support/text/utf8.hpp"
 
@@ -20,7 +20,7 @@ std::string suggested_family_name(const fs::path& project) {
   return support::text::decode_lossy(name);
 }
 
-support::Result<bool> family_folder_task(framework::App app, std::string suggested_name, fs::path family_file) {
+support::Result<bool> family_folder_blocking(framework::App app, std::string suggested_name, fs::path family_file) {
   framework::dialogs::FileDialogOptions options;
   options.title = family_folder_title;
   options.file_name = std::move(suggested_name);

@@ -1,6 +1,6 @@
 #pragma once
 
-// export_save_task: hands the user an exported font. It asks where to save
+// export_save_blocking: hands the user an exported font. It asks where to save
 // it with a native save dialog ("Save exported font", one filter "Font" with
 // the format as its only extension, the default name "<stem>.<format>" where
 // the stem is `name` without leading and trailing Unicode white space, or
@@ -35,7 +35,7 @@
 
 namespace project_sessions {
 
-support::Result<bool> export_save_task(const framework::App& app, std::string_view format, std::string_view name,
-                                       std::string bytes);
+support::Result<bool> export_save_blocking(const framework::App& app, std::string_view format, std::string_view name,
+                                           std::string bytes);
 
 }  // namespace project_sessions

@@ -1,4 +1,4 @@
-#include "project_sessions/saving/export_save_task.hpp"
+#include "project_sessions/saving/export_save_blocking.hpp"
 
 #include <utility>
 
@@ -45,8 +45,8 @@ std::string save_error_text(const SaveError& error) {
 
 }  // namespace
 
-support::Result<bool> export_save_task(const framework::App& app, std::string_view format, std::string_view name,
-                                       std::string bytes) {
+support::Result<bool> export_save_blocking(const framework::App& app, std::string_view format, std::string_view name,
+                                           std::string bytes) {
   TRY_ASSIGN(const auto answer, app.dialogs().save_file(save_dialog(format, name)));
   if (!answer) return false;
   TRY_ASSIGN(const auto target, answer->into_path());

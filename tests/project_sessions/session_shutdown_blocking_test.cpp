@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using project_sessions::LocalSessionMap;
-using project_sessions::session_shutdown_task;
+using project_sessions::session_shutdown_blocking;
 using project_sessions_test::eventually;
 using project_sessions_test::process_running;
 using project_sessions_test::session_running;
@@ -71,7 +71,7 @@ class SessionShutdownTask : public ::testing::Test {
 };
 
 TEST_F(SessionShutdownTask, StopsAndDropsOnlyTheSessionOfTheDestroyedWindow) {
-  session_shutdown_task(app_.app(), "launcher-1");
+  session_shutdown_blocking(app_.app(), "launcher-1");
 
   // Ended by itself before the task returned: the task waited for it.
   EXPECT_TRUE(fs::exists(kept_["launcher-1"].marker));
@@ -82,7 +82,7 @@ TEST_F(SessionShutdownTask, StopsAndDropsOnlyTheSessionOfTheDestroyedWindow) {
 }
 
 TEST_F(SessionShutdownTask, AWindowWithoutASessionChangesNothing) {
-  session_shutdown_task(app_.app(), "launcher-2");
+  session_shutdown_blocking(app_.app(), "launcher-2");
 
   EXPECT_EQ(labels_in_map(), (std::vector<framework::Label>{"launcher", "launcher-1"}));
   expect_untouched("launcher");
@@ -93,7 +93,7 @@ TEST_F(SessionShutdownTask, APoisonedMapIsLeftAlone) {
   test_support::poison(*sessions_);
   ASSERT_TRUE(sessions_->is_poisoned());
 
-  session_shutdown_task(app_.app(), "launcher-1");
+  session_shutdown_blocking(app_.app(), "launcher-1");
 
   expect_untouched("launcher-1");
   expect_untouched("launcher");
@@ -110,7 +110,7 @@ TEST_F(SessionShutdownTask, TheMapIsFreeWhileTheRemovedSessionIsBeingStopped) {
     ASSERT_TRUE(sessions.has_value());
     (*sessions)->emplace("launcher-2", std::move(session));
   }
-  auto task = std::async(std::launch::async, [this] { session_shutdown_task(app_.app(), "launcher-2"); });
+  auto task = std::async(std::launch::async, [this] { session_shutdown_blocking(app_.app(), "launcher-2"); });
   // Gone before the task's future, which waits for the task: the kill ends
   // the stop's wait at once.
   const project_sessions_test::KillPidAtEnd kill_runtime(pid);
@@ -131,7 +131,7 @@ TEST_F(SessionShutdownTask, TheMapIsFreeWhileTheRemovedSessionIsBeingStopped) {
 TEST(SessionShutdownTaskWithoutSessions, AnApplicationWithoutASessionMapIsLeftAlone) {
   test_support::HeadlessApp app;
   ASSERT_TRUE(app.start(framework::Builder(), test_support::minimal_context({"launcher"})));
-  session_shutdown_task(app.app(), "launcher");
+  session_shutdown_blocking(app.app(), "launcher");
   EXPECT_FALSE(app.ended());
   EXPECT_TRUE(app.finish().has_value());
 }
