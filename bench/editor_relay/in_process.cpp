@@ -18,6 +18,7 @@
 #include "common/headless/minimal_context.hpp"
 #include "common/temp_dir.hpp"
 #include "editor_protocol/editor_scheme.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
 #include "figures.hpp"
 #include "summary_table.hpp"
@@ -82,22 +83,14 @@ struct TransportSlot {
   }
 };
 
-support::http::ClientSettings settings_keeping(std::size_t kept) {
-  return {.proxy = support::http::ProxyMode::none,
-          .total_time_limit = std::nullopt,
-          .trusted_certificates = std::nullopt,
-          .max_idle_connections = kept,
-          .default_accept = false};
-}
-
 // The direct side's client: the relay's settings, blocking on the caller's thread.
 std::shared_ptr<Client> client_keeping(std::size_t kept) {
-  auto made = Client::create(settings_keeping(kept));
+  auto made = Client::create(project_sessions::runtime_exchange_settings(kept));
   return made ? *made : nullptr;
 }
 
 std::shared_ptr<AsyncClient> transport_keeping(std::size_t kept) {
-  auto made = AsyncClient::create(settings_keeping(kept));
+  auto made = AsyncClient::create(project_sessions::runtime_exchange_settings(kept));
   return made ? *made : nullptr;
 }
 

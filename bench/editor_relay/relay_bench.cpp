@@ -15,27 +15,19 @@
 #include <fstream>
 #include <thread>
 
+#include "bench_options.hpp"
 #include "in_process.hpp"
 #include "page_level.hpp"
 
 int main(int argc, char** argv) {
-  bool page_level = true;
+  const bool page_level = !bench::has_switch(argc, argv, "--in-process-only");
   relay_bench::PageLevelCounts page_counts;
-  std::filesystem::path summary;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--in-process-only") == 0) page_level = false;
-    if ((std::strcmp(argv[i], "--page-rounds") == 0 || std::strcmp(argv[i], "--runs") == 0) && i + 1 < argc)
-      page_counts.rounds = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--summary") == 0 && i + 1 < argc)
-      summary = argv[++i];
-  }
-  // Hand-offs between threads are much of the relay's cost, and they slow
-  // down as the machine gets busier: the figures say little without this.
-  if (std::ifstream load("/proc/loadavg"); load) {
-    double one_minute = 0;
-    load >> one_minute;
-    std::printf("load average (1 min) at start: %.2f on %u cores\n", one_minute, std::thread::hardware_concurrency());
-  }
+  // --page-rounds, or the --runs every benchmark takes.
+  page_counts.rounds = bench::count_option(argc, argv, "--page-rounds",
+                                           bench::count_option(argc, argv, "--runs", page_counts.rounds));
+  const auto summary = bench::read_bench_options(argc, argv).summary;
+  // Hand-offs between threads are much of the relay's cost.
+  bench::print_load_average();
   if (!relay_bench::run_in_process({}, summary)) return 1;
   if (page_level && !relay_bench::run_page_level(page_counts, summary)) return 1;
   return 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.hpp"
 #include "figures.hpp"
 #include "summary_table.hpp"
 #include "support/json.hpp"
@@ -93,12 +94,7 @@ bool run_large_object(int runs, const std::filesystem::path& summary) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 8;
-  std::filesystem::path summary;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--summary") == 0) summary = argv[i + 1];
-  }
+  const auto [runs, summary] = bench::read_bench_options(argc, argv);
   bench::print_header("JSON, in process: one large object against an array of its names", "object", "array");
   return run_large_object(runs, summary) ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench_options.hpp"
 #include "command_round_trip.hpp"
 #include "common/temp_dir.hpp"
 #include "growth.hpp"
@@ -23,22 +24,13 @@
 #include "project_open.hpp"
 
 int main(int argc, char** argv) {
-  int runs = 8;
+  const auto [runs, summary] = bench::read_bench_options(argc, argv);
   shell_bench::GrowthCounts growth;
-  std::filesystem::path summary;
-  std::string only;  // one of: round-trip, open, memory, growth
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--cycles") == 0) growth.cycles = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--summary") == 0) summary = argv[i + 1];
-    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
-  }
+  growth.cycles = bench::count_option(argc, argv, "--cycles", growth.cycles);
+  // One of: round-trip, open, memory, growth.
+  const std::string only = bench::option_value(argc, argv, "--only").value_or(std::string());
   const auto wanted = [&only](std::string_view name) { return only.empty() || only == name; };
-  if (std::ifstream load("/proc/loadavg"); load) {
-    double one_minute = 0;
-    load >> one_minute;
-    std::printf("load average (1 min) at start: %.2f on %u cores\n", one_minute, std::thread::hardware_concurrency());
-  }
+  bench::print_load_average();
   test_support::TempDir folder;
   auto x = e2e::XSession::start(folder.path() / "x");
   if (!x) {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_options.hpp"
 #include "common/temp_dir.hpp"
 #include "harness/app_process.hpp"
 #include "harness/x_session.hpp"
@@ -90,12 +91,7 @@ struct Series {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 8;
-  std::filesystem::path summary;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--summary") == 0) summary = argv[i + 1];
-  }
+  const auto [runs, summary] = bench::read_bench_options(argc, argv);
   test_support::TempDir folder;
   auto x = e2e::XSession::start(folder.path() / "x");
   if (!x) {
