@@ -4,6 +4,8 @@
 // of the known error texts, and anything else the "unexpected" text with the
 // line.
 
+#include "project_sessions/runtime/announcement_line.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -12,7 +14,6 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/runtime/announcement_line.hpp"
 
 namespace {
 
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (answer) {
-    fuzz::require(is_runtime_address(*answer), "an accepted address is http on 127.0.0.1 with a port, path / and no query");
+    fuzz::require(is_runtime_address(*answer),
+                  "an accepted address is http on 127.0.0.1 with a port, path / and no query");
   } else {
     fuzz::require(std::find(address_errors.begin(), address_errors.end(), answer.error()) != address_errors.end(),
                   "a refused address gets the invalid-address text or the URL parser's own");

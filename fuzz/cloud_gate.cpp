@@ -50,9 +50,18 @@ using support::url::Url;
 
 constexpr std::array<std::string_view, 4> labels = {"cloud-abc", "cloud-", "editor-1", "launcher"};
 constexpr std::array<std::string_view, 6> methods = {"GET", "POST", "PUT", "DELETE", "HEAD", "get"};
-constexpr std::array<std::string_view, 12> header_names = {
-    "origin", "Origin", "ORIGIN", "content-type", "X-Vanto-Drafts", "x-window-id", "x-component-schema-version",
-    "if-match", "authorization", "accept", "host", "cookie"};
+constexpr std::array<std::string_view, 12> header_names = {"origin",
+                                                           "Origin",
+                                                           "ORIGIN",
+                                                           "content-type",
+                                                           "X-Vanto-Drafts",
+                                                           "x-window-id",
+                                                           "x-component-schema-version",
+                                                           "if-match",
+                                                           "authorization",
+                                                           "accept",
+                                                           "host",
+                                                           "cookie"};
 constexpr std::array<std::string_view, 4> sites = {"https://cloud.vanto.example/",
                                                    "https://cloud.vanto.example:8443/app/?q=1#top",
                                                    "http://127.0.0.1:3000/", "http://[::1]:8080/"};
@@ -176,10 +185,11 @@ void check_editor_file(std::string_view path) {
     const std::size_t slash = rest.find('/');
     const std::string_view segment = rest.substr(0, slash);
     fuzz::require(!segment.empty() && segment.front() != '.' &&
-                      std::ranges::all_of(segment, [](char c) {
-                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '.' || c == '_';
-                      }),
+                      std::ranges::all_of(segment,
+                                          [](char c) {
+                                            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                   (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+                                          }),
                   "an editor file's segments are plain names");
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
@@ -223,10 +233,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(matched && cloud_origin_address(forwarded.uri) && matched->path() == path &&
                       matched->query() == page_address->query() && !matched->fragment(),
                   "a forwarded request carries the path as the site reads it and the page's query");
-    fuzz::require(forwarded.method == request.method && forwarded.body == request.body &&
-                      std::ranges::equal(forwarded.headers, request.headers,
-                                         [](const auto& x, const auto& y) { return x.name == y.name && x.value == y.value; }),
-                  "a forwarded request keeps the page's method, headers and body");
+    fuzz::require(
+        forwarded.method == request.method && forwarded.body == request.body &&
+            std::ranges::equal(forwarded.headers, request.headers,
+                               [](const auto& x, const auto& y) { return x.name == y.name && x.value == y.value; }),
+        "a forwarded request keeps the page's method, headers and body");
     const std::string sent = check_outgoing(*site, forwarded);
     fuzz::require(sent == matched->path() && forwarded_path(sent),
                   "a forwarded request is sent to exactly the path it matched, a path of the table");
@@ -234,10 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(refused->status == 404 && request.method != "GET" && !forwarded_path(path),
                   "only another method than GET is refused here, with a 404");
   } else if (const auto* blob = std::get_if<cloud::BlobImageRest>(&route)) {
-    fuzz::require(request.method == "GET" && !forwarded_path(path) && path == std::string(cloud::blob_prefix) + blob->rest,
-                  "a blob rest is what follows the blob prefix of a GET");
+    fuzz::require(
+        request.method == "GET" && !forwarded_path(path) && path == std::string(cloud::blob_prefix) + blob->rest,
+        "a blob rest is what follows the blob prefix of a GET");
     auto shown_url = Url::parse(shown);
-    const auto image = cloud::route_blob_image(blob->rest, shown_url ? std::optional(std::move(*shown_url)) : std::nullopt);
+    const auto image =
+        cloud::route_blob_image(blob->rest, shown_url ? std::optional(std::move(*shown_url)) : std::nullopt);
     if (const auto* refusal = std::get_if<cloud::RefusedCloudRequest>(&image)) {
       fuzz::require(refusal->status == 404, "a blob without an image is a 404");
     } else {
@@ -250,9 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     const auto& file = std::get<cloud::EditorFileRequest>(route);
-    fuzz::require(request.method == "GET" && !forwarded_path(path) && !path.starts_with(cloud::blob_prefix) &&
-                      file.path == path,
-                  "the editor's files answer the remaining GETs, by the path as the site reads it");
+    fuzz::require(
+        request.method == "GET" && !forwarded_path(path) && !path.starts_with(cloud::blob_prefix) && file.path == path,
+        "the editor's files answer the remaining GETs, by the path as the site reads it");
     check_editor_file(file.path);
   }
   return 0;

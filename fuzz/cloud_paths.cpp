@@ -7,6 +7,8 @@
 // uid and the signed id as the path held it. Splitting at the first "/"
 // must give back the text around it.
 
+#include "cloud/cloud_paths.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "cloud/cloud_exchange.hpp"
-#include "cloud/cloud_paths.hpp"
 #include "fuzz_check.hpp"
 #include "support/url/url.hpp"
 
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(request->method == "GET" && request->headers.empty() && request->body.empty(),
                 "the image request is a bare GET");
   const auto url = support::url::Url::parse(request->uri);
-  fuzz::require(url && url->href() == request->uri, "the image request's address is a URL written as the parser writes it");
+  fuzz::require(url && url->href() == request->uri,
+                "the image request's address is a URL written as the parser writes it");
   fuzz::require(url->origin() == "null" && url->scheme() == "vanto-cloud" && url->host() == "localhost" &&
                     url->path() == cloud::image_path && url->query().has_value() && !url->fragment(),
                 "the image request asks for the image path under the scheme's origin");

@@ -5,6 +5,8 @@
 // an array of strings), that value unchanged, and otherwise an error naming
 // the key and the command.
 
+#include "shell/command_arguments.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,7 +16,6 @@
 
 #include "framework/invocation.hpp"
 #include "fuzz_check.hpp"
-#include "shell/command_arguments.hpp"
 #include "support/json.hpp"
 
 namespace {
@@ -76,8 +77,8 @@ void check_key(const framework::Invocation& invocation, const std::string& key) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto parsed = support::parse_json(text);
-  framework::Payload payload = parsed ? framework::Payload(std::move(*parsed))
-                                      : framework::Payload(framework::RawBytes{std::string(text)});
+  framework::Payload payload =
+      parsed ? framework::Payload(std::move(*parsed)) : framework::Payload(framework::RawBytes{std::string(text)});
   const framework::Invocation invocation{
       .name = "open_project",
       .payload = std::move(payload),

@@ -5,12 +5,13 @@
 // http://vanto-editor.localhost, no port, no user name, no password) whose
 // first origin header, if any, is one of the two origins byte for byte.
 
+#include "editor_protocol/editor_request_gate.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "editor_protocol/editor_request_gate.hpp"
 #include "fuzz_check.hpp"
 #include "support/url/url.hpp"
 
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool expected = editor_origin_address(request.uri);
   for (const auto& header : request.headers) {
     if (ascii_lower(header.name) != "origin") continue;
-    expected = expected && (header.value == "vanto-editor://localhost" || header.value == "http://vanto-editor.localhost");
+    expected =
+        expected && (header.value == "vanto-editor://localhost" || header.value == "http://vanto-editor.localhost");
     break;
   }
   fuzz::require(editor_protocol::is_allowed_editor_request(request) == expected,

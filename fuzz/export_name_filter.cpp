@@ -2,13 +2,14 @@
 // the limit in characters, taken in order from the name (whole characters,
 // never parts of one), and a name already filtered passes unchanged.
 
+#include "project_sessions/saving/export_name_filter.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/saving/export_name_filter.hpp"
 #include "support/text/utf8.hpp"
 
 namespace {

@@ -2,6 +2,8 @@
 // characters it promises, and decode back to exactly the pairs it was given
 // ('&' between pairs, '=' inside one, '+' a space, "%XX" one byte).
 
+#include "support/url/form_urlencoded.hpp"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "support/url/form_urlencoded.hpp"
 
 namespace {
 

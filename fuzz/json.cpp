@@ -5,16 +5,16 @@
 // its last value); whatever it refuses gets an error with its line and
 // column, in the located form too.
 
+#include "support/json.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "fuzz_check.hpp"
-#include "support/json.hpp"
 
 namespace {
 

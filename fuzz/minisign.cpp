@@ -6,6 +6,8 @@
 //      forms, the check must pass, and fail with its own reason once the
 //      content, the trusted comment or the key id is altered.
 
+#include "framework/updater/minisign.hpp"
+
 #include <sodium.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "framework/updater/minisign.hpp"
 #include "fuzz_check.hpp"
 
 namespace {
@@ -35,7 +36,8 @@ std::string_view as_text(const std::array<unsigned char, N>& bytes) {
 }
 
 std::string key_file(const MinisignPublicKey& key) {
-  return "untrusted comment: minisign public key\n" + base64("Ed" + std::string(as_text(key.key_id)) + std::string(as_text(key.key))) + "\n";
+  return "untrusted comment: minisign public key\n" +
+         base64("Ed" + std::string(as_text(key.key_id)) + std::string(as_text(key.key))) + "\n";
 }
 
 std::string signature_file(const MinisignSignature& signature) {
@@ -95,8 +97,8 @@ MinisignSignature sign(std::string_view content, std::string comment, MinisignAl
   std::string message(content);
   if (algorithm == MinisignAlgorithm::prehashed) {
     MinisignHash hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(content.data()),
-                       content.size(), nullptr, 0);
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(content.data()), content.size(),
+                       nullptr, 0);
     message.assign(as_text(hash));
   }
   crypto_sign_detached(signature.signature.data(), nullptr, reinterpret_cast<const unsigned char*>(message.data()),
@@ -149,9 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 3) {
-    case 0: check_key_file(rest); break;
-    case 1: check_signature_file(rest); break;
-    default: check_verification(rest); break;
+    case 0:
+      check_key_file(rest);
+      break;
+    case 1:
+      check_signature_file(rest);
+      break;
+    default:
+      check_verification(rest);
+      break;
   }
   return 0;
 }

@@ -40,9 +40,11 @@ constexpr std::string_view own_key = "0123456789abcdef0123456789abcdef";
 // is.
 void check_reply(const framework::InvokeAnswer& answer) {
   const auto reply = support::parse_json(platform::gtk::ipc_reply_json(answer));
-  fuzz::require(reply.has_value() && reply->is_object() && reply->size() == 2, "a reply is a JSON object of two members");
+  fuzz::require(reply.has_value() && reply->is_object() && reply->size() == 2,
+                "a reply is a JSON object of two members");
   const char* member = answer.ok ? "value" : "error";
-  fuzz::require(reply->value("ok", !answer.ok) == answer.ok && reply->contains(member), "a reply says ok and carries the answer");
+  fuzz::require(reply->value("ok", !answer.ok) == answer.ok && reply->contains(member),
+                "a reply says ok and carries the answer");
   const Json& value = (*reply)[member];
   if (answer.value.is_string() && !support::text::is_valid_utf8(answer.value.get_ref<const std::string&>())) {
     fuzz::require(value.is_string(), "a text that is not UTF-8 still reaches the page as a text");
@@ -53,15 +55,17 @@ void check_reply(const framework::InvokeAnswer& answer) {
 
 void check_plugin_name(std::string_view name) {
   const auto split = framework::split_plugin_name(name);
-  if (!framework::is_plugin_name(name) || name.substr(framework::plugin_name_prefix.size()).find('|') == std::string_view::npos) {
+  if (!framework::is_plugin_name(name) ||
+      name.substr(framework::plugin_name_prefix.size()).find('|') == std::string_view::npos) {
     fuzz::require(!split, "only a plugin name with a \"|\" splits");
     return;
   }
   fuzz::require(split.has_value(), "a plugin name with a \"|\" splits");
   fuzz::require(split->family.find('|') == std::string_view::npos, "the family ends at the first \"|\"");
-  fuzz::require(std::string(framework::plugin_name_prefix) + std::string(split->family) + "|" +
-                        std::string(split->command) == name,
-                "a split plugin name puts together again into the name");
+  fuzz::require(
+      std::string(framework::plugin_name_prefix) + std::string(split->family) + "|" + std::string(split->command) ==
+          name,
+      "a split plugin name puts together again into the name");
 }
 
 }  // namespace
@@ -86,12 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text = key + "\n" + name_part + "\n" + input.ConsumeRemainingBytesAsString();
       break;
     }
-    case 2: text = input.ConsumeRemainingBytesAsString(); break;
-    default: break;
+    case 2:
+      text = input.ConsumeRemainingBytesAsString();
+      break;
+    default:
+      break;
   }
 
-  const auto decoded = platform::gtk::decode_ipc_message(
-      text ? std::optional<std::string_view>(*text) : std::nullopt, expected_key);
+  const auto decoded =
+      platform::gtk::decode_ipc_message(text ? std::optional<std::string_view>(*text) : std::nullopt, expected_key);
   const bool key_matches = text && !expected_key.empty() && text->size() > expected_key.size() &&
                            text->compare(0, expected_key.size(), expected_key) == 0 &&
                            (*text)[expected_key.size()] == '\n';

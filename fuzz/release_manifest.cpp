@@ -4,13 +4,14 @@
 // whose "platforms" is an object; a platform entry accepted is the object's
 // own two texts.
 
+#include "framework/updater/release_manifest.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "framework/semantic_version.hpp"
-#include "framework/updater/release_manifest.hpp"
 #include "fuzz_check.hpp"
 #include "support/json.hpp"
 
@@ -39,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto again = framework::parse_semantic_version(manifest->version_text);
   fuzz::require(again && framework::compare_precedence(*again, manifest->version) == 0,
                 "the version text reads as the version");
-  fuzz::require(text_or_absent(*json, "notes", manifest->notes) && text_or_absent(*json, "pub_date", manifest->pub_date),
-                "notes and date are the manifest's texts, or absent");
+  fuzz::require(
+      text_or_absent(*json, "notes", manifest->notes) && text_or_absent(*json, "pub_date", manifest->pub_date),
+      "notes and date are the manifest's texts, or absent");
   fuzz::require(manifest->platforms.is_object() && manifest->platforms == (*json)["platforms"],
                 "the platforms are the manifest's object");
 

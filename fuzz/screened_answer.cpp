@@ -19,12 +19,12 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> header_names = {"content-type", "Content-Type", "CONTENT-TYPE",
-                                                          "cache-control", "location", "content-typ"};
+constexpr std::array<std::string_view, 6> header_names = {"content-type",  "Content-Type", "CONTENT-TYPE",
+                                                          "cache-control", "location",     "content-typ"};
 
 constexpr std::array<std::string_view, 8> content_types = {
-    "application/json", "application/json; charset=utf-8", "image/png", "image/webp;q=1", "text/html",
-    "application/octet-stream", " image/png", "Image/PNG"};
+    "application/json", "application/json; charset=utf-8", "image/png",  "image/webp;q=1",
+    "text/html",        "application/octet-stream",        " image/png", "Image/PNG"};
 
 bool visible_or_tab(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); });
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int header_count = input.ConsumeIntegralInRange(0, 4);
   for (int i = 0; i < header_count; ++i) {
     const std::string name(input.PickValueInArray(header_names));
-    std::string value = input.ConsumeBool() ? std::string(input.PickValueInArray(content_types))
-                                            : input.ConsumeRandomLengthString(64);
+    std::string value =
+        input.ConsumeBool() ? std::string(input.PickValueInArray(content_types)) : input.ConsumeRandomLengthString(64);
     answer.headers.push_back({name, std::move(value)});
   }
   answer.body = input.ConsumeRemainingBytesAsString();

@@ -5,6 +5,8 @@
 // the operands reverses it, it is transitive, and build metadata takes no
 // part in it.
 
+#include "framework/semantic_version.hpp"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/semantic_version.hpp"
 #include "fuzz_check.hpp"
 
 namespace {

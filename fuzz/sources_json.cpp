@@ -4,6 +4,8 @@
 // its line and column last, both counted from 1. A member named twice must
 // be a text both times.
 
+#include "project_sessions/family/sources_json.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <regex>
@@ -11,7 +13,6 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "project_sessions/family/sources_json.hpp"
 #include "support/json.hpp"
 
 namespace {

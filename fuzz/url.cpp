@@ -5,13 +5,14 @@
 // its own serialisation, part by part, and from the setters given its own
 // parts.
 
+#include "support/url/url.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "support/url/url.hpp"
 
 namespace {
 

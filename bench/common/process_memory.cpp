@@ -62,7 +62,8 @@ std::uint64_t group_resident_bytes(int group) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     auto fields = group_and_rss_pages(entry.path() / "stat");
-    if (fields && fields->first == group && fields->second > 0) total += static_cast<std::uint64_t>(fields->second) * page;
+    if (fields && fields->first == group && fields->second > 0)
+      total += static_cast<std::uint64_t>(fields->second) * page;
   }
   return total;
 }

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/editor_sessions/stand_in_session.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "common/temp_dir.hpp"
 #include "editor_protocol/editor_scheme.hpp"
-#include "project_sessions/runtime/runtime_connections.hpp"
-#include "common/editor_sessions/stand_in_session.hpp"
 #include "figures.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "summary_table.hpp"
 #include "support/json.hpp"
 
@@ -212,8 +212,8 @@ Timings interleaved(Phase& phase, int count, const std::string& method, const st
     for (int side = 0; side < 2; ++side) {
       const bool relay_turn = (side == 0) == (i % 2 == 0);
       const auto start = Clock::now();
-      const bool answered = relay_turn ? phase.relay(method, path, body, expected)
-                                       : phase.direct(method, path, body, expected);
+      const bool answered =
+          relay_turn ? phase.relay(method, path, body, expected) : phase.direct(method, path, body, expected);
       (relay_turn ? timings.relay : timings.direct).push_back(milliseconds_since(start));
       timings.ok = timings.ok && answered;
     }
@@ -243,13 +243,12 @@ constexpr const char* direct_baseline = "the same requests straight to the stand
 
 // The summary row of a sequence timed request by request: the median ratio
 // and the ratio of the 99th percentiles.
-void summarize(const std::filesystem::path& summary, const std::string& figure, const Timings& timings,
-               double budget) {
+void summarize(const std::filesystem::path& summary, const std::string& figure, const Timings& timings, double budget) {
   char spread[32];
   std::snprintf(spread, sizeof(spread), "p99 %.2fx", p99(timings.relay) / p99(timings.direct));
-  (void)bench::append_summary_row(summary, bench::ratio_row(figure, direct_baseline,
-                                                            median(timings.relay) / median(timings.direct), spread,
-                                                            budget));
+  (void)bench::append_summary_row(
+      summary,
+      bench::ratio_row(figure, direct_baseline, median(timings.relay) / median(timings.direct), spread, budget));
 }
 
 bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
@@ -295,7 +294,8 @@ bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const
     for (int side = 0; side < 2; ++side) {
       const bool relay_turn = (side == 0) == (round % 2 == 0);
       const auto one = [&] {
-        return relay_turn ? phase.relay("GET", "/small", "", small_size) : phase.direct("GET", "/small", "", small_size);
+        return relay_turn ? phase.relay("GET", "/small", "", small_size)
+                          : phase.direct("GET", "/small", "", small_size);
       };
       (relay_turn ? relay : direct).push_back(burst(counts.requesters, counts.requests_per_requester, one, ok));
     }

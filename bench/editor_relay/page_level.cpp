@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "common/temp_dir.hpp"
-#include "figures.hpp"
-#include "summary_table.hpp"
-#include "harness/app_process.hpp"
-#include "harness/x_session.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
+#include "common/temp_dir.hpp"
+#include "figures.hpp"
+#include "harness/app_process.hpp"
+#include "harness/x_session.hpp"
+#include "summary_table.hpp"
 #include "support/http/client.hpp"
 
 namespace relay_bench {
@@ -101,16 +101,15 @@ std::optional<Run> through_the_relay(const e2e::XSession& x, const std::filesyst
   const auto location = test_support::local_runtime::make_runtime_folder(folder / "runtime");
   const auto project = folder / "projects" / "Sans.ufo";
   std::filesystem::create_directories(project);
-  auto app = e2e::AppProcess::start({VANTO_E2E_APP, {}, x.display(), folder / "home",
-                                     {"VANTO_LOCAL_RUNTIME=" + location.runtime.string()}});
+  auto app = e2e::AppProcess::start(
+      {VANTO_E2E_APP, {}, x.display(), folder / "home", {"VANTO_LOCAL_RUNTIME=" + location.runtime.string()}});
   if (!app || !(*app)->wait_ready()) {
     std::fprintf(stderr, "vanto_e2e_app did not get ready\n%s\n", app ? (*app)->transcript().c_str() : "");
     return std::nullopt;
   }
   const std::size_t from = (*app)->line_count();
-  auto opened = (*app)->run_in_page(
-      "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
-                      Json(std::filesystem::canonical(project).string()).dump() + " });");
+  auto opened = (*app)->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                    Json(std::filesystem::canonical(project).string()).dump() + " });");
   const bool loaded = opened && opened->value("value", Json("failed")) == Json(nullptr) &&
                       (*app)->wait_for_json(
                           [](const Json& line) {
@@ -184,22 +183,24 @@ bool run_page_level(const PageLevelCounts& counts, const std::filesystem::path& 
       (relay_turn ? relay : direct).add(*run);
     }
   }
-  bench::print_header("page level, WebKitGTK under Xvfb: fetch in an editor web view (relay) against plain_webkit with "
-                      "the page from the runtime (direct), medians of " + std::to_string(counts.rounds) + " rounds",
-                      "relay", "direct");
+  bench::print_header(
+      "page level, WebKitGTK under Xvfb: fetch in an editor web view (relay) against plain_webkit with "
+      "the page from the runtime (direct), medians of " +
+          std::to_string(counts.rounds) + " rounds",
+      "relay", "direct");
   print_line({"500 sequential small GETs, mean", median(relay.small), median(direct.small), "ms", relay.connections,
               direct.connections, page_budget});
   print_line({"50 sequential GETs of 1 MiB, mean", median(relay.big), median(direct.big), "ms", 0, 0, page_budget});
-  print_line({"50 sequential POSTs of 1 MiB, mean", median(relay.posts), median(direct.posts), "ms", 0, 0,
-              page_budget});
+  print_line(
+      {"50 sequential POSTs of 1 MiB, mean", median(relay.posts), median(direct.posts), "ms", 0, 0, page_budget});
   print_line({"64 concurrent x 8 small GETs, median round", median(relay.concurrent), median(direct.concurrent), "ms",
               0, 0, page_budget});
   const auto summarize = [&](const std::string& figure, const std::vector<double>& through,
                              const std::vector<double>& straight) {
     (void)bench::append_summary_row(
         summary, bench::ratio_row(figure, "the same fetches in plain_webkit, page loaded from the stand-in runtime",
-                                  median(through) / median(straight), "rounds " + bench::ratio_spread(through, straight),
-                                  page_budget));
+                                  median(through) / median(straight),
+                                  "rounds " + bench::ratio_spread(through, straight), page_budget));
   };
   summarize("editor relay small GET, from a page", relay.small, direct.small);
   summarize("editor relay 1 MiB GET, from a page", relay.big, direct.big);

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   const bool page_level = !bench::has_switch(argc, argv, "--in-process-only");
   relay_bench::PageLevelCounts page_counts;
   // --page-rounds, or the --runs every benchmark takes.
-  page_counts.rounds = bench::count_option(argc, argv, "--page-rounds",
-                                           bench::count_option(argc, argv, "--runs", page_counts.rounds));
+  page_counts.rounds =
+      bench::count_option(argc, argv, "--page-rounds", bench::count_option(argc, argv, "--runs", page_counts.rounds));
   const auto summary = bench::read_bench_options(argc, argv).summary;
   // Hand-offs between threads are much of the relay's cost.
   bench::print_load_average();

@@ -80,8 +80,8 @@ bool run_large_object(int runs, const std::filesystem::path& summary) {
       (object_turn ? object_times : array_times).push_back(milliseconds);
     }
   }
-  const std::string what = "parse " + std::to_string(member_count) + " members, " +
-                           std::to_string(object.size() / 1024) + " KiB, median";
+  const std::string what =
+      "parse " + std::to_string(member_count) + " members, " + std::to_string(object.size() / 1024) + " KiB, median";
   bench::print_line({what, bench::median(object_times), bench::median(array_times), "ms", 0, 0, large_object_budget});
   (void)bench::append_summary_row(
       summary, bench::ratio_row("JSON object of " + std::to_string(member_count) + " members (1 MiB), parsed",

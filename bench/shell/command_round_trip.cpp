@@ -82,12 +82,13 @@ bool run_command_round_trip(const e2e::XSession& x, const std::filesystem::path&
       (shell_turn ? shell_runs : plain_runs).push_back(bench::median(*means));
     }
   }
-  bench::print_header("command round trip from the page, invoke -> answer: e2e_echo in vanto_e2e_app against a "
-                      "script message with reply in plain_webkit, means of batches of 100 calls, " +
-                          std::to_string(runs) + " runs",
-                      "shell", "plain");
-  bench::print_line({"round trip, median", bench::median(shell_all), bench::median(plain_all), "ms", 0, 0,
-                     round_trip_budget});
+  bench::print_header(
+      "command round trip from the page, invoke -> answer: e2e_echo in vanto_e2e_app against a "
+      "script message with reply in plain_webkit, means of batches of 100 calls, " +
+          std::to_string(runs) + " runs",
+      "shell", "plain");
+  bench::print_line(
+      {"round trip, median", bench::median(shell_all), bench::median(plain_all), "ms", 0, 0, round_trip_budget});
   bench::print_line({"round trip, p99", bench::p99(shell_all), bench::p99(plain_all), "ms", 0, 0, round_trip_budget});
   char spread[64];
   std::snprintf(spread, sizeof(spread), "p99 %.2fx; runs %s", bench::p99(shell_all) / bench::p99(plain_all),

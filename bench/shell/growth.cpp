@@ -67,9 +67,11 @@ bool relay_from_page(ShellDriver& driver, const std::string& editor, int count) 
         if (answer.status !== 200) throw new Error('/small answered ' + answer.status);
       }
       return null;
-    )js", script_limit);
+    )js",
+                                            script_limit);
     if (!outcome || outcome->contains("error")) {
-      std::fprintf(stderr, "relayed requests failed: %s\n", outcome ? outcome->dump().c_str() : outcome.error().c_str());
+      std::fprintf(stderr, "relayed requests failed: %s\n",
+                   outcome ? outcome->dump().c_str() : outcome.error().c_str());
       return false;
     }
   }
@@ -104,8 +106,8 @@ bool run_growth(const e2e::XSession& x, const fs::path& folder, const GrowthCoun
                           " open/close cycles, against after one warm-up cycle",
                       "after", "start");
   bench::print_line({"resident memory", end->rss_mib, start->rss_mib, "MiB", 0, 0, rss_budget});
-  bench::print_line({"threads", static_cast<double>(end->handles.threads),
-                     static_cast<double>(start->handles.threads), "", 0, 0, 1.0});
+  bench::print_line({"threads", static_cast<double>(end->handles.threads), static_cast<double>(start->handles.threads),
+                     "", 0, 0, 1.0});
   bench::print_line({"descriptors", static_cast<double>(end->handles.descriptors),
                      static_cast<double>(start->handles.descriptors), "", 0, 0, 0});
   bench::print_line({"descriptors, the engine's memory monitor's aside",

@@ -97,8 +97,8 @@ std::optional<double> plain_growth_per_view(const e2e::XSession& x, const fs::pa
     const auto before = bench::resident_bytes((*plain)->pid());
     std::vector<project_sessions::LocalSession> sessions;
     for (std::size_t window = 0; window < open_projects; ++window) {
-      sessions.push_back(editor_protocol_test::stand_in_session(
-          make_project("Plain" + std::to_string(window) + ".ufo"), "plain-" + std::to_string(window)));
+      sessions.push_back(editor_protocol_test::stand_in_session(make_project("Plain" + std::to_string(window) + ".ufo"),
+                                                                "plain-" + std::to_string(window)));
       auto added = (*plain)->command({{"add_view", {{"window", window}, {"url", sessions.back().address.href()}}}});
       if (!added) {
         std::fprintf(stderr, "plain_webkit did not add a web view: %s\n", added.error().c_str());
@@ -146,18 +146,20 @@ bool run_project_open(const e2e::XSession& x, const fs::path& folder, int runs, 
       }
     }
   }
-  bench::print_header("opening a local project: open_project to the editor page loaded in vanto_e2e_app, against the "
-                      "stand-in's start-up to its announce line plus its page loaded in a new web view of "
-                      "plain_webkit, " +
-                          std::to_string(runs) + " runs",
-                      "shell", "plain");
-  bench::print_line({"open a project, median", bench::median(shell_times), bench::median(plain_times), "ms", 0, 0,
-                     open_budget});
+  bench::print_header(
+      "opening a local project: open_project to the editor page loaded in vanto_e2e_app, against the "
+      "stand-in's start-up to its announce line plus its page loaded in a new web view of "
+      "plain_webkit, " +
+          std::to_string(runs) + " runs",
+      "shell", "plain");
+  bench::print_line(
+      {"open a project, median", bench::median(shell_times), bench::median(plain_times), "ms", 0, 0, open_budget});
   (void)bench::append_summary_row(
-      summary, bench::ratio_row("opening a local project (open_project -> editor page loaded)",
-                                "stand-in start-up to its announce line + its page loaded in a new web view of plain_webkit",
-                                bench::median(shell_times) / bench::median(plain_times),
-                                "runs " + bench::ratio_spread(shell_times, plain_times), open_budget));
+      summary,
+      bench::ratio_row("opening a local project (open_project -> editor page loaded)",
+                       "stand-in start-up to its announce line + its page loaded in a new web view of plain_webkit",
+                       bench::median(shell_times) / bench::median(plain_times),
+                       "runs " + bench::ratio_spread(shell_times, plain_times), open_budget));
   return true;
 }
 
@@ -202,13 +204,16 @@ bool run_memory_per_project(const e2e::XSession& x, const fs::path& folder, int 
   const double growth = bench::median(per_project);
   const double runtime = bench::median(runtime_rss);
   bench::print_header("memory per open project: growth of vanto_e2e_app's resident memory over " +
-                          std::to_string(open_projects) + " open projects, per project, against one stand-in "
-                          "runtime's own, medians of " + std::to_string(runs) + " runs; the engine's own cost, "
+                          std::to_string(open_projects) +
+                          " open projects, per project, against one stand-in "
+                          "runtime's own, medians of " +
+                          std::to_string(runs) +
+                          " runs; the engine's own cost, "
                           "plain_webkit's growth per window given a second web view with a stand-in's page",
                       "shell", "runtime");
   bench::print_line({"UI process, per project", growth, runtime, "MiB", 0, 0, 0});
-  bench::print_line({"process group less the runtimes, per project", bench::median(tree_per_project), runtime, "MiB",
-                     0, 0, 0});
+  bench::print_line(
+      {"process group less the runtimes, per project", bench::median(tree_per_project), runtime, "MiB", 0, 0, 0});
   if (engine) bench::print_line({"plain_webkit, per added web view", *engine, runtime, "MiB", 0, 0, 0});
   std::string spread = "runs ";
   for (double value : per_project) {

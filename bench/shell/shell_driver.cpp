@@ -24,8 +24,8 @@ std::string fire(const std::string& command, const Json& arguments) {
 
 std::unique_ptr<ShellDriver> ShellDriver::start(const e2e::XSession& x, const fs::path& folder) {
   const auto location = test_support::local_runtime::make_runtime_folder(folder / "runtime");
-  auto app = e2e::AppProcess::start({VANTO_E2E_APP, {}, x.display(), folder / "home",
-                                     {"VANTO_LOCAL_RUNTIME=" + location.runtime.string()}});
+  auto app = e2e::AppProcess::start(
+      {VANTO_E2E_APP, {}, x.display(), folder / "home", {"VANTO_LOCAL_RUNTIME=" + location.runtime.string()}});
   if (!app) {
     std::fprintf(stderr, "vanto_e2e_app did not start: %s\n", app.error().c_str());
     return nullptr;
@@ -74,13 +74,13 @@ bool ShellDriver::close(const std::string& editor) {
                                     {"page_url", "vanto-editor://localhost/"},
                                     {"name", "close_project"},
                                     {"args", Json::object()}}}});
-  auto answered = delivered ? app_->wait_for_json(
-                                  [&](const Json& line) {
-                                    return line.value("invoked", "") == "close_project" &&
-                                           line.value("webview", "") == editor;
-                                  },
-                                  e2e::answer_limit, from)
-                            : std::nullopt;
+  auto answered =
+      delivered ? app_->wait_for_json(
+                      [&](const Json& line) {
+                        return line.value("invoked", "") == "close_project" && line.value("webview", "") == editor;
+                      },
+                      e2e::answer_limit, from)
+                : std::nullopt;
   if (!answered || !answered->value("ok", false)) {
     std::fprintf(stderr, "%s did not close: %s\n", editor.c_str(),
                  answered ? answered->dump().c_str() : (delivered ? "no answer" : delivered.error().c_str()));

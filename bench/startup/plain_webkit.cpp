@@ -48,8 +48,8 @@
 namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer assets) {
-  const framework::SchemeResponse response =
-      framework::serve_asset(*static_cast<const framework::Assets*>(assets), webkit_uri_scheme_request_get_uri(request));
+  const framework::SchemeResponse response = framework::serve_asset(*static_cast<const framework::Assets*>(assets),
+                                                                    webkit_uri_scheme_request_get_uri(request));
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   const std::string type = response.headers.empty() ? "application/octet-stream" : response.headers.front().value;
@@ -121,8 +121,8 @@ struct Control {
 };
 
 WebKitWebView* new_view(const Control& control, GtkOverlay* window, bool over) {
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", control.context, "user-content-manager", control.content, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", control.context,
+                                            "user-content-manager", control.content, nullptr));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), control.watch);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
   if (over) {

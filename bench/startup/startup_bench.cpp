@@ -21,9 +21,9 @@
 
 #include "bench_options.hpp"
 #include "common/temp_dir.hpp"
+#include "figures.hpp"
 #include "harness/app_process.hpp"
 #include "harness/x_session.hpp"
-#include "figures.hpp"
 #include "process_memory.hpp"
 #include "summary_table.hpp"
 
@@ -131,9 +131,10 @@ int main(int argc, char** argv) {
     const double baseline = plain.median_of(figure.field);
     bench::print_line({figure.what, subject, baseline, figure.unit, 0, 0, startup_budget});
     (void)bench::append_summary_row(
-        summary, bench::ratio_row(figure.summary_name, same_page_baseline, subject / baseline,
-                                  "runs " + bench::ratio_spread(shell.values_of(figure.field), plain.values_of(figure.field)),
-                                  startup_budget));
+        summary,
+        bench::ratio_row(figure.summary_name, same_page_baseline, subject / baseline,
+                         "runs " + bench::ratio_spread(shell.values_of(figure.field), plain.values_of(figure.field)),
+                         startup_budget));
   }
   return 0;
 }

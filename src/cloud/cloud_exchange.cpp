@@ -54,7 +54,8 @@ support::Result<support::http::Request> outgoing_cloud_request(const support::ur
   headers.push_back({"authorization", bearer_credential(token)});
   headers.push_back({"accept", "application/json"});
   for (const std::string_view name : forwarded_headers) {
-    if (const auto* header = support::http::first_named_header(request.headers, name)) headers.push_back({std::string(name), header->value});
+    if (const auto* header = support::http::first_named_header(request.headers, name))
+      headers.push_back({std::string(name), header->value});
   }
   return support::http::Request{.method = std::move(request.method),
                                 .url = target.href(),

@@ -67,9 +67,9 @@ support::Result<std::string> cloud_login_blocking(const std::filesystem::path& r
   // group of its own would miss SIGKILL, which leaves nobody to end the group.
   command.die_with_starting_thread = true;
   TRY_ASSIGN(const support::process::Output output,
-             support::process::run_to_completion(std::move(command), {},
-                                                 {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},
-                                                 support::process::ReadUntil::child_exit, time_limit));
+             support::process::run_to_completion(
+                 std::move(command), {}, {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},
+                 support::process::ReadUntil::child_exit, time_limit));
 
   if (output.timed_out) return support::fail(timed_out_text(time_limit));
   if (output.status != 0) return support::fail(failure_text(output));

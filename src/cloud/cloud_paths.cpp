@@ -48,8 +48,7 @@ std::optional<std::string_view> edit_path_tail(const std::optional<support::url:
   return url->path().substr(edit.size());
 }
 
-std::optional<framework::SchemeRequest> blob_image_request(std::string_view rest,
-                                                           std::optional<std::string_view> uid) {
+std::optional<framework::SchemeRequest> blob_image_request(std::string_view rest, std::optional<std::string_view> uid) {
   if (rest.starts_with("redirect/")) {
     rest.remove_prefix(9);
   } else if (rest.starts_with("proxy/")) {
@@ -60,8 +59,8 @@ std::optional<framework::SchemeRequest> blob_image_request(std::string_view rest
   if (!parts) return std::nullopt;
   const auto [signed_id, file_name] = *parts;
   if (signed_id.empty() || file_name.empty() || has_further_slash(file_name)) return std::nullopt;
-  const std::string query = support::url::form_urlencoded({{"uid", std::string(*uid)},
-                                                           {"signed_id", std::string(signed_id)}});
+  const std::string query =
+      support::url::form_urlencoded({{"uid", std::string(*uid)}, {"signed_id", std::string(signed_id)}});
   return cloud_get_request(std::string(image_path) + "?" + query);
 }
 

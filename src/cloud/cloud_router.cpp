@@ -8,9 +8,9 @@
 #include "cloud/cable_address.hpp"
 #include "cloud/cloud_route.hpp"
 #include "cloud/editor_asset.hpp"
-#include "framework/scheme.hpp"
 #include "cloud/send_cloud_request.hpp"
 #include "cloud/session.hpp"
+#include "framework/scheme.hpp"
 
 namespace cloud {
 
@@ -50,8 +50,7 @@ std::optional<support::url::Url> webview_url_parsed(const std::optional<framewor
 }
 
 support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request, framework::App app,
-                                                framework::Label requester,
-                                                CloudTransport transport,
+                                                framework::Label requester, CloudTransport transport,
                                                 framework::SchemeResponder responder) {
   CloudRoute route = route_cloud_request(std::move(request));
 
@@ -61,8 +60,8 @@ support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request
     auto read_address = [app, requester] { return webview_url_parsed(app.webview(requester)); };
     auto shown = co_await app.runtime().run_blocking(std::move(read_address));
     const std::optional<support::url::Url> address = shown ? std::move(*shown) : std::nullopt;
-    route = std::visit([](auto&& image) -> CloudRoute { return std::move(image); },
-                       route_blob_image(blob->rest, address));
+    route =
+        std::visit([](auto&& image) -> CloudRoute { return std::move(image); }, route_blob_image(blob->rest, address));
   }
   if (auto* refused = std::get_if<RefusedCloudRequest>(&route)) {
     responder.respond(framework::status_only(refused->status));

@@ -34,8 +34,7 @@ inline constexpr const char* editor_assets_resource = "local-runtime/vanto-local
 std::optional<support::url::Url> webview_url_parsed(const std::optional<framework::Webview>& webview);
 
 support::tasks::Task<void> handle_cloud_request(framework::SchemeRequest request, framework::App app,
-                                                framework::Label requester,
-                                                CloudTransport transport,
+                                                framework::Label requester, CloudTransport transport,
                                                 framework::SchemeResponder responder);
 
 }  // namespace cloud

@@ -8,9 +8,8 @@
 
 namespace cloud {
 
-void accept_cloud_request(const CloudTransport& transport, const framework::App& app,
-                          const framework::Label& webview, framework::SchemeRequest request,
-                          framework::SchemeResponder responder) {
+void accept_cloud_request(const CloudTransport& transport, const framework::App& app, const framework::Label& webview,
+                          framework::SchemeRequest request, framework::SchemeResponder responder) {
   if (!is_allowed_cloud_request(webview, request)) {
     responder.respond(framework::status_only(403));
     return;

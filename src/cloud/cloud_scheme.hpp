@@ -19,8 +19,7 @@
 
 namespace cloud {
 
-void accept_cloud_request(const CloudTransport& transport, const framework::App& app,
-                          const framework::Label& webview, framework::SchemeRequest request,
-                          framework::SchemeResponder responder);
+void accept_cloud_request(const CloudTransport& transport, const framework::App& app, const framework::Label& webview,
+                          framework::SchemeRequest request, framework::SchemeResponder responder);
 
 }  // namespace cloud

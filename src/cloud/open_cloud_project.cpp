@@ -6,7 +6,6 @@
 #include "cloud/cloud_origin.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/session_map.hpp"
-#include "window_vocabulary/labels.hpp"
 #include "project_windows/project_webview.hpp"
 #include "window_vocabulary/labels.hpp"
 

@@ -9,8 +9,8 @@
 #include "cloud/cloud_login.hpp"
 #include "cloud/cloud_origin.hpp"
 #include "cloud/cloud_run_limits.hpp"
-#include "framework/scheme.hpp"
 #include "cloud/session.hpp"
+#include "framework/scheme.hpp"
 
 namespace cloud {
 
@@ -48,8 +48,7 @@ support::tasks::Task<std::expected<SessionCopies, std::uint16_t>> session_copies
 
 }  // namespace
 
-support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
-                                                                   framework::App app,
+support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request, framework::App app,
                                                                    CloudTransport transport) {
   auto copies = co_await session_copies(app);
   if (!copies) co_return framework::status_only(copies.error());

@@ -30,8 +30,7 @@
 
 namespace cloud {
 
-support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request,
-                                                                   framework::App app,
+support::tasks::Task<framework::SchemeResponse> send_cloud_request(framework::SchemeRequest request, framework::App app,
                                                                    CloudTransport transport);
 
 }  // namespace cloud

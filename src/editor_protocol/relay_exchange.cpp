@@ -11,9 +11,9 @@ namespace editor_protocol {
 namespace {
 
 constexpr std::array<std::string_view, 4> request_headers_passed = {"accept", "content-type", "if-match",
-                                                                     "x-vanto-request-id"};
-constexpr std::array<std::string_view, 5> response_headers_passed = {
-    "content-type", "cache-control", "etag", "content-disposition", "x-content-type-options"};
+                                                                    "x-vanto-request-id"};
+constexpr std::array<std::string_view, 5> response_headers_passed = {"content-type", "cache-control", "etag",
+                                                                     "content-disposition", "x-content-type-options"};
 
 // The runtime's scheme, host and port, and nothing else of its address: its
 // user name and password would go out as an Authorization header the page
@@ -45,7 +45,8 @@ support::Result<support::http::Request> relayed_request(const support::url::Url&
 
   std::vector<support::http::Header> headers;
   for (const std::string_view name : request_headers_passed) {
-    if (const auto* header = support::http::first_named_header(request.headers, name)) headers.push_back({std::string(name), header->value});
+    if (const auto* header = support::http::first_named_header(request.headers, name))
+      headers.push_back({std::string(name), header->value});
   }
   return support::http::Request{.method = std::move(request.method),
                                 .url = std::move(url),
@@ -56,7 +57,8 @@ support::Result<support::http::Request> relayed_request(const support::url::Url&
 framework::SchemeResponse page_answer(support::http::Response response) {
   std::vector<support::http::Header> headers;
   for (const std::string_view name : response_headers_passed) {
-    if (const auto* header = support::http::first_named_header(response.headers, name)) headers.push_back({std::string(name), header->value});
+    if (const auto* header = support::http::first_named_header(response.headers, name))
+      headers.push_back({std::string(name), header->value});
   }
   return {.status = response.status, .headers = std::move(headers), .body = std::move(response.body)};
 }

@@ -20,8 +20,8 @@
 #include "framework/geometry.hpp"
 #include "framework/labels.hpp"
 #include "framework/menu/bar_model.hpp"
-#include "framework/webview_config.hpp"
 #include "framework/result.hpp"
+#include "framework/webview_config.hpp"
 #include "support/tasks/runtime.hpp"
 
 namespace framework {

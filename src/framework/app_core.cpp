@@ -53,7 +53,8 @@ std::vector<std::string> AppCore::scripts_for_new_webview(const std::vector<std:
 Result<Label> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
   WindowOptions options;
   options.label = config.label;
-  options.url = config.url.kind == PageUrl::Kind::app_page ? platform_->app_page_url(config.url.value) : config.url.value;
+  options.url =
+      config.url.kind == PageUrl::Kind::app_page ? platform_->app_page_url(config.url.value) : config.url.value;
   options.title = config.title;
   options.width = config.width;
   options.height = config.height;
@@ -82,8 +83,8 @@ Result<Label> AppCore::create_window(const WindowConfig& config, std::vector<std
 Status AppCore::add_child_webview(const Label& window, WebviewConfig config, PhysicalPosition position,
                                   PhysicalSize size) {
   TRY(registry_.add_child_webview(window, config.label, config.navigation_filter));
-  ChildWebviewOptions options{config.label, config.url, position, size, config.auto_resize,
-                        scripts_for_new_webview(config.init_scripts)};
+  ChildWebviewOptions options{config.label, config.url,         position,
+                              size,         config.auto_resize, scripts_for_new_webview(config.init_scripts)};
   if (auto added = platform_->add_child_webview(window, options); !added) {
     registry_.remove_webview(config.label);
     return added;

@@ -16,9 +16,9 @@
 #include "framework/facility.hpp"
 #include "framework/invocation.hpp"
 #include "framework/platform.hpp"
+#include "framework/result.hpp"
 #include "framework/run_event.hpp"
 #include "framework/scheme.hpp"
-#include "framework/result.hpp"
 #include "support/tasks/runtime.hpp"
 
 namespace framework {
@@ -34,8 +34,8 @@ using RunEventHandler = std::function<void(const App&, RunEvent&)>;
 // How a run ended.
 struct RunOutcome {
   int exit_code = 0;
-  bool restart = false;        // start the program again with the same arguments
-  std::string fatal_message;   // non-empty: a fatal error ended the run (exit code 101)
+  bool restart = false;       // start the program again with the same arguments
+  std::string fatal_message;  // non-empty: a fatal error ended the run (exit code 101)
 };
 
 class Builder {

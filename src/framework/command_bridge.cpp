@@ -59,8 +59,8 @@ void dispatch_invocation(AppCore& core, Invocation& invocation) {
     const auto& list = core.context().access_list;
     const bool subject_to_list = plugin || list.app_commands_listed || !local;
     if (subject_to_list) {
-      AccessRequest request{name, invocation.webview, core.registry().window_of(invocation.webview).value_or(""),
-                            local, invocation.page_url};
+      AccessRequest request{name, invocation.webview, core.registry().window_of(invocation.webview).value_or(""), local,
+                            invocation.page_url};
       if (!is_allowed(list, request)) {
         invocation.responder.reject(not_allowed_text(name));
         return;

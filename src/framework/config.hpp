@@ -26,7 +26,7 @@ struct WindowConfig {
   Label label = "main";
   PageUrl url;
   std::string title = "app";
-  double width = 800;   // logical units
+  double width = 800;  // logical units
   double height = 600;
   std::optional<double> x;
   std::optional<double> y;

@@ -8,8 +8,8 @@
 
 #include "framework/invocation.hpp"
 #include "framework/platform.hpp"
-#include "framework/run_event.hpp"
 #include "framework/result.hpp"
+#include "framework/run_event.hpp"
 
 namespace framework {
 

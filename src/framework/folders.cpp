@@ -14,7 +14,8 @@ Result<std::filesystem::path> xdg_base(const char* variable, const char* fallbac
     return std::filesystem::path(value);
   }
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return support::fail(std::string("could not find the user's ") + what + " folder");
+  if (home == nullptr || home[0] != '/')
+    return support::fail(std::string("could not find the user's ") + what + " folder");
   return std::filesystem::path(home) / fallback_below_home;
 }
 

@@ -20,7 +20,7 @@ struct PhysicalPosition {
 struct WindowGeometry {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  std::uint32_t width = 0;   // inner size, physical pixels
+  std::uint32_t width = 0;  // inner size, physical pixels
   std::uint32_t height = 0;
   bool maximized = false;
   friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;

@@ -46,7 +46,7 @@ class InvokeResponder {
 struct Invocation {
   std::string name;
   Payload payload;
-  Label webview;       // the web view whose page made the call
+  Label webview;         // the web view whose page made the call
   std::string page_url;  // that page's address when it called
   InvokeResponder responder;
 };

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/dialogs/dialog_options.hpp"
 #include "framework/geometry.hpp"
 #include "framework/invocation.hpp"
 #include "framework/labels.hpp"
 #include "framework/menu/bar_model.hpp"
-#include "framework/dialogs/dialog_options.hpp"
-#include "framework/scheme.hpp"
 #include "framework/result.hpp"
+#include "framework/scheme.hpp"
 
 namespace framework {
 

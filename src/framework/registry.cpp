@@ -15,7 +15,8 @@ Status Registry::add_window(const Label& window) {
 Status Registry::add_child_webview(const Label& window, const Label& webview, NavigationFilter filter) {
   std::lock_guard lock(mutex_);
   if (!windows_.contains(window)) return support::fail("window not found: " + window);
-  if (label_taken(webview)) return support::fail("a window or web view with the label `" + webview + "` already exists");
+  if (label_taken(webview))
+    return support::fail("a window or web view with the label `" + webview + "` already exists");
   webviews_[webview] = {window, std::move(filter)};
   return support::ok();
 }

@@ -11,8 +11,8 @@
 
 #include "framework/labels.hpp"
 #include "framework/menu/bar_model.hpp"
-#include "framework/webview_config.hpp"
 #include "framework/result.hpp"
+#include "framework/webview_config.hpp"
 
 namespace framework {
 

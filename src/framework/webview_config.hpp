@@ -14,7 +14,7 @@ using NavigationFilter = std::function<bool(const support::url::Url&)>;
 
 struct WebviewConfig {
   Label label;
-  std::string url;  // absolute address
+  std::string url;                     // absolute address
   NavigationFilter navigation_filter;  // none: every navigation passes
   bool auto_resize = false;
   std::vector<std::string> init_scripts;  // after the framework's and the global ones

@@ -42,9 +42,7 @@ std::optional<std::string> accelerator(MenuVariant variant, const ShortcutEntry&
 
 }  // namespace
 
-std::string_view variant_word(MenuVariant variant) {
-  return variant == MenuVariant::launcher ? "launcher" : "editor";
-}
+std::string_view variant_word(MenuVariant variant) { return variant == MenuVariant::launcher ? "launcher" : "editor"; }
 
 std::string menu_item_id(MenuVariant variant, std::string_view label) {
   return std::string(variant_word(variant)) + ":" + std::string(label);

@@ -35,12 +35,8 @@ constexpr ShortcutEntry edit_entries[] = {
 };
 
 constexpr ShortcutEntry view_entries[] = {
-    {"Zoom In", "Cmd+="},
-    {"Zoom Out", "Cmd+-"},
-    {"Actual Size", "Cmd+0"},
-    {"Show Metrics", "@\u21E7M"},
-    {"Show Notes", "@\u21E7C"},
-    {"Show Glyph Sketches", "@\u21E7S"},
+    {"Zoom In", "Cmd+="},         {"Zoom Out", "Cmd+-"},      {"Actual Size", "Cmd+0"},
+    {"Show Metrics", "@\u21E7M"}, {"Show Notes", "@\u21E7C"}, {"Show Glyph Sketches", "@\u21E7S"},
 };
 
 constexpr ShortcutEntry glyph_entries[] = {
@@ -69,14 +65,13 @@ constexpr ShortcutEntry path_entries[] = {
 };
 
 constexpr ShortcutEntry tools_entries[] = {
-    {"Move", "@V"},      {"Pen", "@P"},       {"Brush", "@B"},   {"Sketch", "@S"},
-    {"Text", "@T"},      {"Hand", "@H"},      {"Rectangle", "@R"}, {"Ellipse", "@L"},
-    {"Knife", "@K"},     {"Measure", "@U"},   {"Note", "@N"},
+    {"Move", "@V"},      {"Pen", "@P"},     {"Brush", "@B"}, {"Sketch", "@S"},  {"Text", "@T"}, {"Hand", "@H"},
+    {"Rectangle", "@R"}, {"Ellipse", "@L"}, {"Knife", "@K"}, {"Measure", "@U"}, {"Note", "@N"},
 };
 
 constexpr ShortcutEntry window_entries[] = {
-    {"Glyphs", "Alt+G"},      {"Layers", "Alt+L"},        {"Notes", "Alt+N"},         {"Properties", "Alt+P"},
-    {"Kerning", "Alt+K"},     {"Font Settings", "Alt+F"}, {"App Settings", "Alt+S"},
+    {"Glyphs", "Alt+G"},  {"Layers", "Alt+L"},        {"Notes", "Alt+N"},        {"Properties", "Alt+P"},
+    {"Kerning", "Alt+K"}, {"Font Settings", "Alt+F"}, {"App Settings", "Alt+S"},
 };
 
 constexpr ShortcutEntry application_entries[] = {

@@ -22,7 +22,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::vector<MenuSection> shortcut_sections() {
   auto panels = menu_section("Window");
   panels.name = "Panels";
-  return {menu_section("File"), menu_section("Edit"), menu_section("View"), panels,
+  return {menu_section("File"),  menu_section("Edit"), menu_section("View"), panels,
           menu_section("Glyph"), menu_section("Path"), menu_section("Tools")};
 }
 

@@ -21,8 +21,8 @@ support::Status bring_project_forward(const framework::App& app, const framework
 }
 
 std::string select_master_script(const std::string& master) {
-  return "window.dispatchEvent(new CustomEvent('select-project-master',{detail:" + support::dump_json(support::Json(master)) +
-         "}))";
+  return "window.dispatchEvent(new CustomEvent('select-project-master',{detail:" +
+         support::dump_json(support::Json(master)) + "}))";
 }
 
 }  // namespace project_sessions

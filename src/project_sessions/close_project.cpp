@@ -50,7 +50,8 @@ support::Status bring_launcher_back(const framework::App& app, const framework::
 
 support::tasks::Task<support::Result<support::Json>> close_project(framework::Webview caller,
                                                                    support::Result<framework::Window> host,
-                                                                   framework::App app, std::optional<std::string> next) {
+                                                                   framework::App app,
+                                                                   std::optional<std::string> next) {
   if (!accepted_next(next)) co_return support::fail(unknown_project_action_text);
   CO_TRY_ASSIGN(const framework::Window window, std::move(host));
   const auto launcher = app.webview(window.label());

@@ -9,7 +9,6 @@
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/new_project/project_destination.hpp"
 #include "project_sessions/open_project_match.hpp"
-#include "project_sessions/new_project/project_destination.hpp"
 #include "project_sessions/runtime/kill_local_runtime.hpp"
 #include "project_sessions/runtime/launch_local_runtime.hpp"
 #include "project_sessions/session_map.hpp"
@@ -46,9 +45,8 @@ LaunchSettings launch_settings(const framework::App& app) {
 support::Result<LocalSession> start_session(const framework::App& app, const framework::Webview& caller,
                                             const fs::path& project, const OpenProjectRequest& request,
                                             const LocalSessions& sessions) {
-  TRY_ASSIGN(LaunchedRuntime launched,
-             launch_local_runtime(app, project, request.charset, request.source, request.destination,
-                                  launch_settings(app)));
+  TRY_ASSIGN(LaunchedRuntime launched, launch_local_runtime(app, project, request.charset, request.source,
+                                                            request.destination, launch_settings(app)));
   // The session to be, made before it has an editor label because the
   // gentle stop works on sessions. Dropped on any failure below: the
   // runtime's handles close, then its workspace folder goes.

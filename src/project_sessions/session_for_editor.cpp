@@ -5,8 +5,8 @@
 namespace project_sessions {
 
 support::Result<std::reference_wrapper<LocalSession>> session_for_editor(LocalSessions& sessions,
-                                                                          const framework::Webview& caller,
-                                                                          std::string_view failure_text) {
+                                                                         const framework::Webview& caller,
+                                                                         std::string_view failure_text) {
   auto window = caller.window();
   if (!window) return support::fail(std::string(failure_text));
   auto found = sessions.find(window->label());

@@ -19,7 +19,7 @@
 namespace project_sessions {
 
 support::Result<std::reference_wrapper<LocalSession>> session_for_editor(LocalSessions& sessions,
-                                                                          const framework::Webview& caller,
-                                                                          std::string_view failure_text);
+                                                                         const framework::Webview& caller,
+                                                                         std::string_view failure_text);
 
 }  // namespace project_sessions

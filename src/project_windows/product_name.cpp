@@ -2,8 +2,6 @@
 
 namespace project_windows {
 
-std::string product_name(const framework::App& app) {
-  return app.config().product_name.value_or(default_product_name);
-}
+std::string product_name(const framework::App& app) { return app.config().product_name.value_or(default_product_name); }
 
 }  // namespace project_windows

@@ -37,7 +37,8 @@ std::string type_name(const Json& value) {
 // The value under the key, none when absent; an error for a byte body.
 support::Result<const Json*> lookup(const framework::Invocation& invocation, const std::string& key) {
   if (std::holds_alternative<framework::RawBytes>(invocation.payload)) {
-    return support::fail(prefix(invocation, key) + "a byte body was sent where a JSON object of arguments was expected");
+    return support::fail(prefix(invocation, key) +
+                         "a byte body was sent where a JSON object of arguments was expected");
   }
   const Json& arguments = std::get<Json>(invocation.payload);
   if (!arguments.is_object()) return nullptr;
@@ -64,7 +65,7 @@ support::Result<std::string> text_argument(const framework::Invocation& invocati
 }
 
 support::Result<std::optional<std::string>> optional_text_argument(const framework::Invocation& invocation,
-                                                                  const std::string& key) {
+                                                                   const std::string& key) {
   TRY_ASSIGN(const Json* value, lookup(invocation, key));
   if (value == nullptr || value->is_null()) return std::optional<std::string>();
   if (!value->is_string()) return support::fail(wrong_type(invocation, key, *value, "a string or null"));

@@ -18,7 +18,7 @@ namespace shell {
 support::Result<std::string> text_argument(const framework::Invocation& invocation, const std::string& key);
 // A missing key and null both give none; otherwise a JSON string.
 support::Result<std::optional<std::string>> optional_text_argument(const framework::Invocation& invocation,
-                                                                  const std::string& key);
+                                                                   const std::string& key);
 // Required; a JSON array of strings, empty allowed.
 support::Result<std::vector<std::string>> text_list_argument(const framework::Invocation& invocation,
                                                              const std::string& key);

@@ -26,7 +26,8 @@ support::Status run_on_thread_with_stack(std::size_t stack_size, std::function<v
   const std::string failure =
       "unable to create thread with " + std::to_string(stack_size / (1024 * 1024)) + "MiB stack: ";
   pthread_attr_t attributes;
-  if (int error = pthread_attr_init(&attributes); error != 0) return support::fail(failure + support::os_error_text(error));
+  if (int error = pthread_attr_init(&attributes); error != 0)
+    return support::fail(failure + support::os_error_text(error));
   int error = pthread_attr_setstacksize(&attributes, stack_size);
   pthread_t thread;
   if (error == 0) error = pthread_create(&thread, &attributes, run_work, &work);

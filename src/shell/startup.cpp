@@ -53,25 +53,22 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
     return support::fail("Could not initialize the local editor transport: " + editor_transport.error());
   }
   TRY(builder.manage(std::make_shared<project_sessions::RuntimeConnections>(*editor_transport)));
-  builder.register_scheme(editor_protocol::scheme,
-                          [transport = *editor_transport](const framework::App& app, const framework::Label& webview,
-                                                          framework::SchemeRequest request,
-                                                          framework::SchemeResponder responder) {
-                            editor_protocol::accept_editor_request(transport, app, webview, std::move(request),
-                                                                   std::move(responder));
-                          });
+  builder.register_scheme(
+      editor_protocol::scheme,
+      [transport = *editor_transport](const framework::App& app, const framework::Label& webview,
+                                      framework::SchemeRequest request, framework::SchemeResponder responder) {
+        editor_protocol::accept_editor_request(transport, app, webview, std::move(request), std::move(responder));
+      });
 
   auto cloud_transport = cloud::build_cloud_transport();
   if (!cloud_transport) return support::fail("cloud API transport: " + cloud_transport.error());
   TRY(builder.manage(*cloud_transport));
   TRY(builder.manage(std::make_shared<cloud::SessionSlot>()));
-  builder.register_scheme(cloud::scheme,
-                          [transport = *cloud_transport](const framework::App& app, const framework::Label& webview,
-                                                         framework::SchemeRequest request,
-                                                         framework::SchemeResponder responder) {
-                            cloud::accept_cloud_request(transport, app, webview, std::move(request),
-                                                        std::move(responder));
-                          });
+  builder.register_scheme(cloud::scheme, [transport = *cloud_transport](
+                                             const framework::App& app, const framework::Label& webview,
+                                             framework::SchemeRequest request, framework::SchemeResponder responder) {
+    cloud::accept_cloud_request(transport, app, webview, std::move(request), std::move(responder));
+  });
 
   builder.setup(prepare_launcher);
 
@@ -89,10 +86,10 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
     builder.register_scheme(scheme, std::move(handler));
   }
   if (options.extra_commands) {
-    builder.invoke_handler([extra = std::move(options.extra_commands)](const framework::App& app,
-                                                                       framework::Invocation& invocation) {
-      return dispatch_command(app, invocation) || extra(app, invocation);
-    });
+    builder.invoke_handler(
+        [extra = std::move(options.extra_commands)](const framework::App& app, framework::Invocation& invocation) {
+          return dispatch_command(app, invocation) || extra(app, invocation);
+        });
   } else {
     builder.invoke_handler(dispatch_command);
   }

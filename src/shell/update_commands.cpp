@@ -2,7 +2,6 @@
 
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/session_map.hpp"
-#include "window_vocabulary/labels.hpp"
 #include "shell/update_state.hpp"
 #include "support/tasks/with_lock.hpp"
 #include "window_vocabulary/labels.hpp"
@@ -75,7 +74,8 @@ Task<Result<Json>> install_update(framework::App app, std::string version) {
 
   auto download_and_install = [app, offer]() -> support::Status {
     TRY_ASSIGN(auto updater, framework::updater::prepare_updater(app, offer.time_limit));
-    return updater.download_and_install(offer, [](std::size_t, std::optional<std::uint64_t>) {}, [] {});
+    return updater.download_and_install(
+        offer, [](std::size_t, std::optional<std::uint64_t>) {}, [] {});
   };
   const support::Status outcome = co_await app.runtime().run_blocking(std::move(download_and_install));
   if (!outcome) {

@@ -5,8 +5,8 @@
 // constant time however large its object (JsonMembers), so reading a
 // document takes time in proportion to its size.
 
-#include <nlohmann/json.hpp>
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

@@ -24,8 +24,7 @@ class JsonBuilder {
   // of each object in the order the objects open, as a walk over the text
   // counted them; a count is only room reserved, never trusted. Both must
   // outlive the parse.
-  JsonBuilder(Json& root, std::span<const std::uint32_t> member_counts)
-      : root_(root), member_counts_(member_counts) {}
+  JsonBuilder(Json& root, std::span<const std::uint32_t> member_counts) : root_(root), member_counts_(member_counts) {}
 
   bool null();
   bool boolean(bool value);

@@ -37,12 +37,11 @@ void CloudTest::start(support::Result<std::filesystem::path> resources) {
   builder.resource_dir_for_tests(std::move(resources));
   ASSERT_TRUE(builder.manage(slot_));
   ASSERT_TRUE(builder.manage<cloud::MonotonicClock>(clock_));
-  builder.register_scheme(cloud::scheme, [transport = transport_](const framework::App& app,
-                                                                  const framework::Label& webview,
-                                                                  framework::SchemeRequest request,
-                                                                  framework::SchemeResponder responder) {
-    cloud::accept_cloud_request(transport, app, webview, std::move(request), std::move(responder));
-  });
+  builder.register_scheme(
+      cloud::scheme, [transport = transport_](const framework::App& app, const framework::Label& webview,
+                                              framework::SchemeRequest request, framework::SchemeResponder responder) {
+        cloud::accept_cloud_request(transport, app, webview, std::move(request), std::move(responder));
+      });
   ASSERT_TRUE(shell_.start(std::move(builder), test_support::minimal_context({"launcher"})));
 
   for (const char* label : {"cloud-abc", "cloud-", "editor-1", "launcher-x"}) {

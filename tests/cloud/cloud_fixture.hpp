@@ -32,7 +32,6 @@ namespace cloud_test {
 
 using test_support::local_runtime::Json;
 
-
 class ManualClock final : public cloud::MonotonicClock {
  public:
   cloud::Instant now() const override { return cloud::Instant(std::chrono::nanoseconds(reading_.load())); }

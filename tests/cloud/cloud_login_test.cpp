@@ -2,9 +2,10 @@
 // a credential in each mode, the texts of the failures, and the end of a run
 // that outlasts its time limit.
 
+#include "cloud/cloud_login.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <thread>
 #include <utility>
 
-#include "cloud/cloud_login.hpp"
 #include "cloud/cloud_run_limits.hpp"
 #include "common/local_runtime/runtime_control.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
@@ -75,38 +75,73 @@ const LoginCase login_cases[] = {
     {"HexWithNewline", {{"stdout", hex64 + "\n"}}, AuthorizationMode::sign_in, true, hex64},
     {"HexWithSpacesRefresh", {{"stdout", "  " + hex64 + " \r\n"}}, AuthorizationMode::refresh, true, hex64},
     {"UpperCaseKept", {{"stdout", std::string(64, 'F')}}, AuthorizationMode::sign_in, true, std::string(64, 'F')},
-    {"SixtyThree", {{"stdout", hex64.substr(1)}}, AuthorizationMode::sign_in, false,
-     cloud::invalid_authorization_text},
+    {"SixtyThree", {{"stdout", hex64.substr(1)}}, AuthorizationMode::sign_in, false, cloud::invalid_authorization_text},
     {"SixtyFive", {{"stdout", hex64 + "a"}}, AuthorizationMode::refresh, false, cloud::invalid_authorization_text},
-    {"InnerSpace", {{"stdout", hex64.substr(0, 32) + " " + hex64.substr(32)}}, AuthorizationMode::sign_in, false,
+    {"InnerSpace",
+     {{"stdout", hex64.substr(0, 32) + " " + hex64.substr(32)}},
+     AuthorizationMode::sign_in,
+     false,
      cloud::invalid_authorization_text},
-    {"NotHex", {{"stdout", std::string(63, 'a') + "g"}}, AuthorizationMode::sign_in, false,
+    {"NotHex",
+     {{"stdout", std::string(63, 'a') + "g"}},
+     AuthorizationMode::sign_in,
+     false,
      cloud::invalid_authorization_text},
     {"NothingWhenRefreshing", {{"stdout", " \n"}}, AuthorizationMode::refresh, true, ""},
     {"NothingWhenSigningIn", {{"stdout", ""}}, AuthorizationMode::sign_in, false, cloud::invalid_authorization_text},
-    {"FailureTellsTrimmedStderr", {{"exit_code", 1}, {"stderr", "  x \n"}, {"stdout", hex64}},
-     AuthorizationMode::sign_in, false, "x"},
+    {"FailureTellsTrimmedStderr",
+     {{"exit_code", 1}, {"stderr", "  x \n"}, {"stdout", hex64}},
+     AuthorizationMode::sign_in,
+     false,
+     "x"},
     // Without a word on standard error, how the run ended.
-    {"FailureWithoutStderr", {{"exit_code", 7}}, AuthorizationMode::refresh, false,
+    {"FailureWithoutStderr",
+     {{"exit_code", 7}},
+     AuthorizationMode::refresh,
+     false,
      "The sign-in ended with exit code 7."},
-    {"FailureWithOnlyBlankStderr", {{"exit_code", 1}, {"stderr", " \r\n"}}, AuthorizationMode::sign_in, false,
+    {"FailureWithOnlyBlankStderr",
+     {{"exit_code", 1}, {"stderr", " \r\n"}},
+     AuthorizationMode::sign_in,
+     false,
      "The sign-in ended with exit code 1."},
-    {"ExitCodeLikeASignal", {{"exit_code", 128 + SIGKILL}}, AuthorizationMode::sign_in, false,
+    {"ExitCodeLikeASignal",
+     {{"exit_code", 128 + SIGKILL}},
+     AuthorizationMode::sign_in,
+     false,
      "The sign-in ended with exit code 137."},
-    {"KilledWithoutStderr", {{"signal", SIGKILL}, {"stdout", hex64}}, AuthorizationMode::sign_in, false,
+    {"KilledWithoutStderr",
+     {{"signal", SIGKILL}, {"stdout", hex64}},
+     AuthorizationMode::sign_in,
+     false,
      "The sign-in was stopped by signal 9."},
-    {"TerminatedWithoutStderr", {{"signal", SIGTERM}}, AuthorizationMode::refresh, false,
+    {"TerminatedWithoutStderr",
+     {{"signal", SIGTERM}},
+     AuthorizationMode::refresh,
+     false,
      "The sign-in was stopped by signal 15."},
-    {"KilledAfterSayingWhy", {{"signal", SIGTERM}, {"stderr", "  interrupted\n"}}, AuthorizationMode::sign_in, false,
+    {"KilledAfterSayingWhy",
+     {{"signal", SIGTERM}, {"stderr", "  interrupted\n"}},
+     AuthorizationMode::sign_in,
+     false,
      "interrupted"},
-    {"InvalidUtf8Replaced", {{"exit_code", 1}, {"stderr_hex", "6e6fff21"}}, AuthorizationMode::sign_in, false,
+    {"InvalidUtf8Replaced",
+     {{"exit_code", 1}, {"stderr_hex", "6e6fff21"}},
+     AuthorizationMode::sign_in,
+     false,
      "no\xEF\xBF\xBD!"},
     // Output beyond what is kept of it: an error shows its kept start, and a
     // credential cannot hide behind megabytes of white space.
-    {"LongStderrShownCut", {{"exit_code", 1}, {"stderr", std::string(2 * 1024 * 1024, 'e')}},
-     AuthorizationMode::sign_in, false, std::string(cloud::login_output_limit, 'e')},
-    {"CredentialBeforeMegabytesOfBlank", {{"stdout", hex64 + std::string(2 * 1024 * 1024, '\n')}},
-     AuthorizationMode::refresh, false, cloud::invalid_authorization_text},
+    {"LongStderrShownCut",
+     {{"exit_code", 1}, {"stderr", std::string(2 * 1024 * 1024, 'e')}},
+     AuthorizationMode::sign_in,
+     false,
+     std::string(cloud::login_output_limit, 'e')},
+    {"CredentialBeforeMegabytesOfBlank",
+     {{"stdout", hex64 + std::string(2 * 1024 * 1024, '\n')}},
+     AuthorizationMode::refresh,
+     false,
+     cloud::invalid_authorization_text},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, CloudLoginTest, ::testing::ValuesIn(login_cases),
@@ -129,7 +164,7 @@ TEST_F(CloudLoginTest, TheRunGetsOneArgumentAndReadsNullInput) {
 
 TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
   const auto answer = cloud::cloud_login_blocking("/nonexistent/vanto-local", AuthorizationMode::sign_in,
-                                              limit_of(AuthorizationMode::sign_in));
+                                                  limit_of(AuthorizationMode::sign_in));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), std::error_code(ENOENT, std::generic_category()).message());
 }
@@ -138,7 +173,7 @@ TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStr
   control_.behave("cloud-login", {{"turns", Json::array({{{"stdout", hex64}, {"keep_pipes_ms", 50000}}})}});
   auto answer = std::async(std::launch::async, [] {
     return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
-                                   limit_of(AuthorizationMode::sign_in));
+                                       limit_of(AuthorizationMode::sign_in));
   });
   const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
   ASSERT_TRUE(keeper);

@@ -2,10 +2,9 @@
 // before any sign-in, the session the sign-in leaves (and keeps), the list's
 // status and shape, the focus, and two listings at once.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,8 +47,9 @@ class CloudProjects : public CloudCommandsTest {
 
   // The fonts route answers `body` as JSON with status 200.
   void answer_list_with(const std::string& body) {
-    service_.override_route("/desktop/client/fonts",
-                            RouteAnswer{.status = 200, .header_lines = {"Content-Type: application/json"}, .body = body});
+    service_.override_route(
+        "/desktop/client/fonts",
+        RouteAnswer{.status = 200, .header_lines = {"Content-Type: application/json"}, .body = body});
   }
 };
 
@@ -163,7 +163,8 @@ TEST_F(CloudProjects, TheSiteFileIsASmallRegularFileHoldingOneAddress) {
       {"two lines, the second ours", Kind::text, "https://a.example\r\n" + site_text(), error("Invalid cloud site")},
       {"byte-order mark", Kind::text, "\xEF\xBB\xBF" + site_text() + "\n", listed},
       {"byte-order mark before white space", Kind::text, "\xEF\xBB\xBF \t" + site_text() + "\r\n", listed},
-      {"two byte-order marks", Kind::text, "\xEF\xBB\xBF\xEF\xBB\xBF" + site_text(), error("relative URL without a base")},
+      {"two byte-order marks", Kind::text, "\xEF\xBB\xBF\xEF\xBB\xBF" + site_text(),
+       error("relative URL without a base")},
       {"tab inside", Kind::text, "http://127.0.0.1:\t" + std::to_string(service_.port()), error("Invalid cloud site")},
       {"NUL inside", Kind::text, site_text() + std::string(1, '\0') + "/x", error("Invalid cloud site")},
       {"NUL at the end", Kind::text, site_text() + std::string(1, '\0'), error("Invalid cloud site")},
@@ -289,11 +290,10 @@ TEST_F(CloudProjects, AListStatusOutside2xxIsShownWithItsReasonAndTheNewSessionS
 }
 
 TEST_F(CloudProjects, AListWhoseConnectionClosesHalfwayThroughItsBodyIsA502AndTheNextListingWorks) {
-  service_.override_route("/desktop/client/fonts",
-                          RouteAnswer{.status = 200,
-                                      .header_lines = {},
-                                      .body = Json{{"projects", sans_and_mono}}.dump(),
-                                      .close_mid_body = true});
+  service_.override_route(
+      "/desktop/client/fonts",
+      RouteAnswer{
+          .status = 200, .header_lines = {}, .body = Json{{"projects", sans_and_mono}}.dump(), .close_mid_body = true});
   EXPECT_EQ(list(), error("Could not load cloud projects (502 Bad Gateway). Try again."));
   EXPECT_TRUE(session().has_value()) << "the sign-in before the list stays";
 

@@ -36,9 +36,8 @@ class CloudProxyTest : public CloudTest {
   }
 
   // Records what it is asked and refuses it.
-  test_support::http::RawLoopbackServer proxy_{[](const test_support::http::RawRequest&) {
-    return test_support::http::raw_response(403, {}, "");
-  }};
+  test_support::http::RawLoopbackServer proxy_{
+      [](const test_support::http::RawRequest&) { return test_support::http::raw_response(403, {}, ""); }};
 };
 
 TEST_F(CloudProxyTest, ALoopbackSiteIsReachedDirectly) {

@@ -4,6 +4,8 @@
 // The decision is the one the service's reading makes, and a forwarded
 // request goes to exactly the path that was matched.
 
+#include "cloud/cloud_route.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 
 #include "cloud/cloud_exchange.hpp"
 #include "cloud/cloud_paths.hpp"
-#include "cloud/cloud_route.hpp"
 #include "common/headless/page_calls.hpp"
 #include "support/url/url.hpp"
 
@@ -136,8 +137,8 @@ TEST(CloudRoute, ABlobsFileNameEndsAtABackslashToo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const auto route = cloud::route_cloud_request(
-        test_support::get_request(std::string("vanto-cloud://localhost") + c.path));
+    const auto route =
+        cloud::route_cloud_request(test_support::get_request(std::string("vanto-cloud://localhost") + c.path));
     const auto* blob = std::get_if<cloud::BlobImageRest>(&route);
     ASSERT_NE(blob, nullptr);
     const auto image = cloud::route_blob_image(blob->rest, *shown);

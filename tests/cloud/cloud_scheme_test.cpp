@@ -37,7 +37,8 @@ class CloudSchemeTest : public CloudTest {
   }
   framework::SchemeResponse answer(const framework::Label& webview, const std::string& method, const std::string& uri,
                                    std::vector<support::http::Header> headers = {}, std::string body = {}) {
-    auto pending = request(webview, {.method = method, .uri = uri, .headers = std::move(headers), .body = std::move(body)});
+    auto pending =
+        request(webview, {.method = method, .uri = uri, .headers = std::move(headers), .body = std::move(body)});
     return answer_of(pending);
   }
 };
@@ -65,8 +66,10 @@ TEST_F(CloudSchemeTest, TheGateLetsOnlyCloudWebViewsFromTheCloudOriginThrough) {
       {"cloud-abc", "vanto-cloud://localhost/app.js", {{"origin", "vanto-cloud://Localhost"}}, 403},
       {"cloud-abc", "vanto-cloud://localhost/app.js", {{"origin", "vanto-cloud://localhost/"}}, 403},
       {"cloud-abc", "vanto-cloud://localhost/app.js", {{"origin", "null"}}, 403},
-      {"cloud-abc", "vanto-cloud://localhost/app.js",
-       {{"origin", "http://evil.example"}, {"origin", "vanto-cloud://localhost"}}, 403},
+      {"cloud-abc",
+       "vanto-cloud://localhost/app.js",
+       {{"origin", "http://evil.example"}, {"origin", "vanto-cloud://localhost"}},
+       403},
   };
   for (const Case& c : cases) {
     const auto got = answer(c.webview, "GET", c.uri, c.headers);
@@ -171,7 +174,8 @@ TEST_F(CloudSchemeTest, AnAnswerWhoseConnectionClosesHalfwayThroughItsBodyIsABar
                                        .body = std::string(64 * 1024, 'f'),
                                        .close_mid_body = true});
   for (const char* method : {"GET", "POST"}) {
-    const auto got = answer("cloud-abc", method, "vanto-cloud://localhost/fonts/a", {}, method == std::string("GET") ? "" : "b");
+    const auto got =
+        answer("cloud-abc", method, "vanto-cloud://localhost/fonts/a", {}, method == std::string("GET") ? "" : "b");
     EXPECT_EQ(got.status, 502) << method;
     EXPECT_THAT(got.headers, IsEmpty()) << method;
     EXPECT_EQ(got.body, "") << method;
@@ -242,8 +246,9 @@ TEST_F(CloudSchemeTest, BlobPathsBecomeImageRequestsOfTheShownProject) {
   };
   std::size_t sent = 0;
   for (const Case& c : cases) {
-    const auto got = answer("cloud-abc", "GET", std::string("vanto-cloud://localhost/rails/active_storage/blobs/") +
-                                                    c.tail + "?page=query");
+    const auto got =
+        answer("cloud-abc", "GET",
+               std::string("vanto-cloud://localhost/rails/active_storage/blobs/") + c.tail + "?page=query");
     if (c.query == nullptr) {
       EXPECT_EQ(got.status, 404) << c.tail;
       EXPECT_EQ(service_.requests().size(), sent) << c.tail;

@@ -2,13 +2,14 @@
 // what the stand-in service will not: bytes a header may not hold, a body
 // cut short, and TLS with and without a certificate the client trusts.
 
+#include "cloud/cloud_transport.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cloud/bearer_credential.hpp"
-#include "cloud/cloud_transport.hpp"
 #include "cloud_fixture.hpp"
 #include "common/headless/page_calls.hpp"
 #include "common/http/raw_loopback_server.hpp"

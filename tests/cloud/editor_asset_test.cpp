@@ -1,6 +1,8 @@
 // serve_editor_asset over a folder of editor files: which paths name which
 // file, the policy, and the editor page's cable address.
 
+#include "cloud/editor_asset.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "cloud/editor_asset.hpp"
 #include "common/temp_dir.hpp"
 
 namespace cloud_test {
@@ -18,7 +19,8 @@ namespace {
 using support::http::Header;
 using ::testing::ElementsAre;
 
-const std::string page = R"(<meta name="desktop-cable-url" content=""><p>a</p><meta name="desktop-cable-url" content="">)";
+const std::string page =
+    R"(<meta name="desktop-cable-url" content=""><p>a</p><meta name="desktop-cable-url" content="">)";
 
 class EditorAssetTest : public ::testing::Test {
  protected:

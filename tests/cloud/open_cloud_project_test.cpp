@@ -3,6 +3,8 @@
 // shows after an open, the rollback of a failed one, the locks, and the
 // navigation filter of the web view it adds.
 
+#include "cloud/open_cloud_project.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "cloud/open_cloud_project.hpp"
 #include "cloud_commands_fixture.hpp"
 #include "common/headless/page_calls.hpp"
 #include "common/poisoned_lock.hpp"
@@ -36,7 +37,9 @@ using test_support::poison;
 
 class OpenCloudProject : public CloudCommandsTest {
  protected:
-  std::string open(const framework::Label& caller, const Json& uid) { return call(caller, "open_cloud_project", {{"uid", uid}}); }
+  std::string open(const framework::Label& caller, const Json& uid) {
+    return call(caller, "open_cloud_project", {{"uid", uid}});
+  }
 
   void set_installing(bool value) {
     auto state = shell_.app().state<shell::SharedUpdateState>()->lock();
@@ -66,8 +69,8 @@ TEST_F(OpenCloudProject, OnlyALauncherPageWithAValidUidGetsFurther) {
     Json uid;
   };
   const std::vector<Case> cases = {
-      {"editor-1", "abc"}, {"cloud-abc", "def"}, {"launcher", ""}, {"launcher", std::string(65, 'a')},
-      {"launcher", "a b"}, {"launcher", "a.b"}, {"launcher", "a/b"}, {"launcher", "caf\xc3\xa9"},
+      {"editor-1", "abc"},   {"cloud-abc", "def"}, {"launcher", ""},    {"launcher", std::string(65, 'a')},
+      {"launcher", "a b"},   {"launcher", "a.b"},  {"launcher", "a/b"}, {"launcher", "caf\xc3\xa9"},
       {"launcher", "abc\n"},
   };
   // Refused before the map is looked at: it is poisoned. The map comes

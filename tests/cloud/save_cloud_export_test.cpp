@@ -68,9 +68,7 @@ class SaveCloudExport : public CloudCommandsTest {
     shell_.platform().script_file_dialog(FileDialogKind::save_file, std::optional<FilePath>(FilePath{target}));
   }
   void cancel() { shell_.platform().script_file_dialog(FileDialogKind::save_file, std::optional<FilePath>()); }
-  std::vector<framework::dialogs::FileDialogOptions> dialogs() const {
-    return shell_.platform().file_dialogs_shown();
-  }
+  std::vector<framework::dialogs::FileDialogOptions> dialogs() const { return shell_.platform().file_dialogs_shown(); }
 
   // The export requests the service saw.
   std::vector<test_support::cloud_service::ServiceRequest> downloads() const {
@@ -114,7 +112,7 @@ TEST_F(SaveCloudExport, OnlyACloudEditorMayExportAndItIsAskedFirst) {
   add_webview("launcher", "Cloud-abc");
   add_webview("launcher", "cloud-a.b");
   const std::vector<std::string> callers = {"launcher",  "editor-1", "cloud-", "cloud-" + std::string(65, 'a'),
-                                           "Cloud-abc", "cloud-a.b"};
+                                            "Cloud-abc", "cloud-a.b"};
   for (const auto& caller : callers) {
     EXPECT_EQ(save(caller, export_arguments("T-1")), "error: Cloud editor required") << caller;
     // Before the ticket and the format.
@@ -136,12 +134,18 @@ TEST_F(SaveCloudExport, TicketsAreCountedInBytesAndFormatsMatchExactly) {
   };
   const std::string euro = "\xe2\x82\xac";  // three bytes
   const std::vector<Case> cases = {
-      {std::string(2048, 't'), "otf", true},  {std::string(2049, 't'), "otf", false},
-      {repeated(euro, 682), "otf", true},     {repeated(euro, 683), "otf", false},
-      {"", "otf", false},                     {"T", "OTF", false},
-      {"T", "woff3", false},                  {"T", "", false},
-      {"T", " otf", false},                   {"T", "ttf", true},
-      {"T", "woff", true},                    {"T", "woff2", true},
+      {std::string(2048, 't'), "otf", true},
+      {std::string(2049, 't'), "otf", false},
+      {repeated(euro, 682), "otf", true},
+      {repeated(euro, 683), "otf", false},
+      {"", "otf", false},
+      {"T", "OTF", false},
+      {"T", "woff3", false},
+      {"T", "", false},
+      {"T", " otf", false},
+      {"T", "ttf", true},
+      {"T", "woff", true},
+      {"T", "woff2", true},
       {"T", "zip", true},
   };
   std::size_t sent = 0;
@@ -172,11 +176,8 @@ TEST_F(SaveCloudExport, AFailedDownloadShowsItsStatusAndNoDialog) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, "401 Unauthorized"},
-      {404, "404 Not Found"},
-      {599, "599 <unknown status code>"},
-      {500, "500 Internal Server Error"},
-      {301, "502 Bad Gateway"},
+      {std::nullopt, "401 Unauthorized"}, {404, "404 Not Found"},   {599, "599 <unknown status code>"},
+      {500, "500 Internal Server Error"}, {301, "502 Bad Gateway"},
   };
   for (const auto& c : cases) {
     if (c.status) {
@@ -185,7 +186,8 @@ TEST_F(SaveCloudExport, AFailedDownloadShowsItsStatusAndNoDialog) {
                           .header_lines = {"Content-Type: application/json", "Location: /elsewhere"},
                           .body = "{}"});
     }
-    EXPECT_EQ(save("cloud-abc", export_arguments("T")), "error: Could not download the exported font (" + c.shown + ").");
+    EXPECT_EQ(save("cloud-abc", export_arguments("T")),
+              "error: Could not download the exported font (" + c.shown + ").");
   }
   EXPECT_THAT(dialogs(), ::testing::IsEmpty());
 }
@@ -207,7 +209,8 @@ TEST_F(SaveCloudExport, OnlyAnOctetStreamWithABodyIsAFont) {
       // command as application/json.
       {{"Content-Type: application/octet-stream\xC3\xA9"}, font_bytes, invalid},
       {{"Content-Type: application/json"}, font_bytes, invalid},
-      {{"Content-Type: Application/Octet-Stream"}, font_bytes,
+      {{"Content-Type: Application/Octet-Stream"},
+       font_bytes,
        "error: Could not download the exported font (502 Bad Gateway)."},
   };
   for (const auto& c : cases) {

@@ -42,9 +42,12 @@ std::vector<std::string> bearers(const test_support::cloud_service::CloudService
   std::vector<std::string> seen;
   for (const auto& request : service.requests()) {
     for (const auto& value : request.header_values("authorization")) {
-      if (value == cloud::bearer_credential(first_token)) seen.push_back("first");
-      else if (value == cloud::bearer_credential(second_token)) seen.push_back("second");
-      else seen.push_back("another");
+      if (value == cloud::bearer_credential(first_token))
+        seen.push_back("first");
+      else if (value == cloud::bearer_credential(second_token))
+        seen.push_back("second");
+      else
+        seen.push_back("another");
     }
   }
   return seen;
@@ -106,8 +109,8 @@ TEST_F(SendCloudRequestTest, AtExpiresAtTheCredentialIsRefreshedFirstAndTheLater
   const auto now = session();
   ASSERT_TRUE(now);
   EXPECT_TRUE(now->token == second_token) << "the refreshed credential is kept";
-  EXPECT_EQ(now->expires_at, signed_in + cloud::credential_lifetime + std::chrono::seconds(5) +
-                                 cloud::credential_lifetime);
+  EXPECT_EQ(now->expires_at,
+            signed_in + cloud::credential_lifetime + std::chrono::seconds(5) + cloud::credential_lifetime);
 
   EXPECT_EQ(fonts().status, 200);
   EXPECT_EQ(refresh_runs(), 1u) << "the refreshed session is fresh again";
@@ -215,13 +218,13 @@ TEST_F(SendCloudRequestTest, AHungRefreshIs503AtItsLimitAndTheNextRequestTakesTh
 }
 
 TEST_F(SendCloudRequestTest, HeldServiceAnswersDelayNoOtherRequest) {
-  service_.override_route("/glyphs/slow", {.status = 200, .header_lines = {"Content-Type: application/json"},
-                                           .body = "{}", .delay = {}, .hold = true});
+  service_.override_route(
+      "/glyphs/slow",
+      {.status = 200, .header_lines = {"Content-Type: application/json"}, .body = "{}", .delay = {}, .hold = true});
   sign_in(first_token);
   // More held exchanges than the application has workers: none may hold one.
   std::vector<std::future<framework::SchemeResponse>> slow;
-  for (int i = 0; i < 3; ++i)
-    slow.push_back(send(test_support::get_request("vanto-cloud://localhost/glyphs/slow")));
+  for (int i = 0; i < 3; ++i) slow.push_back(send(test_support::get_request("vanto-cloud://localhost/glyphs/slow")));
   ASSERT_TRUE(service_.wait_for_held(3));
 
   for (int i = 0; i < 3; ++i) EXPECT_EQ(fonts().status, 200);

@@ -62,8 +62,8 @@ support::Status mount_read_only(const std::filesystem::path& folder) {
   // namespace the remount must keep the flags the mount came with.
   unsigned long flags = MS_BIND | MS_REMOUNT | MS_RDONLY;
   for (const auto& [kept, flag] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
-                                  std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
-                                  std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}}) {
+                                   std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
+                                   std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}}) {
     if ((existing.f_flag & static_cast<unsigned long>(kept)) != 0) flags |= static_cast<unsigned long>(flag);
   }
   if (::mount(nullptr, folder.c_str(), nullptr, flags, nullptr) != 0) {

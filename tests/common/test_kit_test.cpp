@@ -77,7 +77,8 @@ class HeadlessShellKit : public ::testing::Test {
     builder.invoke_handler([](const framework::App&, framework::Invocation& invocation) {
       if (invocation.name == "echo") {
         const auto* arguments = std::get_if<support::Json>(&invocation.payload);
-        invocation.responder.resolve(arguments != nullptr ? arguments->value("text", support::Json()) : support::Json());
+        invocation.responder.resolve(arguments != nullptr ? arguments->value("text", support::Json())
+                                                          : support::Json());
       } else if (invocation.name == "refuse") {
         invocation.responder.reject("not today");
       } else {
@@ -85,8 +86,8 @@ class HeadlessShellKit : public ::testing::Test {
       }
       return true;
     });
-    builder.register_scheme("kit", [](const framework::App&, const framework::Label&,
-                                      framework::SchemeRequest request, framework::SchemeResponder responder) {
+    builder.register_scheme("kit", [](const framework::App&, const framework::Label&, framework::SchemeRequest request,
+                                      framework::SchemeResponder responder) {
       responder.respond({.status = 200, .headers = {}, .body = request.method + " " + request.uri});
     });
     auto handler = [&seen_at_exit](const framework::App&, framework::RunEvent& event) {

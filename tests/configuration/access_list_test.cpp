@@ -32,23 +32,41 @@ const std::map<std::string, std::vector<std::string>>& granted_by_family() {
       {"event", {"emit", "emit_to", "listen", "unlisten"}},
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"menu",
-       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-        "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-        "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text",
+       {"append",
+        "create_default",
+        "get",
+        "insert",
+        "is_checked",
+        "is_enabled",
+        "items",
+        "new",
+        "popup",
+        "prepend",
+        "remove",
+        "remove_at",
+        "set_accelerator",
+        "set_as_app_menu",
+        "set_as_help_menu_for_nsapp",
+        "set_as_window_menu",
+        "set_as_windows_menu_for_nsapp",
+        "set_checked",
+        "set_enabled",
+        "set_icon",
+        "set_text",
         "text"}},
-      {"path",
-       {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
+      {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
       {"resources", {"close"}},
       {"tray",
-       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
-        "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
+       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
+        "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
       {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-      {"window",
-       {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-        "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
-        "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-        "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-        "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"}},
+      {"window", {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+                  "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+                  "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+                  "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+                  "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+                  "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+                  "scale_factor",       "scene_identifier",   "theme",           "title"}},
   };
   return granted;
 }
@@ -149,8 +167,8 @@ class AccessThroughTheBridge : public ::testing::Test {
       invocation.responder.resolve("dispatched " + invocation.name + " from " + invocation.webview);
       return true;
     });
-    builder.register_scheme("vanto-editor", [](const framework::App&, const framework::Label&,
-                                               framework::SchemeRequest, framework::SchemeResponder) {});
+    builder.register_scheme("vanto-editor", [](const framework::App&, const framework::Label&, framework::SchemeRequest,
+                                               framework::SchemeResponder) {});
     builder.facility(std::make_unique<framework::dialogs::DialogFacility>());
     ASSERT_TRUE(harness.start(std::move(builder), std::move(*context)));
 
@@ -214,8 +232,8 @@ TEST_F(AccessThroughTheBridge, ProjectWebviewsReachOnlyTheProgramsCommands) {
 
 TEST_F(AccessThroughTheBridge, RemotePagesAreRefusedEveryCommand) {
   for (const auto& webview : {"launcher", "launcher-1", "editor-1"}) {
-    for (const auto& name : {"plugin:app|name", "plugin:dialog|open", "open_project", "save_project_draft",
-                             "check_updates"}) {
+    for (const auto& name :
+         {"plugin:app|name", "plugin:dialog|open", "open_project", "save_project_draft", "check_updates"}) {
       SCOPED_TRACE(std::string(webview) + " " + name);
       EXPECT_EQ(call(webview, name, "https://example.com"), refusal(name));
     }
@@ -226,9 +244,8 @@ TEST_F(AccessThroughTheBridge, RemotePagesAreRefusedEveryCommand) {
 // the dash itself matter.
 TEST_F(AccessThroughTheBridge, LabelPatternsMatchWholeLabelsCaseSensitively) {
   const std::vector<std::pair<std::string, bool>> cases{
-      {"launcher-", true}, {"launcher-abc", true}, {"launcher-12", true},
-      {"Launcher", false}, {"LAUNCHER-1", false},  {"launcherx", false},
-      {"launcher1", false}, {"xlauncher", false},  {"editor-2", false},
+      {"launcher-", true},  {"launcher-abc", true}, {"launcher-12", true}, {"Launcher", false}, {"LAUNCHER-1", false},
+      {"launcherx", false}, {"launcher1", false},   {"xlauncher", false},  {"editor-2", false},
   };
   for (const auto& [label, granted] : cases) {
     SCOPED_TRACE(label);

@@ -31,13 +31,12 @@ std::string ui_file(const std::string& key) {
   return bytes.value_or("");
 }
 
-
 // The start of a brotli stream (RFC 7932, 9.1 and 9.2): the window size and
 // the header of its first meta-block.
 struct StreamStart {
   int window_bits = 0;
-  bool last = false;        // the first meta-block is the final one
-  std::size_t length = 0;   // bytes the first meta-block holds
+  bool last = false;       // the first meta-block is the final one
+  std::size_t length = 0;  // bytes the first meta-block holds
 };
 
 class BitReader {

@@ -2,13 +2,14 @@
 // the declared window, the updater's settings, package information, global
 // scripts and the default window icon.
 
+#include "configuration/generated_context.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "configuration/compiled_data.hpp"
-#include "configuration/generated_context.hpp"
 #include "support/text/base64.hpp"
 #include "support/url/url.hpp"
 

@@ -80,10 +80,8 @@ TEST(ScriptDigests, LineEndsAreNormalisedBeforeHashing) {
   // SHA-256 of the empty text.
   EXPECT_EQ(script_hash_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
 
-  const auto digests = digest_scripts({{"/index.html", "<script>inline()</script>"},
-                                       {"/lib/a.js", "a()"},
-                                       {"/style.css", "p{}"},
-                                       {"/b.MJS", "b()"}});
+  const auto digests = digest_scripts(
+      {{"/index.html", "<script>inline()</script>"}, {"/lib/a.js", "a()"}, {"/style.css", "p{}"}, {"/b.MJS", "b()"}});
   EXPECT_EQ(digests.global, (std::vector<std::string>{script_hash_source("a()"), script_hash_source("b()")}));
   ASSERT_EQ(digests.pages.size(), 1u);
   EXPECT_EQ(digests.pages.at("/index.html"), std::vector<std::string>{script_hash_source("inline()")});
@@ -141,8 +139,9 @@ TEST_F(BuildConfigFile, RefusesSettingsTheProgramCannotHonour) {
        "http://downloads.vanto.app/latest.json"},
       {"/plugins/updater/pubkey", "RWRLFS91bF6FhGjdxaM3BTMJD4+Mr9tSMUJ7hTT0IxDNSaRhIPxYMunQ",
        "setting \"plugins.updater.pubkey\" does not decode to a minisign public-key file (no comment line)"},
-      {"/access/pages", "remote", "setting \"access.pages\" must be \"local\": built-in commands are open to the "
-                                  "program's own pages only"},
+      {"/access/pages", "remote",
+       "setting \"access.pages\" must be \"local\": built-in commands are open to the "
+       "program's own pages only"},
       {"/access/commands/app/0", "version", "setting \"access.commands.app\" names \"version\" twice"},
       {"/packaging/icons", support::Json::array({"icons/icon.ico"}),
        "setting \"packaging.icons\" must name a PNG image, the default window icon"},

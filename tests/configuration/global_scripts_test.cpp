@@ -102,8 +102,7 @@ TEST_F(GlobalScripts, EachModuleInvokesItsCommandsThroughTheTransport) {
 }
 
 TEST_F(GlobalScripts, TheModulesJoinTheGlobalObjectOnlyWhenItExists) {
-  EXPECT_EQ(run("modules", scripts),
-            Json::parse(R"({"global": true,
+  EXPECT_EQ(run("modules", scripts), Json::parse(R"({"global": true,
               "modules": ["core", "app", "event", "window", "webview", "dialog", "updater", "windowState"]})"));
   EXPECT_EQ(run("modules", {scripts[1], scripts[2], scripts[3]}), Json::parse(R"({"global": false, "modules": []})"));
 }

@@ -40,10 +40,9 @@ class CloudPageTest : public E2eTest {
         {{"cloud_session", {{"site", service_.site_url()}, {"token", cloud_token}, {"runtime", "/nonexistent"}}}});
     ASSERT_TRUE(session) << session.error();
     const std::size_t from = app_->line_count();
-    auto attached = app_->command({{"attach_project",
-                                    {{"caller", "launcher"},
-                                     {"label", "cloud-abc"},
-                                     {"url", "vanto-cloud://localhost/edit/abc"}}}});
+    auto attached = app_->command(
+        {{"attach_project",
+          {{"caller", "launcher"}, {"label", "cloud-abc"}, {"url", "vanto-cloud://localhost/edit/abc"}}}});
     ASSERT_TRUE(attached) << attached.error();
     ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from)) << "the cloud editor page did not load";
   }

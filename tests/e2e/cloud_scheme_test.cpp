@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cloud/bearer_credential.hpp"
-#include "common/http/raw_loopback_server.hpp"
 #include "cloud_page_test.hpp"
+#include "common/http/raw_loopback_server.hpp"
 
 namespace e2e {
 namespace {
@@ -48,8 +48,9 @@ TEST_F(CloudSchemeTest, TheEditorPageCarriesTheCableAddressAndItsFetchesReachThe
 
 TEST_F(CloudSchemeTest, TheEditorPageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerNames) {
   // Its file has "Café" in UTF-8 and no <meta charset>: only the content type names it.
-  const Json page = in_page("return { charset: document.characterSet, "
-                            "word: document.getElementById('word').textContent };");
+  const Json page = in_page(
+      "return { charset: document.characterSet, "
+      "word: document.getElementById('word').textContent };");
   EXPECT_EQ(page["value"]["charset"], "UTF-8") << page.dump();
   EXPECT_EQ(page["value"]["word"], "Caf\u00e9");
 }

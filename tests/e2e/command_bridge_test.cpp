@@ -19,7 +19,6 @@ class CommandBridgeTest : public RunningAppTest {
     EXPECT_TRUE(report) << report.error();
     return report ? *report : Json();
   }
-
 };
 
 TEST_F(CommandBridgeTest, ArgumentsAndAnswersKeepTheirJsonValue) {

@@ -18,8 +18,8 @@ class DialogTest : public RunningAppTest {
   void ask(const std::string& title, const std::string& parent = "launcher") {
     auto sent = app_->command(
         {{"eval", "window.__vantoIpc.invoke('e2e_message', { title: " + support::dump_json(title) +
-                      ", message: 'Go on?', buttons: ['Keep_This', 'Discard'], parent: " +
-                      support::dump_json(parent) + " })"
+                      ", message: 'Go on?', buttons: ['Keep_This', 'Discard'], parent: " + support::dump_json(parent) +
+                      " })"
                       ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', value }),"
                       "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', error }));"},
          {"webview", "launcher"}});
@@ -73,7 +73,8 @@ TEST_F(DialogTest, SaveDialogAnswersTheChosenPath) {
   const std::string wanted = (folder / "Sample.ufo").string();
   auto sent = app_->command(
       {{"eval", "window.__vantoIpc.invoke('plugin:dialog|save', { title: 'E2E Save', defaultPath: " +
-                    support::dump_json(wanted) + ", filters: [{ name: 'Fonts', extensions: ['ufo'] }] })"
+                    support::dump_json(wanted) +
+                    ", filters: [{ name: 'Fonts', extensions: ['ufo'] }] })"
                     ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', value }),"
                     "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'dialog', error }));"},
        {"webview", "launcher"}});

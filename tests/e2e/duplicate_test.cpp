@@ -23,7 +23,6 @@ class DuplicateTest : public StandInRuntimeTest {
   }
 
   bool wait_until_focused(const std::string& window) { return app_->wait_until_focused(window); }
-
 };
 
 TEST_F(DuplicateTest, TheEditorPageDuplicatesItsProjectIntoANewLauncherWindow) {
@@ -33,18 +32,19 @@ TEST_F(DuplicateTest, TheEditorPageDuplicatesItsProjectIntoANewLauncherWindow) {
   const fs::path copy = sans.parent_path() / "Sans Copy.ufo";
 
   std::size_t from = app_->line_count();
-  auto opened = app_->run_in_page(
-      "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " + Json(sans.string()).dump() + " });");
+  auto opened = app_->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                  Json(sans.string()).dump() + " });");
   ASSERT_TRUE(opened) << opened.error();
   ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
   ASSERT_TRUE(wait_for_page_loaded("editor-1", from));
 
   from = app_->line_count();
-  auto sent = app_->command(
-      {{"eval", "window.__vantoIpc.invoke('duplicate_project', { revision: 'e2e-rev' })"
-                ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'duplicate', value }),"
-                "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'duplicate', error }));"},
-       {"webview", "editor-1"}});
+  auto sent =
+      app_->command({{"eval",
+                      "window.__vantoIpc.invoke('duplicate_project', { revision: 'e2e-rev' })"
+                      ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'duplicate', value }),"
+                      "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'duplicate', error }));"},
+                     {"webview", "editor-1"}});
   ASSERT_TRUE(sent) << sent.error();
   const std::string dialog = wait_for_window("^Duplicate Project$");
   ASSERT_FALSE(dialog.empty()) << "no save dialog";

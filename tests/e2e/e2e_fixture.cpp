@@ -59,8 +59,8 @@ XSession& E2eTest::x() { return *session().x; }
 
 AppProcess* E2eTest::start_app(std::vector<std::string> args, const std::string& home,
                                const std::filesystem::path& program, bool wait_ready) {
-  auto started = AppProcess::start({program, std::move(args), x().display(), temp_ / home, app_environment_,
-                                     app_closed_descriptors_});
+  auto started = AppProcess::start(
+      {program, std::move(args), x().display(), temp_ / home, app_environment_, app_closed_descriptors_});
   if (!started) {
     ADD_FAILURE() << "could not start " << program << ": " << started.error();
     return nullptr;
@@ -189,8 +189,12 @@ std::filesystem::path E2eTest::screenshot(const std::string& name) {
 void E2eTest::add_page_child(AppProcess& app, const std::string& label, int width, int height, bool auto_resize) {
   const std::size_t from = app.line_count();
   auto added = app.command({{"add_child",
-                             {{"window", "launcher"}, {"label", label}, {"url", "e2e-scheme://localhost/page.html"},
-                              {"width", width}, {"height", height}, {"auto_resize", auto_resize}}}});
+                             {{"window", "launcher"},
+                              {"label", label},
+                              {"url", "e2e-scheme://localhost/page.html"},
+                              {"width", width},
+                              {"height", height},
+                              {"auto_resize", auto_resize}}}});
   ASSERT_TRUE(added) << added.error();
   ASSERT_TRUE(app.wait_for_json(
       [&](const support::Json& line) { return line.value("webview", "") == label && line.contains("report"); },

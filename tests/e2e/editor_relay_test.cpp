@@ -28,9 +28,8 @@ class EditorRelayTest : public StandInRuntimeTest {
     const std::filesystem::path project = temp_ / "projects" / "Sans.ufo";
     std::filesystem::create_directories(project);
     from_ = app_->line_count();
-    auto opened = app_->run_in_page(
-        "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
-                        Json(std::filesystem::canonical(project).string()).dump() + " });");
+    auto opened = app_->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                    Json(std::filesystem::canonical(project).string()).dump() + " });");
     ASSERT_TRUE(opened) << opened.error();
     ASSERT_EQ(opened->value("value", Json("failed")), Json(nullptr)) << opened->dump();
   }
@@ -108,8 +107,9 @@ TEST_F(EditorRelayTest, APageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerN
   auto page = loaded(url, from);
   ASSERT_TRUE(page) << "the page did not load";
   EXPECT_EQ((*page)["report"]["title"], "Caf\u00e9");
-  const Json read = in_page("editor-1", "return { charset: document.characterSet, "
-                                        "word: document.getElementById('word').textContent };");
+  const Json read = in_page("editor-1",
+                            "return { charset: document.characterSet, "
+                            "word: document.getElementById('word').textContent };");
   EXPECT_EQ(read["charset"], "UTF-8");
   EXPECT_EQ(read["word"], "Caf\u00e9");
 }

@@ -29,9 +29,8 @@ TEST_F(ExportTest, TheEditorPageSavesAnExportThroughTheSaveDialog) {
   control_.behave("Sans.ufo", {{"download", {{token, {{"body_hex", "4f54544f00010203ff"}}}}}});
   const fs::path project = temp_ / "projects" / "Sans.ufo";
   fs::create_directories(project);
-  auto opened = app_->run_in_page(
-      "launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
-                      Json(fs::canonical(project).string()).dump() + " });");
+  auto opened = app_->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                  Json(fs::canonical(project).string()).dump() + " });");
   ASSERT_TRUE(opened) << opened.error();
   ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
 
@@ -52,8 +51,8 @@ TEST_F(ExportTest, TheEditorPageSavesAnExportThroughTheSaveDialog) {
   // accepted as it is.
   ASSERT_TRUE(x().run_tool("xdotool", {"key", "Return"}));
 
-  const auto answered = app_->wait_for_json([](const Json& line) { return line.contains("invoked"); },
-                                            answer_limit, from);
+  const auto answered =
+      app_->wait_for_json([](const Json& line) { return line.contains("invoked"); }, answer_limit, from);
   ASSERT_TRUE(answered);
   EXPECT_EQ(*answered, Json({{"invoked", "save_export"}, {"webview", "editor-1"}, {"ok", true}, {"value", nullptr}}));
   const fs::path saved = temp_ / "home" / "Sans 10.otf";

@@ -25,7 +25,6 @@ class FamilyTest : public StandInRuntimeTest {
     if (!line) return std::nullopt;
     return (*line)["report"];
   }
-
 };
 
 TEST_F(FamilyTest, AnEditorPageSavesItsProjectAsAFamilyInAFolderChosenInTheSaveDialog) {
@@ -46,12 +45,11 @@ TEST_F(FamilyTest, AnEditorPageSavesItsProjectAsAFamilyInAFolderChosenInTheSaveD
   ASSERT_TRUE(app_->wait_for_loaded("editor-1", from));
 
   // The dialog is answered by keyboard while the page waits for its answer.
-  auto sent = app_->command(
-      {{"eval",
-        "window.__vantoIpc.invoke('choose_family_folder', {})"
-        ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'chosen', value }),"
-        "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'chosen', error }));"},
-       {"webview", "editor-1"}});
+  auto sent = app_->command({{"eval",
+                              "window.__vantoIpc.invoke('choose_family_folder', {})"
+                              ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: 'chosen', value }),"
+                              "      (error) => window.__vantoIpc.invoke('e2e_report', { test: 'chosen', error }));"},
+                             {"webview", "editor-1"}});
   ASSERT_TRUE(sent) << sent.error();
   const std::string id = wait_for_window("^Save Designspace and masters in a new folder$");
   ASSERT_FALSE(id.empty()) << "no save dialog";
@@ -68,8 +66,9 @@ TEST_F(FamilyTest, AnEditorPageSavesItsProjectAsAFamilyInAFolderChosenInTheSaveD
 
   // The editor page asks its runtime to save; the runtime reads the folder
   // from the family file.
-  EXPECT_EQ(in_page("editor-1", "const saved = await fetch('/test/save-family', { method: 'POST' });"
-                                "return saved.status;"),
+  EXPECT_EQ(in_page("editor-1",
+                    "const saved = await fetch('/test/save-family', { method: 'POST' });"
+                    "return saved.status;"),
             Json(200));
   ASSERT_TRUE(fs::is_regular_file(designspace));
 

@@ -43,8 +43,8 @@ std::string body_script(const BodyCase& test, const std::string& send_js) {
       };
       return { length: Number(value('content-length')), type: value('content-type') };
     };
-  )js" + "const send = async (body) => {" + send_js + "};\n" +
-         "return await settle(() => send(" + test.body_js + "));";
+  )js" + "const send = async (body) => {" +
+         send_js + "};\n" + "return await settle(() => send(" + test.body_js + "));";
 }
 
 const std::vector<BodyCase>& body_cases() {
@@ -111,7 +111,8 @@ TEST_F(HostileEditorBodiesTest, EachBodyReachesTheRuntimeAndIsAnswered) {
     for (let i = 0; i < hex.length && i < 8192; i += 2) text += String.fromCharCode(parseInt(hex.substr(i, 2), 16));
     return Object.assign(head(echo.header_lines),
                          { status: answer.status, text: hex.length < 8192 ? text : '' });
-  )js"), body_limit));
+  )js"),
+                              body_limit));
   }
   EXPECT_EQ(in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'still here');"),
             Json("still here"));
@@ -127,7 +128,8 @@ TEST_F(HostileCloudBodiesTest, EachBodyReachesTheServiceAndIsAnswered) {
       const echo = await answer.json();
       const text = atob(echo.body_base64);
       return Object.assign(head(echo.header_lines), { status: answer.status, text: text.length < 4096 ? text : '' });
-    )js"), body_limit);
+    )js"),
+                                 body_limit);
     expect_case(test, outcome.value("value", Json()));
   }
   auto alive = app_->run_in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'still here');");

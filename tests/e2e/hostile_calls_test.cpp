@@ -26,8 +26,8 @@ class HostileCallsTest : public RunningAppTest {
         "const huge = " + std::to_string(huge) + ";\nconst many = " + std::to_string(many) + ";\n";
     Json outcomes = Json::array();
     for (const auto& call : hostile_calls()) {
-      auto report = app_->run_in_page("launcher", std::string(settle_js) + sizes +
-                                                      "return await settle(async () => {" + call.body_js + "});");
+      auto report = app_->run_in_page(
+          "launcher", std::string(settle_js) + sizes + "return await settle(async () => {" + call.body_js + "});");
       outcomes.push_back(report ? report->value("value", Json()) : Json{{"unreported", report.error()}});
     }
     return outcomes;
@@ -103,8 +103,8 @@ TEST_F(HostileCallsTest, RepeatedRoundsKeepTheProgramsMemoryBounded) {
   auto after = resident_kib(app_->pid());
   ASSERT_TRUE(after) << after.error();
   const long growth = *after - *warm;
-  std::cout << "resident after the warm-up round: " << *warm << " KiB; after " << rounds
-            << " more rounds: " << *after << " KiB; growth " << growth << " KiB\n";
+  std::cout << "resident after the warm-up round: " << *warm << " KiB; after " << rounds << " more rounds: " << *after
+            << " KiB; growth " << growth << " KiB\n";
   // Without a leak the program grows by some 7 to 11 MiB here (what the
   // allocators and the engine keep for later); keeping every message of a
   // round adds some 4 MiB a round, 100 MiB in all. AddressSanitizer holds

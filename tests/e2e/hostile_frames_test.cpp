@@ -98,7 +98,8 @@ TEST_F(HostileFramesTest, FramesReachTheBridgeOnlyThroughTheirOwnOriginsParent) 
        true},
       {"sandboxed srcdoc", "frame.sandbox = 'allow-scripts'; frame.srcdoc = '<script>' + probe + '</' + 'script>';",
        false},
-      {"data: URL", "frame.src = 'data:text/html,' + encodeURIComponent('<script>' + probe + '</' + 'script>');", false},
+      {"data: URL", "frame.src = 'data:text/html,' + encodeURIComponent('<script>' + probe + '</' + 'script>');",
+       false},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.frame);
@@ -147,8 +148,12 @@ TEST_F(HostileFramesTest, APageTakenElsewhereIsRefusedEveryCommand) {
   ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, label, 400, 300));
   const std::string data_page = "data:text/html,<title>elsewhere</title>";
   ASSERT_TRUE(app_->command({{"add_child",
-                              {{"window", "launcher"}, {"label", "launcher-data"}, {"url", data_page},
-                               {"x", 400}, {"width", 400}, {"height", 300}}}}));
+                              {{"window", "launcher"},
+                               {"label", "launcher-data"},
+                               {"url", data_page},
+                               {"x", 400},
+                               {"width", 400},
+                               {"height", 300}}}}));
   const Json refused{{"echo", {{"error", "Command e2e_echo not allowed by ACL"}}},
                      {"version", {{"error", "Command plugin:app|version not allowed by ACL"}}}};
   const Json allowed{{"echo", {{"value", "x"}}}, {"version", {{"value", "0.1.38"}}}};
@@ -207,10 +212,10 @@ TEST_F(HostileFramesTest, APageTakenElsewhereIsRefusedEveryCommand) {
 TEST_F(HostileFramesTest, WindowOpenOpensNothingAnywhere) {
   RawLoopbackServer loopback(loopback_page());
   const auto windows_before = windows_named(".");
-  const Json targets = Json::array({"app://localhost/index.html?popup", "vanto-editor://localhost/?popup",
-                                    "vanto-cloud://localhost/?popup", "e2e-scheme://localhost/page.html?popup",
-                                    loopback.url("/popup"), "http://app.localhost/?popup",
-                                    "data:text/html,popup", "about:blank", ""});
+  const Json targets =
+      Json::array({"app://localhost/index.html?popup", "vanto-editor://localhost/?popup",
+                   "vanto-cloud://localhost/?popup", "e2e-scheme://localhost/page.html?popup", loopback.url("/popup"),
+                   "http://app.localhost/?popup", "data:text/html,popup", "about:blank", ""});
   const Json opened = in_launcher("const targets = " + targets.dump() + R"js(;
     const popups = [];
     for (const target of targets) {
@@ -229,8 +234,7 @@ TEST_F(HostileFramesTest, WindowOpenOpensNothingAnywhere) {
   EXPECT_EQ(opened, Json(std::vector<bool>(targets.size() * 2, true)));
   EXPECT_TRUE(loopback.requests().empty());
   for (const Json& line : app_->json_lines()) {
-    EXPECT_FALSE(line.contains("scheme") && line["scheme"].value("uri", "").find("popup") != std::string::npos)
-        << line;
+    EXPECT_FALSE(line.contains("scheme") && line["scheme"].value("uri", "").find("popup") != std::string::npos) << line;
   }
   EXPECT_EQ(windows_named("."), windows_before);
   expect_still_answering();

@@ -14,8 +14,12 @@ support::Result<Json> run_in_foreign_page(AppProcess& app, const std::string& we
   const std::string script =
       "(async () => {\n"
       "  const report = (outcome) => fetch('e2e-scheme://localhost/report', { method: 'POST', body: "
-      "JSON.stringify(Object.assign({ test: " + support::dump_json(test) + ", href: location.href }, outcome)) });\n"
-      "  try {\n    const value = await (async () => {\n" + body + "\n    })();\n"
+      "JSON.stringify(Object.assign({ test: " +
+      support::dump_json(test) +
+      ", href: location.href }, outcome)) });\n"
+      "  try {\n    const value = await (async () => {\n" +
+      body +
+      "\n    })();\n"
       "    await report({ value: value === undefined ? null : value });\n"
       "  } catch (error) {\n"
       "    await report({ error: error instanceof Error ? String(error) : error });\n"

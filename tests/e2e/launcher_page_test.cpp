@@ -84,16 +84,21 @@ class LauncherPageTest : public E2eTest {
   // Waits in the launcher page until `condition` holds, then gives `result`;
   // null when it never held.
   Json page_once(const std::string& condition, const std::string& result) {
-    return in_page("launcher", "const until = Date.now() + 20000;\n"
-                               "while (!(" + condition + ")) {\n"
-                               "  if (Date.now() > until) return null;\n"
-                               "  await new Promise((resolve) => setTimeout(resolve, 50));\n"
-                               "}\n"
-                               "return " + result + ";");
+    return in_page("launcher",
+                   "const until = Date.now() + 20000;\n"
+                   "while (!(" +
+                       condition +
+                       ")) {\n"
+                       "  if (Date.now() > until) return null;\n"
+                       "  await new Promise((resolve) => setTimeout(resolve, 50));\n"
+                       "}\n"
+                       "return " +
+                       result + ";");
   }
 
   void click(const std::string& id) {
-    ASSERT_EQ(in_page("launcher", "document.getElementById(" + Json(id).dump() + ").click(); return true;"), Json(true));
+    ASSERT_EQ(in_page("launcher", "document.getElementById(" + Json(id).dump() + ").click(); return true;"),
+              Json(true));
   }
 
   Json query(const std::string& command, const std::string& label) {
@@ -166,7 +171,9 @@ class LauncherPageTest : public E2eTest {
     EXPECT_EQ(page_once("document.visibilityState === 'visible'", "true"), Json(true));
   }
 
-  Json status() { return in_page("launcher", "const s = document.getElementById('status'); return [s.textContent, s.className];"); }
+  Json status() {
+    return in_page("launcher", "const s = document.getElementById('status'); return [s.textContent, s.className];");
+  }
 
   Json recent() { return in_page("launcher", "return JSON.parse(localStorage.getItem('recentUfos'));"); }
 
@@ -179,9 +186,10 @@ class LauncherPageTest : public E2eTest {
 };
 
 TEST_F(LauncherPageTest, ThePageShowsTheProductAndItsFirstReportEnablesTheMenuBar) {
-  EXPECT_EQ(page_once("document.getElementById('version').textContent !== ''",
-                      "[document.getElementById('app-name').textContent, document.getElementById('version').textContent]"),
-            Json::array({"vanto.app", "0.1.38"}));
+  EXPECT_EQ(
+      page_once("document.getElementById('version').textContent !== ''",
+                "[document.getElementById('app-name').textContent, document.getElementById('version').textContent]"),
+      Json::array({"vanto.app", "0.1.38"}));
   screenshot("launcher-page");
 
   press("ctrl+o");
@@ -194,8 +202,7 @@ TEST_F(LauncherPageTest, ThePageShowsTheProductAndItsFirstReportEnablesTheMenuBa
 
   const std::size_t from = app_->line_count();
   press("ctrl+n");
-  ASSERT_TRUE(app_->wait_for_loaded("launcher-1", from))
-      << "Ctrl+N opened no launcher window";
+  ASSERT_TRUE(app_->wait_for_loaded("launcher-1", from)) << "Ctrl+N opened no launcher window";
   EXPECT_TRUE(wait_until_focused("launcher-1"));
   EXPECT_EQ(query("inner_size", "launcher-1"), query("inner_size", "launcher"));
   EXPECT_EQ(windows_named(launcher_name).size(), 2u);
@@ -205,9 +212,11 @@ TEST_F(LauncherPageTest, TheUpdateLineIsSilentAtLoadAndSpeaksWhenAsked) {
   // A running check marks its button busy (it keeps the focus, so it is not disabled).
   const std::string idle = "document.getElementById('check-updates').getAttribute('aria-disabled') !== 'true'";
   // The feed is at a closed loopback address: the check at load fails, unseen.
-  EXPECT_EQ(page_once(idle,
-                      "[document.getElementById('update-status').textContent, document.getElementById('install-update').hidden]"),
-            Json::array({"", true}));
+  EXPECT_EQ(
+      page_once(
+          idle,
+          "[document.getElementById('update-status').textContent, document.getElementById('install-update').hidden]"),
+      Json::array({"", true}));
   click("check-updates");
   const Json said = page_once(idle + " && document.getElementById('update-status').textContent !== ''",
                               "document.getElementById('update-status').textContent");
@@ -220,8 +229,9 @@ TEST_F(LauncherPageTest, AFolderWithoutDesignspacePickedByKeyboardShowsItsSenten
   fs::create_directories(folder);
   std::ofstream(folder / "notes.txt") << "no project";
   ASSERT_NO_FATAL_FAILURE(pick_folder(folder));
-  EXPECT_EQ(page_once("document.getElementById('status').textContent !== ''", "document.getElementById('status').className"),
-            Json("error"));
+  EXPECT_EQ(
+      page_once("document.getElementById('status').textContent !== ''", "document.getElementById('status').className"),
+      Json("error"));
   EXPECT_EQ(status(), Json::array({no_designspace, "error"}));
   screenshot("launcher-page-error");
 }
@@ -231,7 +241,8 @@ TEST_F(LauncherPageTest, APickedUfoOpensItsEditorAndIsOfferedAgainAfterARestart)
   fs::create_directories(project);
   const std::string path = fs::canonical(project).string();
   ASSERT_NO_FATAL_FAILURE(pick_folder(project));
-  EXPECT_EQ(editor_for("Sans.ufo", "editor-1"), Json::array({"--open-existing", "--project", path, "--port", "0", "--parent-stdin"}));
+  EXPECT_EQ(editor_for("Sans.ufo", "editor-1"),
+            Json::array({"--open-existing", "--project", path, "--port", "0", "--parent-stdin"}));
   EXPECT_EQ(status(), Json::array({"", ""}));
   EXPECT_EQ(recent(), Json::array({path}));
 
@@ -243,10 +254,12 @@ TEST_F(LauncherPageTest, APickedUfoOpensItsEditorAndIsOfferedAgainAfterARestart)
   ASSERT_TRUE(app_->command({{"close", "launcher"}}));
   ASSERT_EQ(app_->wait_exit(), std::optional<int>(0));
   ASSERT_NO_FATAL_FAILURE(start());
-  EXPECT_EQ(in_page("launcher", "return [...document.querySelectorAll('#recent-list button')].map((row) => row.textContent);"),
+  EXPECT_EQ(in_page("launcher",
+                    "return [...document.querySelectorAll('#recent-list button')].map((row) => row.textContent);"),
             Json::array({"Sans.ufo" + path}));
   ASSERT_EQ(in_page("launcher", "document.querySelector('#recent-list button').click(); return true;"), Json(true));
-  EXPECT_EQ(editor_for("Sans.ufo", "editor-1"), Json::array({"--open-existing", "--project", path, "--port", "0", "--parent-stdin"}));
+  EXPECT_EQ(editor_for("Sans.ufo", "editor-1"),
+            Json::array({"--open-existing", "--project", path, "--port", "0", "--parent-stdin"}));
   ASSERT_NO_FATAL_FAILURE(close_project("editor-1", nullptr));
   EXPECT_EQ(status(), Json::array({"", ""}));
 }
@@ -297,32 +310,32 @@ TEST_F(LauncherPageTest, AFontIsImportedIntoANewUfoAndAFamilyIntoANewFolder) {
 
 TEST_F(LauncherPageTest, CloudProjectsAreListedAfterASignInAndOneOpensInTheWindow) {
   click("open-cloud");
-  const Json rows = page_once(
-      "document.querySelectorAll('#cloud-list button').length === 2",
-      "[...document.querySelectorAll('#cloud-list button')].map((row) => [row.dataset.uid, "
-      "row.textContent.includes(row.dataset.uid === 'abc' ? 'Sans Cloud' : 'Mono Cloud'), "
-      "document.activeElement === row])");
+  const Json rows = page_once("document.querySelectorAll('#cloud-list button').length === 2",
+                              "[...document.querySelectorAll('#cloud-list button')].map((row) => [row.dataset.uid, "
+                              "row.textContent.includes(row.dataset.uid === 'abc' ? 'Sans Cloud' : 'Mono Cloud'), "
+                              "document.activeElement === row])");
   EXPECT_EQ(rows, Json::array({Json::array({"abc", true, true}), Json::array({"d-e_F9", true, false})}));
   EXPECT_EQ(control_.records({.event = "turn", .key = "cloud-login"}).size(), 1u);
   const auto listed = service_.requests();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].path, "/desktop/client/fonts");
-  EXPECT_TRUE(listed[0].header_values("authorization") == std::vector<std::string>{cloud::bearer_credential(cloud_token)})
+  EXPECT_TRUE(listed[0].header_values("authorization") ==
+              std::vector<std::string>{cloud::bearer_credential(cloud_token)})
       << "the list was not asked for with the signed-in credential";
   screenshot("cloud-list");
 
   const std::size_t from = app_->line_count();
   ASSERT_EQ(in_page("launcher", "document.querySelector('#cloud-list button').click(); return true;"), Json(true));
   ASSERT_TRUE(wait_for_webviews(Json::array({"cloud-abc", "launcher"}))) << query("webviews", "launcher");
-  ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from))
-      << "the cloud editor page did not load";
+  ASSERT_TRUE(app_->wait_for_loaded("cloud-abc", from)) << "the cloud editor page did not load";
   EXPECT_EQ(in_page("cloud-abc",
                     "return [location.href, document.title, "
                     "document.querySelector('meta[name=\"desktop-cable-url\"]').content];"),
             Json::array({cloud_page, "Cloud editor", "ws://127.0.0.1:" + std::to_string(service_.port()) + "/cable"}));
-  EXPECT_EQ(page_once("document.visibilityState === 'hidden' && document.getElementById('cloud-status').textContent === ''",
-                      "true"),
-            Json(true));
+  EXPECT_EQ(
+      page_once("document.visibilityState === 'hidden' && document.getElementById('cloud-status').textContent === ''",
+                "true"),
+      Json(true));
   EXPECT_TRUE(wait_until_focused("launcher"));
   screenshot("cloud-editor");
 

@@ -18,8 +18,12 @@ class NavigationTest : public RunningAppTest {
   // A child web view whose filter refuses addresses containing "forbidden".
   void add_filtered_child(const std::string& label, const std::string& url) {
     auto added = app_->command({{"add_child",
-                                 {{"window", "launcher"}, {"label", label}, {"url", url}, {"refuse", "forbidden"},
-                                  {"width", 500}, {"height", 400}}}});
+                                 {{"window", "launcher"},
+                                  {"label", label},
+                                  {"url", url},
+                                  {"refuse", "forbidden"},
+                                  {"width", 500},
+                                  {"height", 400}}}});
     ASSERT_TRUE(added) << added.error();
   }
 
@@ -33,17 +37,17 @@ class NavigationTest : public RunningAppTest {
     }
     return false;
   }
-
 };
 
 TEST_F(NavigationTest, RefusedNavigationLeavesThePageWhereItWas) {
   ASSERT_NO_FATAL_FAILURE(add_filtered_child("filtered", page));
   ASSERT_TRUE(loaded("filtered", page));
   const std::size_t from = app_->line_count();
-  auto sent = app_->command({{"eval",
-                              "location.href = 'e2e-scheme://localhost/page.html?forbidden';"
-                              "setTimeout(() => { location.href = 'e2e-scheme://localhost/page.html?allowed'; }, 500);"},
-                             {"webview", "filtered"}});
+  auto sent =
+      app_->command({{"eval",
+                      "location.href = 'e2e-scheme://localhost/page.html?forbidden';"
+                      "setTimeout(() => { location.href = 'e2e-scheme://localhost/page.html?allowed'; }, 500);"},
+                     {"webview", "filtered"}});
   ASSERT_TRUE(sent) << sent.error();
   // The allowed navigation that follows loads; the refused one never did.
   ASSERT_TRUE(loaded("filtered", std::string(page) + "?allowed", from));

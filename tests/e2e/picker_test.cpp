@@ -24,13 +24,14 @@ class PickerTest : public RunningAppTest {
   // The launcher page asks for a project; its answer is reported later
   // under `report`.
   void pick(const std::string& report) {
-    auto sent = app_->command(
-        {{"eval", "window.__vantoIpc.invoke('pick_project', {})"
-                  ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: " + support::dump_json(report) +
-                      ", value }),"
-                  "      (error) => window.__vantoIpc.invoke('e2e_report', { test: " + support::dump_json(report) +
-                      ", error }));"},
-         {"webview", "launcher"}});
+    auto sent = app_->command({{"eval",
+                                "window.__vantoIpc.invoke('pick_project', {})"
+                                ".then((value) => window.__vantoIpc.invoke('e2e_report', { test: " +
+                                    support::dump_json(report) +
+                                    ", value }),"
+                                    "      (error) => window.__vantoIpc.invoke('e2e_report', { test: " +
+                                    support::dump_json(report) + ", error }));"},
+                               {"webview", "launcher"}});
     ASSERT_TRUE(sent) << sent.error();
   }
 
@@ -130,10 +131,10 @@ TEST_F(PickerTest, AFolderWithoutDesignspaceIsRefusedWithItsSentence) {
   ASSERT_NO_FATAL_FAILURE(type_location(chooser, folder));
   auto outcome = answer("plain");
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(*outcome,
-            (Json{{"test", "plain"},
-                  {"error", "This folder contains no Designspace. Choose a UFO or the folder containing the "
-                            ".designspace file."}}));
+  EXPECT_EQ(*outcome, (Json{{"test", "plain"},
+                            {"error",
+                             "This folder contains no Designspace. Choose a UFO or the folder containing the "
+                             ".designspace file."}}));
   expect_quiet();
 }
 
@@ -198,15 +199,16 @@ TEST_F(PickerTest, TheLauncherStaysUsableWhileTwoQuestionsAreOpen) {
                  click_y < box->y + box->height)
         << "a question covers the spot to click";
   }
-  auto listening = app_->command(
-      {{"eval", "document.addEventListener('pointerdown', () => window.__vantoIpc.invoke('e2e_report', { test: "
-                "'click' }), { once: true }); window.__vantoIpc.invoke('e2e_report', { test: 'listening' });"},
-       {"webview", "launcher"}});
+  auto listening =
+      app_->command({{"eval",
+                      "document.addEventListener('pointerdown', () => window.__vantoIpc.invoke('e2e_report', { test: "
+                      "'click' }), { once: true }); window.__vantoIpc.invoke('e2e_report', { test: 'listening' });"},
+                     {"webview", "launcher"}});
   ASSERT_TRUE(listening) << listening.error();
   ASSERT_TRUE(answer("listening"));
   screenshot("picker-two-questions");
-  ASSERT_TRUE(x().run_tool("xdotool", {"mousemove", "--sync", std::to_string(click_x), std::to_string(click_y),
-                                       "click", "1"}));
+  ASSERT_TRUE(
+      x().run_tool("xdotool", {"mousemove", "--sync", std::to_string(click_x), std::to_string(click_y), "click", "1"}));
   EXPECT_TRUE(answer("click")) << "the launcher page got no click while the questions were open";
 
   for (const auto& id : questions) {

@@ -37,7 +37,6 @@ class ProjectTest : public StandInRuntimeTest {
     EXPECT_TRUE(delivered) << delivered.error();
     return app_->wait_for_json([](const Json& line) { return line.contains("invoked"); }, answer_limit, from);
   }
-
 };
 
 TEST_F(ProjectTest, TheLauncherPageOpensAProjectAndItsEditorPageClosesIt) {

@@ -5,11 +5,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
 
 #include <thread>
 
@@ -138,8 +137,7 @@ TEST_F(ProjectWebviewTest, AProjectCoversTheWindowBelowTheEditorBarAndDrivesIt) 
   ASSERT_GT(bar_height, 10) << "no menu bar above the launcher page";
 
   const std::size_t from = app_->line_count();
-  auto attached =
-      app_->command({{"attach_project", {{"caller", "launcher"}, {"label", "editor-1"}, {"url", page}}}});
+  auto attached = app_->command({{"attach_project", {{"caller", "launcher"}, {"label", "editor-1"}, {"url", page}}}});
   ASSERT_TRUE(attached) << attached.error();
   ASSERT_TRUE(loaded("editor-1", page, from));
 
@@ -162,7 +160,8 @@ TEST_F(ProjectWebviewTest, AProjectCoversTheWindowBelowTheEditorBarAndDrivesIt) 
   // It keeps covering the window through a resize.
   ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", window_, "900", "600"}));
   ASSERT_TRUE(wait_for_inner_size(*app_, "launcher", 900, 600));
-  EXPECT_TRUE(wait_for_page_size(*app_, "editor-1", Json::array({900, 600 - bar_height}))) << page_size(*app_, "editor-1");
+  EXPECT_TRUE(wait_for_page_size(*app_, "editor-1", Json::array({900, 600 - bar_height})))
+      << page_size(*app_, "editor-1");
   EXPECT_TRUE(wait_for_painted_window(window_, 16));
   // For a person to look at: the editor bar above the test page, no launcher page.
   screenshot("project-webview-resized");
@@ -175,27 +174,29 @@ TEST_F(ProjectWebviewTest, TheHttpFormOfASchemeIsNeverLoaded) {
   // The project web view has no filter of its own: only the platform keeps
   // these addresses from loading.
   const std::size_t from = app_->line_count();
-  auto attached =
-      app_->command({{"attach_project", {{"caller", "launcher"}, {"label", "editor-1"}, {"url", page}}}});
+  auto attached = app_->command({{"attach_project", {{"caller", "launcher"}, {"label", "editor-1"}, {"url", page}}}});
   ASSERT_TRUE(attached) << attached.error();
   ASSERT_TRUE(loaded("editor-1", page, from));
 
-  for (const std::string target :
-       {"http://vanto-editor.localhost/", "http://vanto-editor.localhost/app.js?x=1", "http://e2e-scheme.localhost/page.html",
-        "http://app.localhost/index.html"}) {
+  for (const std::string target : {"http://vanto-editor.localhost/", "http://vanto-editor.localhost/app.js?x=1",
+                                   "http://e2e-scheme.localhost/page.html", "http://app.localhost/index.html"}) {
     SCOPED_TRACE(target);
     // A navigation that went ahead would take the page, and this script, away.
-    ASSERT_EQ(in_page("editor-1", "location.href = " + support::dump_json(target) + ";"
-                                  "await new Promise((resolve) => setTimeout(resolve, 1000));"
-                                  "return location.href;"),
+    ASSERT_EQ(in_page("editor-1", "location.href = " + support::dump_json(target) +
+                                      ";"
+                                      "await new Promise((resolve) => setTimeout(resolve, 1000));"
+                                      "return location.href;"),
               Json(page));
     EXPECT_EQ(app_->command({{"url", "editor-1"}}).value_or(Json()), Json(page));
-    EXPECT_EQ(in_page("editor-1", "const frame = document.createElement('iframe');"
-                                  "frame.src = " + support::dump_json(target) + ";"
-                                  "document.body.appendChild(frame);"
-                                  "await new Promise((resolve) => setTimeout(resolve, 1000));"
-                                  "try { return frame.contentWindow.location.href; }"
-                                  "catch (error) { return 'another origin'; }"),
+    EXPECT_EQ(in_page("editor-1",
+                      "const frame = document.createElement('iframe');"
+                      "frame.src = " +
+                          support::dump_json(target) +
+                          ";"
+                          "document.body.appendChild(frame);"
+                          "await new Promise((resolve) => setTimeout(resolve, 1000));"
+                          "try { return frame.contentWindow.location.href; }"
+                          "catch (error) { return 'another origin'; }"),
               Json("about:blank"));
   }
   if (port80.listening()) {

@@ -54,8 +54,10 @@ TEST_F(SchemeTest, MethodHeadersAndBytesReachTheHandler) {
       method: 'PUT', headers: { 'Content-Type': 'application/x-test' }, body: new Uint8Array([104, 0, 105]) });
     return await response.json();
   )js");
-  EXPECT_EQ(unordered(echo), unordered(Json{{"method", "PUT"}, {"contentType", "application/x-test"}, {"length", 3},
-                                           {"body", std::string("h\0i", 3)}}));
+  EXPECT_EQ(
+      unordered(echo),
+      unordered(Json{
+          {"method", "PUT"}, {"contentType", "application/x-test"}, {"length", 3}, {"body", std::string("h\0i", 3)}}));
 }
 
 TEST_F(SchemeTest, BlobBodyArrivesAsTheBlobsBytes) {
@@ -64,8 +66,8 @@ TEST_F(SchemeTest, BlobBodyArrivesAsTheBlobsBytes) {
                                  { method: 'POST', body: new Blob(['blob ', 'body'], { type: 'text/x-test' }) });
     return await response.json();
   )js");
-  EXPECT_EQ(unordered(echo), unordered(Json{{"method", "POST"}, {"contentType", "text/x-test"}, {"length", 9},
-                                           {"body", "blob body"}}));
+  EXPECT_EQ(unordered(echo),
+            unordered(Json{{"method", "POST"}, {"contentType", "text/x-test"}, {"length", 9}, {"body", "blob body"}}));
 }
 
 TEST_F(SchemeTest, FormDataWithAFileArrivesAsMultipart) {
@@ -82,9 +84,11 @@ TEST_F(SchemeTest, FormDataWithAFileArrivesAsMultipart) {
   EXPECT_EQ(echo.value("body", ""), "--" + boundary + "\r\n" +
                                         "Content-Disposition: form-data; name=\"f\"; filename=\"a.txt\"\r\n"
                                         "Content-Type: text/plain\r\n\r\nfile content\r\n"
-                                        "--" + boundary + "\r\n" +
+                                        "--" +
+                                        boundary + "\r\n" +
                                         "Content-Disposition: form-data; name=\"x\"\r\n\r\ny\r\n"
-                                        "--" + boundary + "--\r\n");
+                                        "--" +
+                                        boundary + "--\r\n");
 }
 
 TEST_F(SchemeTest, XmlHttpRequestBlobBodyArrivesAsBytes) {
@@ -97,8 +101,8 @@ TEST_F(SchemeTest, XmlHttpRequestBlobBodyArrivesAsBytes) {
       request.send(new Blob(['xhr blob'], { type: 'text/x-xhr' }));
     });
   )js");
-  EXPECT_EQ(unordered(echo), unordered(Json{{"method", "POST"}, {"contentType", "text/x-xhr"}, {"length", 8},
-                                           {"body", "xhr blob"}}));
+  EXPECT_EQ(unordered(echo),
+            unordered(Json{{"method", "POST"}, {"contentType", "text/x-xhr"}, {"length", 8}, {"body", "xhr blob"}}));
 }
 
 TEST_F(SchemeTest, BlobBodyTheScriptCannotReachIsRefusedWithoutEndingTheProgram) {
@@ -125,8 +129,7 @@ TEST_F(SchemeTest, BlobBodyTheScriptCannotReachIsRefusedWithoutEndingTheProgram)
   EXPECT_EQ(in_page("scheme-page", put_and_get),
             Json::array({Json::array({400, bodies_no_longer_read_text}), Json::array({200, "status 200"})}));
   ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "other-page", 400, 300));
-  EXPECT_EQ(in_page("other-page", put_and_get),
-            Json::array({Json::array({200, 3}), Json::array({200, "status 200"})}));
+  EXPECT_EQ(in_page("other-page", put_and_get), Json::array({Json::array({200, 3}), Json::array({200, "status 200"})}));
 }
 
 TEST_F(SchemeTest, FormSubmissionWithAScriptMadeFileIsRefusedWithoutEndingTheProgram) {
@@ -146,7 +149,8 @@ TEST_F(SchemeTest, FormSubmissionWithAScriptMadeFileIsRefusedWithoutEndingThePro
     form.appendChild(input);
     document.body.appendChild(form);
     form.submit();
-  )js"}, {"webview", "scheme-page"}});
+  )js"},
+                                  {"webview", "scheme-page"}});
   ASSERT_TRUE(submitted) << submitted.error();
   // The refusal is the page now shown.
   Json shown;
@@ -185,9 +189,8 @@ TEST_F(SchemeTest, AnswerAfterItsWebViewHasGoneIsHarmless) {
 
 TEST_F(SchemeTest, RequestsNameTheWebViewThatMadeThem) {
   ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, "scheme-page", 400, 300));
-  auto request = app_->wait_for_json([](const Json& line) {
-    return line.contains("scheme") && line["scheme"].value("path", "") == "/page.html";
-  });
+  auto request = app_->wait_for_json(
+      [](const Json& line) { return line.contains("scheme") && line["scheme"].value("path", "") == "/page.html"; });
   ASSERT_TRUE(request);
   EXPECT_EQ((*request)["scheme"].value("webview", ""), "scheme-page");
 }

@@ -109,8 +109,7 @@ class ShellMenuTest : public RunningAppTest {
   }
 
   static bool is_choice(const Json& line, const std::string& webview, const std::string& label) {
-    return line.value("webview", "") == webview && line.contains("report") &&
-           line["report"].value("menu", "") == label;
+    return line.value("webview", "") == webview && line.contains("report") && line["report"].value("menu", "") == label;
   }
 
   std::string window_;

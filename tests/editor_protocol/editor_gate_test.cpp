@@ -61,9 +61,7 @@ std::vector<GateCase> gate_cases() {
 
 // A query that tells the cases apart in the runtime's records; the gate
 // does not look at queries.
-std::string tagged(const std::string& uri, std::size_t index) {
-  return uri + "?gate=" + std::to_string(index);
-}
+std::string tagged(const std::string& uri, std::size_t index) { return uri + "?gate=" + std::to_string(index); }
 
 TEST_F(RelayTest, TheGateLetsThroughOnlyEditorWebViewsAskingForTheEditorOriginFromIt) {
   add_session("launcher", "Gate", "editor-3");

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "relay_fixture.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
+#include "relay_fixture.hpp"
 
 namespace editor_protocol_test {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "relay_fixture.hpp"
 #include "common/editor_sessions/stand_in_session.hpp"
 #include "common/http/refusing_port.hpp"
+#include "relay_fixture.hpp"
 
 namespace editor_protocol_test {
 namespace {

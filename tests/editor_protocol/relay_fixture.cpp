@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "common/editor_sessions/stand_in_session.hpp"
 #include "common/eventually.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "editor_protocol/editor_scheme.hpp"
-#include "common/editor_sessions/stand_in_session.hpp"
 
 namespace editor_protocol_test {
 
@@ -31,15 +31,14 @@ void RelayTest::SetUp() {
   framework::Builder builder;
   builder.runtime_options({.workers = 2});
   ASSERT_TRUE(builder.manage(sessions_));
-  builder.register_scheme(editor_protocol::scheme,
-                          [transport = *transport](const framework::App& app, const framework::Label& webview,
-                                                   framework::SchemeRequest request,
-                                                   framework::SchemeResponder responder) {
-                            editor_protocol::accept_editor_request(transport, app, webview, std::move(request),
-                                                                   std::move(responder));
-                          });
-  builder.register_scheme(other_scheme, [](const framework::App& app, const framework::Label&,
-                                           framework::SchemeRequest, framework::SchemeResponder responder) {
+  builder.register_scheme(
+      editor_protocol::scheme,
+      [transport = *transport](const framework::App& app, const framework::Label& webview,
+                               framework::SchemeRequest request, framework::SchemeResponder responder) {
+        editor_protocol::accept_editor_request(transport, app, webview, std::move(request), std::move(responder));
+      });
+  builder.register_scheme(other_scheme, [](const framework::App& app, const framework::Label&, framework::SchemeRequest,
+                                           framework::SchemeResponder responder) {
     (void)app.runtime().spawn(answer_later(std::move(responder)));
   });
   builder.invoke_handler([](const framework::App& app, framework::Invocation& invocation) {

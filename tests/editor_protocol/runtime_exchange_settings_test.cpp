@@ -43,9 +43,8 @@ TEST(RuntimeExchangeSettings, BothClientsOfTheRuntimesIgnoreTheProxyTheEnvironme
   ASSERT_TRUE(transport) << transport.error();
   std::promise<Result<Response>> relayed;
   auto answer = relayed.get_future();
-  ASSERT_TRUE((*transport)->send(ping, "editor-1", [&relayed](Result<Response> done) {
-    relayed.set_value(std::move(done));
-  }));
+  ASSERT_TRUE(
+      (*transport)->send(ping, "editor-1", [&relayed](Result<Response> done) { relayed.set_value(std::move(done)); }));
   ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   const auto through_transport = answer.get();
   ASSERT_TRUE(through_transport) << through_transport.error();

@@ -1,13 +1,14 @@
 // From a page's invocation to its answer: the access list, the built-in
 // "app" commands, the application's handler, and one answer per call.
 
+#include "framework/command_bridge.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "common/headless/headless_app.hpp"
-#include "framework/command_bridge.hpp"
 #include "common/headless/minimal_context.hpp"
 #include "common/headless/page_calls.hpp"
 

@@ -25,8 +25,7 @@ using test_support::request_and_wait;
 
 // Answers by the path of the address: at once, later from the blocking
 // pool, never, or by throwing.
-void answer_by_path(const App& app, const framework::Label& webview, SchemeRequest request,
-                    SchemeResponder responder) {
+void answer_by_path(const App& app, const framework::Label& webview, SchemeRequest request, SchemeResponder responder) {
   if (request.uri.ends_with("/now")) {
     responder.respond({.status = 200,
                        .headers = {{"Content-Type", "text/plain"}},
@@ -104,10 +103,10 @@ TEST(SchemeAnswers, AnAnswerWithAHeaderHttpCannotCarryBecomesABare502) {
   };
   auto answer = std::make_shared<Header>();
   framework::Builder builder;
-  builder.register_scheme("vanto", [answer](const App&, const framework::Label&, SchemeRequest,
-                                            SchemeResponder responder) {
-    responder.respond({.status = 201, .headers = {{"Cache-Control", "no-store"}, *answer}, .body = "body"});
-  });
+  builder.register_scheme(
+      "vanto", [answer](const App&, const framework::Label&, SchemeRequest, SchemeResponder responder) {
+        responder.respond({.status = 201, .headers = {{"Cache-Control", "no-store"}, *answer}, .body = "body"});
+      });
   HeadlessApp harness;
   ASSERT_TRUE(harness.start(std::move(builder), minimal_context()));
   for (const Case& c : cases) {

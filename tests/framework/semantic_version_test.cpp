@@ -8,9 +8,9 @@
 
 namespace {
 
-using framework::SemanticVersion;
 using framework::compare_precedence;
 using framework::parse_semantic_version;
+using framework::SemanticVersion;
 
 SemanticVersion parsed(const std::string& text) {
   auto version = parse_semantic_version(text);

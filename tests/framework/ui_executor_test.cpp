@@ -24,8 +24,8 @@ TEST(UiExecutor, ADrainFromInsideAJobRunsTheJobsQueuedBehindIt) {
   executor.post([&] { ran.push_back("a later job"); });
 
   executor.drain();
-  EXPECT_THAT(ran, testing::ElementsAre("waiting job begins", "the job it waits for", "a later job",
-                                        "waiting job ends"));
+  EXPECT_THAT(ran,
+              testing::ElementsAre("waiting job begins", "the job it waits for", "a later job", "waiting job ends"));
   executor.drain();
   EXPECT_EQ(ran.size(), 4u);
 }

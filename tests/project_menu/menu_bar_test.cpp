@@ -1,3 +1,5 @@
+#include "project_menu/menu_bar.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "menu_fixture.hpp"
-#include "project_menu/menu_bar.hpp"
 
 namespace project_menu_test {
 namespace {
@@ -42,8 +43,8 @@ const std::vector<ExpectedMenu> editor_menus = {
       "Close Project => CmdOrCtrl+W"}},
     {"Edit",
      {"Undo => CmdOrCtrl+Z", "Redo => CmdOrCtrl+Shift+Z", "Cut => CmdOrCtrl+X", "Copy => CmdOrCtrl+C",
-      "Select All => CmdOrCtrl+A", "Duplicate => CmdOrCtrl+D", "Copy as Image => CmdOrCtrl+Shift+C",
-      "Delete Selection", "---", "<Paste>"}},
+      "Select All => CmdOrCtrl+A", "Duplicate => CmdOrCtrl+D", "Copy as Image => CmdOrCtrl+Shift+C", "Delete Selection",
+      "---", "<Paste>"}},
     {"View",
      {"Zoom In => CmdOrCtrl+=", "Zoom Out => CmdOrCtrl+-", "Actual Size => CmdOrCtrl+0",
       "Show Metrics    Shift+M [check]", "Show Notes    Shift+C [check]", "Show Glyph Sketches    Shift+S [check]"}},
@@ -61,9 +62,8 @@ const std::vector<ExpectedMenu> editor_menus = {
       "Hand    H [check]", "Rectangle    R [check]", "Ellipse    L [check]", "Knife    K [check]",
       "Measure    U [check]", "Note    N [check]"}},
     {"Window",
-     {"Glyphs => Alt+G [check]", "Layers => Alt+L [check]", "Notes => Alt+N [check]",
-      "Properties => Alt+P [check]", "Kerning => Alt+K [check]", "Font Settings => Alt+F [check]",
-      "App Settings => Alt+S [check]"}},
+     {"Glyphs => Alt+G [check]", "Layers => Alt+L [check]", "Notes => Alt+N [check]", "Properties => Alt+P [check]",
+      "Kerning => Alt+K [check]", "Font Settings => Alt+F [check]", "App Settings => Alt+S [check]"}},
     {"Application", {"Settings\u2026 => CmdOrCtrl+,", "Check for Updates\u2026", "Install and Restart\u2026"}},
     {"Help", {"Keyboard Shortcuts"}},
 };
@@ -71,8 +71,13 @@ const std::vector<ExpectedMenu> editor_menus = {
 // The launcher bar: no text editing, no Ctrl+W for "Close Project", no
 // separator or Paste.
 std::vector<ExpectedMenu> launcher_menus() {
-  const std::vector<std::string> dropped = {"Undo => CmdOrCtrl+Z", "Redo => CmdOrCtrl+Shift+Z", "Cut => CmdOrCtrl+X",
-                                            "Copy => CmdOrCtrl+C", "Select All => CmdOrCtrl+A", "---", "<Paste>"};
+  const std::vector<std::string> dropped = {"Undo => CmdOrCtrl+Z",
+                                            "Redo => CmdOrCtrl+Shift+Z",
+                                            "Cut => CmdOrCtrl+X",
+                                            "Copy => CmdOrCtrl+C",
+                                            "Select All => CmdOrCtrl+A",
+                                            "---",
+                                            "<Paste>"};
   auto menus = editor_menus;
   for (auto& expected : menus) {
     std::erase_if(expected.entries, [&](const std::string& entry) { return std::ranges::count(dropped, entry) > 0; });

@@ -1,3 +1,5 @@
+#include "project_menu/menu_events.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 
 #include "expected_shortcut_list.hpp"
 #include "menu_fixture.hpp"
-#include "project_menu/menu_events.hpp"
 #include "project_menu/window_menu.hpp"
 
 namespace project_menu_test {
@@ -94,9 +95,8 @@ TEST_F(MenuChoices, AChoiceReachesOnlyThePageKindItsBarIsFor) {
 TEST_F(MenuChoices, TheDetailIsEverythingAfterTheFirstColonWrittenAsJson) {
   focus("launcher");
   handle("launcher:Say: \"hi\" \\ Open Project\u2026");
-  EXPECT_THAT(scripts("launcher"),
-              ElementsAre("window.dispatchEvent(new CustomEvent('desktop-menu',{detail:"
-                          "\"Say: \\\"hi\\\" \\\\ Open Project\u2026\"}))"));
+  EXPECT_THAT(scripts("launcher"), ElementsAre("window.dispatchEvent(new CustomEvent('desktop-menu',{detail:"
+                                               "\"Say: \\\"hi\\\" \\\\ Open Project\u2026\"}))"));
 }
 
 TEST_F(MenuChoices, ChoicesWithNowhereToGoAreDroppedWithoutAWord) {

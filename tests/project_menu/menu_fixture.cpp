@@ -28,9 +28,8 @@ framework::Status MenuFixture::report(const Label& webview, Labels enabled, Labe
   auto caller = app().webview(webview);
   if (!caller) return support::fail("no web view " + webview);
   const framework::App& application = app();
-  return application.run_on_ui([&] {
-    return project_menu::update_menu(*caller, application, std::move(enabled), std::move(checked));
-  });
+  return application.run_on_ui(
+      [&] { return project_menu::update_menu(*caller, application, std::move(enabled), std::move(checked)); });
 }
 
 void MenuFixture::open_project(const Label& window, const Label& webview) {

@@ -1,10 +1,11 @@
+#include "project_menu/window_menu.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/headless/minimal_context.hpp"
 #include "common/poisoned_lock.hpp"
 #include "menu_fixture.hpp"
-#include "project_menu/window_menu.hpp"
 
 namespace project_menu_test {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(WindowMenus, OnlyLauncherEditorAndCloudWebviewsMayReport) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {"launcher", true},   {"launcher-12", true}, {"editor-", true},     {"cloud-", true},
+      {"launcher", true},   {"launcher-12", true},  {"editor-", true},    {"cloud-", true},
       {"launcher-", false}, {"launcher-1a", false}, {"launcher1", false}, {"editor", false},
   };
   for (const auto& c : cases) {

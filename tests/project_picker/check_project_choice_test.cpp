@@ -58,8 +58,8 @@ TEST(CheckProjectChoice, AnswersWhatAPickedPathStandsFor) {
          write_file(root / "Family.UFO" / "B.designspace");
        },
        "Family.UFO", "Family.UFO\n"},
-      {"a regular file named .ufo is no project",
-       [](const fs::path& root) { write_file(root / "Family.ufo"); }, "Family.ufo", error(not_a_project)},
+      {"a regular file named .ufo is no project", [](const fs::path& root) { write_file(root / "Family.ufo"); },
+       "Family.ufo", error(not_a_project)},
       {"a Designspace file is itself", [](const fs::path& root) { write_file(root / "Book.DesignSpace"); },
        "Book.DesignSpace", "Book.DesignSpace\n"},
       {"a folder named .designspace is listed like any folder",
@@ -136,8 +136,8 @@ TEST(CheckProjectChoice, SeveralDesignspaceFilesComeInTheOrderTheFolderListsThem
   test_support::TempDir root;
   const fs::path family = root / "family";
   // Created out of alphabetical order, among names that are no Designspace.
-  for (const char* name : {"m.designspace", "c.designspace", "x.DESIGNSPACE", "a.designspace", "q.designspace",
-                           "b.txt", "k.designspace", "e.designspace", "z.ufo", "g.designspace"}) {
+  for (const char* name : {"m.designspace", "c.designspace", "x.DESIGNSPACE", "a.designspace", "q.designspace", "b.txt",
+                           "k.designspace", "e.designspace", "z.ufo", "g.designspace"}) {
     write_file(family / name);
   }
   std::vector<fs::path> listed;

@@ -125,9 +125,8 @@ TEST(CloseProject, ASecondCloseFromTheSamePageFindsTheProjectGone) {
   test_support::HeldWorkers held(app.runtime());
   ASSERT_TRUE(held.wait_until_all_held());
   auto first = shell.start_call(session.editor, "close_project");
-  app.runtime().workers().post([&app, editor = session.editor] {
-    (void)eventually([&] { return !app.webview(editor).has_value(); });
-  });
+  app.runtime().workers().post(
+      [&app, editor = session.editor] { (void)eventually([&] { return !app.webview(editor).has_value(); }); });
   auto second = shell.start_call(session.editor, "close_project");
   held.release();
 

@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -70,7 +70,9 @@ Json only_record(ProjectShell& shell, const std::string& event, const std::strin
 }
 
 // The workspace a run was given: the folder of its family file.
-fs::path workspace_of(const Json& start) { return fs::path(start["family_destination"].get<std::string>()).parent_path(); }
+fs::path workspace_of(const Json& start) {
+  return fs::path(start["family_destination"].get<std::string>()).parent_path();
+}
 
 TEST(OpenProject, RefusesBadRequestsBeforeLookingAtSharedState) {
   ProjectShell shell;
@@ -100,26 +102,56 @@ TEST(OpenProject, RefusesBadRequestsBeforeLookingAtSharedState) {
       {"an editor page", "editor-9", (projects / "Real.ufo"), Json::object(), launcher_required},
       {"a cloud page", "cloud-abc", (projects / "Real.ufo"), Json::object(), launcher_required},
       {"another page", "tool", (projects / "Real.ufo"), Json::object(), launcher_required},
-      {"a link where the destination was measured", "launcher", projects / "Link.ufo", {{"destination", "1"}},
+      {"a link where the destination was measured",
+       "launcher",
+       projects / "Link.ufo",
+       {{"destination", "1"}},
        "The destination changed. Choose it again."},
-      {"a broken link there", "launcher", projects / "Dangling.ufo", {{"destination", "new"}},
+      {"a broken link there",
+       "launcher",
+       projects / "Dangling.ufo",
+       {{"destination", "new"}},
        "The destination changed. Choose it again."},
-      {"a family folder that exists, empty", "launcher", projects / "Fam/Fam.designspace", {{"source", "/f.otf"}},
+      {"a family folder that exists, empty",
+       "launcher",
+       projects / "Fam/Fam.designspace",
+       {{"source", "/f.otf"}},
        "Choose a new family folder."},
-      {"a family folder in a folder that does not exist", "launcher", projects / "None/Fam/Fam.designspace",
-       {{"source", "/f.otf"}}, "Choose a new family folder."},
-      {"a relative family path", "launcher", "Fam/Fam.designspace", {{"source", "/f.otf"}},
+      {"a family folder in a folder that does not exist",
+       "launcher",
+       projects / "None/Fam/Fam.designspace",
+       {{"source", "/f.otf"}},
        "Choose a new family folder."},
-      {"a capital extension is a Designspace", "launcher", projects / "Caps/CAPS.DESIGNSPACE",
-       {{"source", "/f.otf"}}, "Choose a new family folder."},
-      {"an import into a relative UFO takes the UFO road", "launcher", "Book.ufo", {{"source", "/f.otf"}},
+      {"a relative family path",
+       "launcher",
+       "Fam/Fam.designspace",
+       {{"source", "/f.otf"}},
+       "Choose a new family folder."},
+      {"a capital extension is a Designspace",
+       "launcher",
+       projects / "Caps/CAPS.DESIGNSPACE",
+       {{"source", "/f.otf"}},
+       "Choose a new family folder."},
+      {"an import into a relative UFO takes the UFO road",
+       "launcher",
+       "Book.ufo",
+       {{"source", "/f.otf"}},
        "Choose an absolute path to a .ufo folder."},
-      {"a new UFO onto a Designspace", "launcher", designspace, {{"charset", "latin"}},
+      {"a new UFO onto a Designspace",
+       "launcher",
+       designspace,
+       {{"charset", "latin"}},
        "Choose a UFO destination for a new project."},
-      {"a destination onto a Designspace", "launcher", designspace, {{"destination", "new"}},
+      {"a destination onto a Designspace",
+       "launcher",
+       designspace,
+       {{"destination", "new"}},
        "Choose a UFO destination for a new project."},
-      {"an import onto a Designspace is a family whose folder exists", "launcher", designspace,
-       {{"source", "/f.otf"}}, "Choose a new family folder."},
+      {"an import onto a Designspace is a family whose folder exists",
+       "launcher",
+       designspace,
+       {{"source", "/f.otf"}},
+       "Choose a new family folder."},
       {"a file at the UFO's place", "launcher", projects / "File.ufo", Json::object(),
        "A file already exists at the selected UFO path."},
       {"not a UFO", "launcher", "/fonts/Sans.otf", Json::object(), "Choose an absolute path to a .ufo folder."},
@@ -152,14 +184,10 @@ TEST(OpenProject, TrailingSeparatorsDoNotHideALinkWhereTheDestinationWasMeasured
     std::string answer;
   };
   const Case cases[] = {
-      {projects + "/Link.ufo", changed},
-      {projects + "/Link.ufo/", changed},
-      {projects + "/Link.ufo//", changed},
-      {projects + "/Link.ufo///", changed},
-      {projects + "/Dangling.ufo/", changed},
-      {projects + "/Real.ufo/", poisoned},
-      {projects + "/Real.ufo//", poisoned},
-      {"/", error("Choose an absolute path to a .ufo folder.")},
+      {projects + "/Link.ufo", changed},      {projects + "/Link.ufo/", changed},
+      {projects + "/Link.ufo//", changed},    {projects + "/Link.ufo///", changed},
+      {projects + "/Dangling.ufo/", changed}, {projects + "/Real.ufo/", poisoned},
+      {projects + "/Real.ufo//", poisoned},   {"/", error("Choose an absolute path to a .ufo folder.")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell.open("launcher", c.project, {{"destination", "1"}}), c.answer) << c.project;
@@ -185,18 +213,41 @@ TEST(OpenProject, EachRoadStartsOneRuntimeAndPutsItsEditorIntoTheCallersWindow) 
   };
   const std::string family = projects.string() + "//Family/Family.designspace";
   const Road roads[] = {
-      {"an existing UFO, found by its canonical path", "launcher", projects.string() + "//./Sans.ufo",
-       Json::object(), {"--open-existing"}, shell.make_ufo("Sans.ufo"), "Sans.ufo — Vanto Test"},
-      {"an existing Designspace", "launcher-1", shell.make_file("Serif/Serif.designspace"), Json::object(),
-       {"--open-existing"}, projects / "Serif/Serif.designspace", "Serif.designspace — Vanto Test"},
-      {"a new UFO", "launcher-2", projects / "New.ufo", {{"charset", "latin"}, {"destination", "new"}},
-       {"--destination", "new", "--charset", "latin"}, projects / "New.ufo", "New.ufo — Vanto Test"},
-      {"a font into a new UFO", "launcher-3", projects / "Imported.ufo",
+      {"an existing UFO, found by its canonical path",
+       "launcher",
+       projects.string() + "//./Sans.ufo",
+       Json::object(),
+       {"--open-existing"},
+       shell.make_ufo("Sans.ufo"),
+       "Sans.ufo — Vanto Test"},
+      {"an existing Designspace",
+       "launcher-1",
+       shell.make_file("Serif/Serif.designspace"),
+       Json::object(),
+       {"--open-existing"},
+       projects / "Serif/Serif.designspace",
+       "Serif.designspace — Vanto Test"},
+      {"a new UFO",
+       "launcher-2",
+       projects / "New.ufo",
+       {{"charset", "latin"}, {"destination", "new"}},
+       {"--destination", "new", "--charset", "latin"},
+       projects / "New.ufo",
+       "New.ufo — Vanto Test"},
+      {"a font into a new UFO",
+       "launcher-3",
+       projects / "Imported.ufo",
        {{"source", font.string()}, {"destination", "new"}},
-       {"--destination", "new", "--import-file", font.string()}, projects / "Imported.ufo",
+       {"--destination", "new", "--import-file", font.string()},
+       projects / "Imported.ufo",
        "Imported.ufo — Vanto Test"},
-      {"a font into a new family, the path kept as sent", "launcher-4", family, {{"source", font.string()}},
-       {"--import-file", font.string()}, family, "Family.designspace — Vanto Test"},
+      {"a font into a new family, the path kept as sent",
+       "launcher-4",
+       family,
+       {{"source", font.string()}},
+       {"--import-file", font.string()},
+       family,
+       "Family.designspace — Vanto Test"},
   };
   std::vector<unsigned long> numbers;
   for (const Road& road : roads) {
@@ -348,10 +399,10 @@ TEST(OpenProject, AMasterOfAnOpenFamilyBringsTheFamilyForwardAndSelectsTheMaster
   const framework::Label editor = shell.session_in("launcher-1")->editor;
 
   EXPECT_EQ(shell.open("launcher-2", folder / "Bold.ufo"), "null");
-  EXPECT_THAT(scripts_in(shell, editor),
-              testing::ElementsAre(
-                  "window.dispatchEvent(new CustomEvent('select-project-master',{detail:\"Bold \\\"Italic\\\" "
-                  "\u00e9\"}))"));
+  EXPECT_THAT(
+      scripts_in(shell, editor),
+      testing::ElementsAre("window.dispatchEvent(new CustomEvent('select-project-master',{detail:\"Bold \\\"Italic\\\" "
+                           "\u00e9\"}))"));
   EXPECT_EQ(shell.open("launcher-3", folder.string() + "//Regular.ufo"), "null");
   EXPECT_EQ(scripts_in(shell, editor).back(),
             "window.dispatchEvent(new CustomEvent('select-project-master',{detail:\"Regular\"}))");
@@ -404,8 +455,8 @@ TEST(OpenProject, AnAbandonedStartLeavesNothingAndUsesAnEditorNumberOnlyOnceItWa
 
   // Diagnostic lines only for the two projects that opened.
   const std::string line = "Vanto local diagnostic URL: ";
-  EXPECT_EQ(errors.text(), line + only_record(shell, "announced", "Bold.ufo")["url"].get<std::string>() + "\n" +
-                               line + only_record(shell, "announced", "Mono.ufo")["url"].get<std::string>() + "\n");
+  EXPECT_EQ(errors.text(), line + only_record(shell, "announced", "Bold.ufo")["url"].get<std::string>() + "\n" + line +
+                               only_record(shell, "announced", "Mono.ufo")["url"].get<std::string>() + "\n");
 }
 
 TEST(OpenProject, APoisonedLockIsTheAnswer) {

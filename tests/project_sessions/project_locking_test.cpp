@@ -17,8 +17,8 @@
 #include "common/headless/seen_event.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "project_shell.hpp"
-#include "shell/run_events.hpp"
 #include "runtime_sessions.hpp"
+#include "shell/run_events.hpp"
 #include "shell/startup.hpp"
 
 namespace project_sessions_test {
@@ -79,8 +79,7 @@ TEST(ProjectLocking, AnOpenWaitingForItsRuntimeHoldsNoWorkerAndNoOtherCommand) {
     EXPECT_TRUE(held.wait_until_all_held(10s));
   }
   // ...and commands on the UI thread and on the workers are answered.
-  EXPECT_EQ(shell.call("launcher-3", "update_menu", {{"enabled", Json::array()}, {"checked", Json::array()}}),
-            "null");
+  EXPECT_EQ(shell.call("launcher-3", "update_menu", {{"enabled", Json::array()}, {"checked", Json::array()}}), "null");
   EXPECT_EQ(shell.call("launcher-3", "project_destination", {{"project", (shell.projects() / "New.ufo").string()}}),
             "new");
   EXPECT_EQ(shell.call("launcher-3", "import_kind", {{"source", font.string()}}), "single");
@@ -201,8 +200,8 @@ TEST(ProjectLocking, AnOpenReachingTheMapDuringTheExitStartsNoRuntimeBeforeTheSt
     const Json& record = records[i];
     if (record["event"] == "exit" && record["pid"] == first) first_exit = i;
     if (record["event"] == "start" && record["pid"] != first) {
-      EXPECT_TRUE(first_exit.has_value()) << "a second runtime started while the first was still ending: "
-                                          << Json(records).dump();
+      EXPECT_TRUE(first_exit.has_value())
+          << "a second runtime started while the first was still ending: " << Json(records).dump();
     }
   }
   EXPECT_TRUE(first_exit.has_value()) << Json(records).dump();

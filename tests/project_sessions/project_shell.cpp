@@ -25,7 +25,7 @@ ProjectShell::ProjectShell()
 }
 
 framework::Status ProjectShell::start(std::size_t workers, std::vector<framework::Label> windows,
-                                     std::size_t blocking_threads) {
+                                      std::size_t blocking_threads) {
   auto context = test_support::minimal_context(std::move(windows));
   context.config.product_name = test_product_name;
   shell::StartupOptions options;
@@ -77,8 +77,8 @@ std::vector<SessionView> ProjectShell::sessions() const {
   if (!sessions) throw std::runtime_error(sessions.error());
   std::vector<SessionView> views;
   for (const auto& [window, session] : **sessions) {
-    views.push_back({window, session.editor_label, session.project, session.address.href(),
-                     session.workspace.path(), session.child.pid()});
+    views.push_back({window, session.editor_label, session.project, session.address.href(), session.workspace.path(),
+                     session.child.pid()});
   }
   return views;
 }

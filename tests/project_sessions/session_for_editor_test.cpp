@@ -22,10 +22,9 @@ using project_sessions::session_for_editor;
 class SessionForEditor : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(app_.start(framework::Builder(),
-                           test_support::minimal_context({"launcher", "launcher-1", "launcher-2"})));
-    for (const auto& [window, child] : {std::pair{"launcher", "editor-1"},
-                                        std::pair{"launcher-1", "editor-2"},
+    ASSERT_TRUE(
+        app_.start(framework::Builder(), test_support::minimal_context({"launcher", "launcher-1", "launcher-2"})));
+    for (const auto& [window, child] : {std::pair{"launcher", "editor-1"}, std::pair{"launcher-1", "editor-2"},
                                         std::pair{"launcher-2", "editor-3"}}) {
       framework::WebviewConfig config;
       config.label = child;
@@ -33,10 +32,10 @@ class SessionForEditor : public ::testing::Test {
       auto added = app_.app().window(window)->add_child(std::move(config), {0, 0}, {800, 600});
       ASSERT_TRUE(added) << added.error();
     }
-    sessions_.emplace("launcher", project_sessions_test::session_running(
-                                      project_sessions_test::ends_at_end_of_input, scratch_ / "1", "editor-1"));
-    sessions_.emplace("launcher-2", project_sessions_test::session_running(
-                                        project_sessions_test::ends_at_end_of_input, scratch_ / "2", "editor-2"));
+    sessions_.emplace("launcher", project_sessions_test::session_running(project_sessions_test::ends_at_end_of_input,
+                                                                         scratch_ / "1", "editor-1"));
+    sessions_.emplace("launcher-2", project_sessions_test::session_running(project_sessions_test::ends_at_end_of_input,
+                                                                           scratch_ / "2", "editor-2"));
   }
 
   framework::Webview caller(const std::string& label) const { return framework::Webview(app_.app(), label); }

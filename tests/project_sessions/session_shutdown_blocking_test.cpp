@@ -38,8 +38,8 @@ class SessionShutdownTask : public ::testing::Test {
     ASSERT_TRUE(app_.start(std::move(builder), test_support::minimal_context({"launcher", "launcher-1"})));
     for (const char* window : {"launcher", "launcher-1"}) {
       const fs::path marker = scratch_ / (std::string(window) + " ended");
-      auto session =
-          session_running(project_sessions_test::ends_a_second_after_end_of_input, marker, "editor-" + std::string(window));
+      auto session = session_running(project_sessions_test::ends_a_second_after_end_of_input, marker,
+                                     "editor-" + std::string(window));
       kept_[window] = Kept{session.workspace.path(), marker, session.child.pid()};
       auto sessions = sessions_->lock();
       ASSERT_TRUE(sessions.has_value());

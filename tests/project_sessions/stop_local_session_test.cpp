@@ -69,12 +69,11 @@ TEST_P(StopLocalSession, ClosesTheInputAndWaitsUpToFiveSecondsWithoutTerminating
 
 INSTANTIATE_TEST_SUITE_P(
     Runtimes, StopLocalSession,
-    ::testing::Values(
-        StopCase{"EndingASecondAfterItsInputClosesHasEndedOnReturn",
-                 project_sessions_test::ends_a_second_after_end_of_input, false, 0, true, 0s, 4s},
-        StopCase{"AlreadyEndedReturnsPromptly", "exit 3", true, 3, false, 0s, 2500ms},
-        StopCase{"IgnoringItsClosedInputIsLeftRunningAfterFiveSeconds", project_sessions_test::ignores_its_input,
-                 false, std::nullopt, false, 4500ms, 15s}),
+    ::testing::Values(StopCase{"EndingASecondAfterItsInputClosesHasEndedOnReturn",
+                               project_sessions_test::ends_a_second_after_end_of_input, false, 0, true, 0s, 4s},
+                      StopCase{"AlreadyEndedReturnsPromptly", "exit 3", true, 3, false, 0s, 2500ms},
+                      StopCase{"IgnoringItsClosedInputIsLeftRunningAfterFiveSeconds",
+                               project_sessions_test::ignores_its_input, false, std::nullopt, false, 4500ms, 15s}),
     [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.name; });
 
 TEST(StopLocalSessionErrors, AFailureToAskAboutTheRuntimeEndsTheWaitAtOnce) {

@@ -40,8 +40,8 @@ void maximized(const framework::App& app, const Label& window) { ok(app.window(w
 
 TEST(LauncherWindow, TakesTheSizeAndMaximizedStateOfTheFocusedWindow) {
   const std::vector<SizeCase> cases = {
-      {"900x700 pixels at scale 2",
-       [](auto&, auto& platform) { sized(platform, "launcher", 2, 450, 350); }, 450, 350, false},
+      {"900x700 pixels at scale 2", [](auto&, auto& platform) { sized(platform, "launcher", 2, 450, 350); }, 450, 350,
+       false},
       {"901 pixels at scale 1.5 keep their fraction",
        [](auto& app, auto& platform) {
          sized(platform, "launcher", 1.5, 901 / 1.5, 700 / 1.5);

@@ -57,8 +57,8 @@ TEST_F(NewProjectWindow, LauncherAndProjectPagesMayOpenWindows) {
     bool accepted;
   };
   const Case cases[] = {
-      {"launcher", true},  {"editor-", true},     {"editor-3", true},    {"cloud-", true},
-      {"cloud-abc", true}, {"launcher-", false},  {"launcher-x", false},
+      {"launcher", true},  {"editor-", true},    {"editor-3", true},    {"cloud-", true},
+      {"cloud-abc", true}, {"launcher-", false}, {"launcher-x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caller);

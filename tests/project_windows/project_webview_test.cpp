@@ -2,6 +2,8 @@
 // the menus installed and the shell's run events, as in the program. Every
 // call runs in a task on the application's runtime, as the commands make it.
 
+#include "project_windows/project_webview.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +15,6 @@
 #include "project_menu/install_menus.hpp"
 #include "project_menu/menus.hpp"
 #include "project_windows/editor_webview.hpp"
-#include "project_windows/project_webview.hpp"
 #include "shell/run_events.hpp"
 #include "support/tasks/task.hpp"
 #include "window_vocabulary/editor_origin_cases.hpp"
@@ -53,8 +54,7 @@ class ProjectWebviews : public ::testing::Test {
 
   Status attach(const Label& caller, framework::WebviewConfig description) {
     return in_task([this, caller, description = std::move(description)]() mutable {
-      return project_windows::attach_project_webview(app(), framework::Webview(app(), caller),
-                                                     std::move(description));
+      return project_windows::attach_project_webview(app(), framework::Webview(app(), caller), std::move(description));
     });
   }
 

@@ -3,16 +3,15 @@
 // own), the error is the system's text in the save's own form, the target
 // keeps its old content and no temporary file stays.
 
-#include <signal.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
 
-#include "common/text_forms.hpp"
 #include "common/temp_dir.hpp"
+#include "common/text_forms.hpp"
 #include "save_helper_run.hpp"
 #include "support/json.hpp"
 #include "support/process/run.hpp"

@@ -4,11 +4,10 @@
 // that already holds a whole new content (a kill between its naming and the
 // rename), never a part of one.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -137,7 +136,8 @@ TEST_P(InterruptedSave, LeavesTheTargetWholeAndAtMostAWholeCopyBesideIt) {
     ASSERT_TRUE(child->kill());
     auto status = child->wait();
     ASSERT_TRUE(status) << status.error();
-    if (*status != 128 + SIGKILL) tally.faults.push_back(run_name + ": the helper ended by itself: " + std::to_string(*status));
+    if (*status != 128 + SIGKILL)
+      tally.faults.push_back(run_name + ": the helper ended by itself: " + std::to_string(*status));
     inspect(kind, home.path(), run_name, tally);
   }
   std::ostringstream summary;

@@ -52,9 +52,7 @@ int usage() {
   return 2;
 }
 
-void print_json(const support::Json& line) {
-  std::cout << support::dump_json(line) << std::endl;
-}
+void print_json(const support::Json& line) { std::cout << support::dump_json(line) << std::endl; }
 
 std::string outcome(const support::Result<bool>& result) {
   if (!result) return "error: " + result.error();
@@ -74,10 +72,11 @@ class Saver {
   // One save of `body`; the answer as a page would read it.
   std::string save(const std::string& body) {
     const fs::path target = saving_test::saved_file(kind_, home_);
-    harness_.platform().script_file_dialog(framework::dialogs::FileDialogKind::save_file,
-                                           std::optional<framework::dialogs::FilePath>(
-                                               framework::dialogs::FilePath{target}));
-    if (kind_ == SaveKind::draft) return outcome(project_sessions::draft_save_blocking(harness_.app(), draft_project, body));
+    harness_.platform().script_file_dialog(
+        framework::dialogs::FileDialogKind::save_file,
+        std::optional<framework::dialogs::FilePath>(framework::dialogs::FilePath{target}));
+    if (kind_ == SaveKind::draft)
+      return outcome(project_sessions::draft_save_blocking(harness_.app(), draft_project, body));
     return outcome(project_sessions::export_save_blocking(harness_.app(), "otf", "Book", body));
   }
 
@@ -201,9 +200,9 @@ int main(int argc, char** argv) {
   }
   if (repeat) repeat_saves(saver, *kind);
 
-  support::Json report = {
-      {"answer", *kind == SaveKind::window_state ? saver.finish()
-                                                 : saver.save(saving_test::body_version(1, saving_test::single_body_size))}};
+  support::Json report = {{"answer", *kind == SaveKind::window_state
+                                         ? saver.finish()
+                                         : saver.save(saving_test::body_version(1, saving_test::single_body_size))}};
   if (full_disk) report.update(saved_folder_report(*kind, home));
   print_json(report);
   return 0;

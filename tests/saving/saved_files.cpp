@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kind_names[] = {"draft", "export", "window-state"};
 
 std::map<framework::Label, framework::WindowGeometry> window_states(std::size_t other_windows,
-                                                                   std::uint32_t main_width) {
+                                                                    std::uint32_t main_width) {
   std::map<framework::Label, framework::WindowGeometry> states;
   states["main"] = framework::WindowGeometry{10, 20, main_width, 600, false};
   for (std::size_t i = 0; i < other_windows; ++i) {

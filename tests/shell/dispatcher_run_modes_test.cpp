@@ -115,19 +115,18 @@ TEST(DispatcherRunModes, QuickCommandsAnswerOnTheDeliveringThreadAndTasksOnAWork
   for (const auto& mode : run_modes) {
     SCOPED_TRACE(mode.command);
     auto record = std::make_shared<AnswerRecord>();
-    framework::Invocation invocation{
-        mode.command, mode.arguments, "tool", "app://localhost/index.html",
-        framework::InvokeResponder(mode.command, [record](framework::InvokeAnswer answer) {
-          record->set(std::move(answer));
-        })};
+    framework::Invocation invocation{mode.command, mode.arguments, "tool", "app://localhost/index.html",
+                                     framework::InvokeResponder(mode.command, [record](framework::InvokeAnswer answer) {
+                                       record->set(std::move(answer));
+                                     })};
     EXPECT_TRUE(shell::dispatch_command(app, invocation));
     auto at_return = record->now();
     if (mode.now) {
       ASSERT_TRUE(at_return.has_value()) << "not answered when dispatch_command returned";
       EXPECT_EQ(at_return->thread, std::this_thread::get_id());
     } else {
-      EXPECT_FALSE(at_return.has_value()) << "answered before dispatch_command returned: "
-                                          << at_return->answer.value.dump();
+      EXPECT_FALSE(at_return.has_value())
+          << "answered before dispatch_command returned: " << at_return->answer.value.dump();
     }
     records.push_back(std::move(record));
   }

@@ -71,8 +71,7 @@ TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
        "invalid args `charset` for command `open_project`: invalid type: integer `3`, expected a string or null"},
       // The body runs: this application keeps no sessions.
       {"empty object for close", "close_project", no_args, false, "the session map is missing"},
-      {"extra keys ignored", "project_destination", Json{{"project", "/dev/null/A.ufo"}, {"more", true}}, true,
-       "new"},
+      {"extra keys ignored", "project_destination", Json{{"project", "/dev/null/A.ufo"}, {"more", true}}, true, "new"},
       {"array instead of object: missing key", "open_cloud_project", Json::array({"abc"}), false,
        "invalid args `uid` for command `open_cloud_project`: command open_cloud_project missing required key uid"},
       // The body runs: this application's resources name no cloud site.
@@ -80,8 +79,7 @@ TEST_F(Dispatcher, MatchesNamesTakesArgumentsInOrderAndAnswersOnce) {
        "No such file or directory"},
       {"byte body for a keyed command", "open_project", RawBytes{"\x01\x02"}, false,
        "invalid args `project` for command `open_project`: a byte body was sent"},
-      {"byte body for a command without keys", "cloud_projects", RawBytes{"x"}, false,
-       "No such file or directory"},
+      {"byte body for a command without keys", "cloud_projects", RawBytes{"x"}, false, "No such file or directory"},
   };
   for (const auto& c : cases) {
     auto answer = call(c.command, c.payload);
@@ -156,8 +154,8 @@ TEST_F(Dispatcher, ABodysErrorTextReachesThePageUnchanged) {
 TEST_F(Dispatcher, TaskCommandsRunIndependentlyAndEachIsAnsweredOnce) {
   std::vector<std::future<framework::InvokeAnswer>> pending;
   for (int i = 0; i < 2; ++i) {
-    auto future = harness_.platform().invoke("launcher", "save_export",
-                                             Json{{"token", "t"}, {"format", "otf"}, {"name", "A"}});
+    auto future =
+        harness_.platform().invoke("launcher", "save_export", Json{{"token", "t"}, {"format", "otf"}, {"name", "A"}});
     ASSERT_TRUE(future.has_value());
     pending.push_back(std::move(*future));
   }

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/temp_dir.hpp"
 #include "common/scoped_environment.hpp"
+#include "common/temp_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "shell/startup.hpp"
 #include "support/json.hpp"
@@ -35,8 +35,7 @@ class ShellRun {
  public:
   ShellRun(std::vector<std::string> arguments, fs::path restart_program) {
     shell::StartupOptions options;
-    options.make_platform =
-        [this](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
+    options.make_platform = [this](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
       auto platform = std::make_unique<HeadlessPlatform>();
       made_.set_value(platform.get());
       return std::unique_ptr<framework::Platform>(std::move(platform));
@@ -48,10 +47,10 @@ class ShellRun {
       return true;
     };
     options.restart_program = std::move(restart_program);
-    exit_code_ = std::async(std::launch::async,
-                            [arguments = std::move(arguments), options = std::move(options)]() mutable {
-                              return shell::run_shell(arguments, std::move(options));
-                            });
+    exit_code_ =
+        std::async(std::launch::async, [arguments = std::move(arguments), options = std::move(options)]() mutable {
+          return shell::run_shell(arguments, std::move(options));
+        });
   }
 
   // A run left going by a failed test is ended by closing its window.

@@ -71,8 +71,8 @@ LocalSession runtime_session(const std::string& editor_label, const std::filesys
   EXPECT_TRUE(child.has_value());
   auto workspace = WorkspaceFolder::create();
   EXPECT_TRUE(workspace.has_value());
-  return LocalSession(std::move(*child), editor_label, "/p/A.ufo",
-                      *support::url::Url::parse("http://127.0.0.1:5000/"), std::move(*workspace));
+  return LocalSession(std::move(*child), editor_label, "/p/A.ufo", *support::url::Url::parse("http://127.0.0.1:5000/"),
+                      std::move(*workspace));
 }
 
 // A runtime that ends when its standard input closes.
@@ -176,8 +176,8 @@ TEST(SetupHook, AFailingStepEndsTheRunWithItsFatalMessageAndTheLaterStepsDoNotRu
 class RunEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(app_.start(shell_.builder(), shell_context({"launcher", "launcher-1"}, "vanto.app"),
-                           shell::handle_run_event));
+    ASSERT_TRUE(
+        app_.start(shell_.builder(), shell_context({"launcher", "launcher-1"}, "vanto.app"), shell::handle_run_event));
   }
 
   framework::Status add_child(const framework::Label& window, const framework::Label& label) {
@@ -290,8 +290,7 @@ TEST_F(RunEvents, ACloseRequestAsksALoadedPageAndClosesAProjectWhosePageCannotAn
       // Gone already, or never asked.
       const auto scripts = app_.platform().evaluated_scripts(editor);
       EXPECT_TRUE(!scripts || scripts->empty());
-      EXPECT_TRUE(eventually([&] { return !app_.platform().window(window).has_value(); }))
-          << "the window stayed open";
+      EXPECT_TRUE(eventually([&] { return !app_.platform().window(window).has_value(); })) << "the window stayed open";
       EXPECT_FALSE((*shell_.sessions->lock())->contains(window));
       EXPECT_FALSE(std::filesystem::exists(workspace));
     }
@@ -345,8 +344,7 @@ TEST_F(RunEvents, DestroyedWindowStopsItsSessionOffTheUiThread) {
   {
     auto sessions = shell_.sessions->lock();
     ASSERT_TRUE(sessions.has_value());
-    auto& session =
-        (*sessions)->emplace("launcher-1", runtime_session("editor-1", "/bin/sleep", {"8"})).first->second;
+    auto& session = (*sessions)->emplace("launcher-1", runtime_session("editor-1", "/bin/sleep", {"8"})).first->second;
     workspace = session.workspace.path();
   }
   ASSERT_TRUE(std::filesystem::exists(workspace));
@@ -372,9 +370,9 @@ TEST_F(RunEvents, ExitStopsEverySessionAndEmptiesTheMap) {
   {
     auto sessions = shell_.sessions->lock();
     (*sessions)->emplace("launcher", cat_session("editor-1"));
-    (*sessions)->emplace("launcher-1", runtime_session("editor-2", "/bin/sh",
-                                                       {"-c", "cat >/dev/null; sleep 1; touch \"$0\"",
-                                                        ended_mark.string()}));
+    (*sessions)->emplace(
+        "launcher-1",
+        runtime_session("editor-2", "/bin/sh", {"-c", "cat >/dev/null; sleep 1; touch \"$0\"", ended_mark.string()}));
     for (const auto& [label, session] : **sessions) workspaces.push_back(session.workspace.path());
   }
   ASSERT_TRUE(app_.finish().has_value());

@@ -26,11 +26,11 @@
 #include "common/http/loopback_server.hpp"
 #include "common/http/self_signed_certificate.hpp"
 #include "common/poisoned_lock.hpp"
+#include "common/scoped_environment.hpp"
 #include "common/temp_dir.hpp"
 #include "common/updates/minisign_keys.hpp"
 #include "common/updates/release_feed.hpp"
 #include "common/updates/running_starter.hpp"
-#include "common/scoped_environment.hpp"
 #include "framework/updater/updater.hpp"
 #include "project_sessions/local_session.hpp"
 #include "shell/dispatcher.hpp"
@@ -52,10 +52,10 @@ using shell::SharedUpdateState;
 using support::Json;
 using test_support::eventually;
 using test_support::HeadlessApp;
+using test_support::ScopedEnvironment;
 using test_support::updates::Feed;
 using test_support::updates::MinisignKeys;
 using test_support::updates::RunningStarter;
-using test_support::ScopedEnvironment;
 
 constexpr const char* manifest_path = "/latest.json";
 constexpr const char* installer_path = "/download/vanto-installer.run";
@@ -164,11 +164,11 @@ class UpdateCommands : public testing::Test {
 
   Json manifest(const std::string& version, const std::string& signature_file,
                 std::optional<std::string> notes = default_notes) const {
-    Json manifest = {
-        {"version", version},
-        {"platforms",
-         {{"linux-x86_64",
-           {{"url", updates_.server.url(installer_path)}, {"signature", test_support::updates::base64(signature_file)}}}}}};
+    Json manifest = {{"version", version},
+                     {"platforms",
+                      {{"linux-x86_64",
+                        {{"url", updates_.server.url(installer_path)},
+                         {"signature", test_support::updates::base64(signature_file)}}}}}};
     if (notes) manifest["notes"] = *notes;
     return manifest;
   }
@@ -178,7 +178,7 @@ class UpdateCommands : public testing::Test {
     const std::string content = installer.value_or(installer_script());
     const std::string signature = keys_.sign(content, "timestamp:1767225600 version:" + version);
     updates_.feed.set(manifest_path,
-              {.status = 200, .body = manifest(version, signature, std::move(notes)).dump(), .drip = false});
+                      {.status = 200, .body = manifest(version, signature, std::move(notes)).dump(), .drip = false});
     updates_.feed.set(installer_path, {.status = 200, .body = content, .drip = false});
   }
 
@@ -314,8 +314,8 @@ TEST_F(UpdateCommands, AFailedCheckKeepsTheEarlierOffer) {
   ASSERT_EQ(check(), offered("0.1.39"));
 
   updates_.feed.set(manifest_path, {.status = 404, .body = "", .drip = false});
-  EXPECT_EQ(check(), error("Could not check for updates: Checking for updates at " + updates_.server.url(manifest_path) +
-                           " failed: the server answered with HTTP status 404."));
+  EXPECT_EQ(check(), error("Could not check for updates: Checking for updates at " +
+                           updates_.server.url(manifest_path) + " failed: the server answered with HTTP status 404."));
   EXPECT_EQ(update_state().first, "0.1.39");
 
   EXPECT_EQ(install("0.1.39"), ok(nullptr));

@@ -48,10 +48,12 @@ TEST(Json, LocatedErrorsPutThePositionLast) {
       {"{\"a\": 1,\n  oops}",
        "syntax error while parsing object key - invalid literal; last read: '1,<U+000A>  o'; expected string literal "
        "at line 2 column 3"},
-      {"[1] x", "syntax error while parsing value - invalid literal; last read: '1] x'; expected end of input "
-                "at line 1 column 5"},
-      {"[[[", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal "
-              "at line 1 column 4"},
+      {"[1] x",
+       "syntax error while parsing value - invalid literal; last read: '1] x'; expected end of input "
+       "at line 1 column 5"},
+      {"[[[",
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal "
+       "at line 1 column 4"},
   };
   for (const auto& c : cases) {
     auto parsed = support::parse_json_located(c.text);
@@ -72,8 +74,12 @@ TEST(Json, KeepsMemberOrderAndSurroundingWhiteSpaceIsFine) {
 }
 
 TEST(Json, DumpReplacesInvalidUtf8InsteadOfFailing) {
-  support::Json value = std::string("a\xff" "b");
-  EXPECT_EQ(support::dump_json(value), "\"a\xEF\xBF\xBD" "b\"");
+  support::Json value = std::string(
+      "a\xff"
+      "b");
+  EXPECT_EQ(support::dump_json(value),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 TEST(Json, NestingIsLimitedBeforeAnythingIsBuilt) {
@@ -86,11 +92,13 @@ TEST(Json, NestingIsLimitedBeforeAnythingIsBuilt) {
   const Case cases[] = {
       {"arrays at the limit", nested_arrays(limit), true},
       {"arrays one past the limit", nested_arrays(limit + 1), false},
-      {"objects one past the limit", [&] {
+      {"objects one past the limit",
+       [&] {
          std::string text;
          for (std::size_t i = 0; i <= limit; ++i) text += "{\"a\":";
          return text + "1" + std::string(limit + 1, '}');
-       }(), false},
+       }(),
+       false},
       // Enough to overflow the stack when built: refused, not a crash.
       {"a hostile message", nested_arrays(200000), false},
       {"brackets inside strings do not count", "[\"" + std::string(2000, '[') + "\\\"[[\"]", true},

@@ -10,9 +10,18 @@ TEST(Labels, LauncherLabelsAreLauncherOrLauncherDashDigits) {
     bool launcher;
   };
   const Case cases[] = {
-      {"launcher", true},     {"launcher-12", true},  {"launcher-007", true}, {"launcher-", false},
-      {"launcher-1a", false}, {"launcher12", false},  {"Launcher", false},    {"launcher-1 ", false},
-      {"launcher-x", false},  {"editor-1", false},    {"", false},            {"launcher-\xd9\xa1", false},
+      {"launcher", true},
+      {"launcher-12", true},
+      {"launcher-007", true},
+      {"launcher-", false},
+      {"launcher-1a", false},
+      {"launcher12", false},
+      {"Launcher", false},
+      {"launcher-1 ", false},
+      {"launcher-x", false},
+      {"editor-1", false},
+      {"", false},
+      {"launcher-\xd9\xa1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(window_vocabulary::is_launcher_label(c.label), c.launcher) << c.label;
 }

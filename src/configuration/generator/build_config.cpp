@@ -120,7 +120,8 @@ Status read_paths(const Reader& root, const std::filesystem::path& folder, Build
   TRY(packaging.expect_object({"icons"}));
   TRY_ASSIGN(auto icons, packaging.member("icons"));
   TRY_ASSIGN(auto icon_names, icons.texts());
-  if (std::none_of(icon_names.begin(), icon_names.end(), [](const std::string& name) { return name.ends_with(".png"); })) {
+  if (std::none_of(icon_names.begin(), icon_names.end(),
+                   [](const std::string& name) { return name.ends_with(".png"); })) {
     return icons.fault("must name a PNG image, the default window icon");
   }
   for (const auto& name : icon_names) config.icons.push_back((folder / name).lexically_normal());

@@ -38,8 +38,8 @@ struct BuildConfig {
   std::string identifier;
   std::string package_name;
   WindowEntry window;
-  std::filesystem::path page_folder;          // absolute
-  std::vector<std::filesystem::path> icons;   // absolute, in the file's order
+  std::filesystem::path page_folder;         // absolute
+  std::vector<std::filesystem::path> icons;  // absolute, in the file's order
   bool global_scripts = false;
   UpdaterEntry updater;
   AccessEntry access;

@@ -44,15 +44,27 @@ std::string page_digests(const ScriptDigests& digests) {
 std::string settings(const BuildConfig& config) {
   const auto& window = config.window;
   return "extern constexpr Settings settings{\n"
-         "    .product_name = " + string_view_expression(config.product_name) + ",\n"
-         "    .version = " + string_view_expression(config.version) + ",\n"
-         "    .identifier = " + string_view_expression(config.identifier) + ",\n"
-         "    .package_name = " + string_view_expression(config.package_name) + ",\n"
-         "    .window = {.label = " + string_view_expression(window.label) +
-         ", .url = " + string_view_expression(window.url) + ", .title = " + string_view_expression(window.title) +
-         ", .width = " + number(window.width) + ", .height = " + number(window.height) + "},\n"
-         "    .updater = {.endpoints = updater_endpoints, .pubkey = " + string_view_expression(config.updater.pubkey) +
-         ", .require_signed_version = " + (config.updater.require_signed_version ? "true" : "false") + "},\n"
+         "    .product_name = " +
+         string_view_expression(config.product_name) +
+         ",\n"
+         "    .version = " +
+         string_view_expression(config.version) +
+         ",\n"
+         "    .identifier = " +
+         string_view_expression(config.identifier) +
+         ",\n"
+         "    .package_name = " +
+         string_view_expression(config.package_name) +
+         ",\n"
+         "    .window = {.label = " +
+         string_view_expression(window.label) + ", .url = " + string_view_expression(window.url) +
+         ", .title = " + string_view_expression(window.title) + ", .width = " + number(window.width) +
+         ", .height = " + number(window.height) +
+         "},\n"
+         "    .updater = {.endpoints = updater_endpoints, .pubkey = " +
+         string_view_expression(config.updater.pubkey) +
+         ", .require_signed_version = " + (config.updater.require_signed_version ? "true" : "false") +
+         "},\n"
          "    .access = {.commands = access_commands, .webview_patterns = access_webview_patterns,"
          " .window_patterns = access_window_patterns},\n"
          "    .global_scripts = global_script_texts,\n"
@@ -65,8 +77,10 @@ std::string lookup_checks(const GeneratedInputs& inputs) {
   std::string out;
   for (std::size_t i = 0; i < inputs.files.size(); ++i) {
     out += "static_assert(file_table.find(" + string_view_expression(inputs.files[i].key) +
-           ") != nullptr && file_table.find(" + string_view_expression(inputs.files[i].key) + ")->brotli.data() == "
-           "stored_file_" + std::to_string(i) + ".data());\n";
+           ") != nullptr && file_table.find(" + string_view_expression(inputs.files[i].key) +
+           ")->brotli.data() == "
+           "stored_file_" +
+           std::to_string(i) + ".data());\n";
   }
   return out;
 }

@@ -11,7 +11,7 @@
 namespace configuration::generator {
 
 struct PageFile {
-  std::string key;    // "/" + the path inside the page folder, "/" between folder names
+  std::string key;  // "/" + the path inside the page folder, "/" between folder names
   std::string bytes;
 };
 

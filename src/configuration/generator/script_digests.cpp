@@ -15,9 +15,9 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t find_ignoring_case(const std::string& text, const std::string& lowercase_needle, std::size_t from) {
-  auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-                           lowercase_needle.begin(), lowercase_needle.end(),
-                           [](char a, char b) { return lower(a) == b; });
+  auto found =
+      std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+                  lowercase_needle.begin(), lowercase_needle.end(), [](char a, char b) { return lower(a) == b; });
   return found == text.end() ? std::string::npos : static_cast<std::size_t>(found - text.begin());
 }
 
@@ -91,7 +91,8 @@ ScriptDigests digest_scripts(const std::vector<PageFile>& files) {
     if (has_extension(file.key, {".js", ".mjs"})) {
       digests.global.push_back(script_hash_source(file.bytes));
     } else if (has_extension(file.key, {".html", ".htm"})) {
-      for (const auto& script : inline_scripts(file.bytes)) digests.pages[file.key].push_back(script_hash_source(script));
+      for (const auto& script : inline_scripts(file.bytes))
+        digests.pages[file.key].push_back(script_hash_source(script));
     }
   }
   return digests;

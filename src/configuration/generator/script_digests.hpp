@@ -22,8 +22,8 @@ std::string script_hash_source(const std::string& script);
 std::vector<std::string> inline_scripts(const std::string& html);
 
 struct ScriptDigests {
-  std::vector<std::string> global;                         // one per script file
-  std::map<std::string, std::vector<std::string>> pages;   // only pages with scripts inside
+  std::vector<std::string> global;                        // one per script file
+  std::map<std::string, std::vector<std::string>> pages;  // only pages with scripts inside
 };
 
 ScriptDigests digest_scripts(const std::vector<PageFile>& files);

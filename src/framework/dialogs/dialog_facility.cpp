@@ -92,22 +92,24 @@ bool DialogFacility::on_command(App& app, const std::string& command, Invocation
   if (command == "open") {
     const bool directory = flag_of(args, "directory");
     const bool multiple = flag_of(args, "multiple");
-    FileDialogOptions options = file_options_of(args, directory ? FileDialogKind::pick_folder : FileDialogKind::open_file, parent);
+    FileDialogOptions options =
+        file_options_of(args, directory ? FileDialogKind::pick_folder : FileDialogKind::open_file, parent);
     (void)app.runtime().spawn_blocking([app, options, directory, multiple, responder] {
       Dialogs dialogs = app.dialogs();
-      answer_with(responder, path_answer(directory ? dialogs.pick_folder(options) : dialogs.open_file(options), multiple));
+      answer_with(responder,
+                  path_answer(directory ? dialogs.pick_folder(options) : dialogs.open_file(options), multiple));
     });
     return true;
   }
   if (command == "save") {
     FileDialogOptions options = file_options_of(args, FileDialogKind::save_file, parent);
-    (void)app.runtime().spawn_blocking([app, options, responder] {
-      answer_with(responder, path_answer(app.dialogs().save_file(options), false));
-    });
+    (void)app.runtime().spawn_blocking(
+        [app, options, responder] { answer_with(responder, path_answer(app.dialogs().save_file(options), false)); });
     return true;
   }
   if (command == "message") {
-    MessageDialogOptions options{text_of(args, "title"), text_of(args, "message"), kind_of(text_of(args, "kind")), {}, parent};
+    MessageDialogOptions options{
+        text_of(args, "title"), text_of(args, "message"), kind_of(text_of(args, "kind")), {}, parent};
     if (auto buttons = args.find("buttons"); buttons != args.end() && buttons->is_array()) {
       for (const auto& button : *buttons) {
         if (button.is_string()) options.buttons.push_back(button.get<std::string>());

@@ -44,15 +44,13 @@ Result<std::filesystem::path> FilePath::into_path() const {
 }
 
 Result<MessageAnswer> Dialogs::message(MessageDialogOptions options) const {
-  return show_and_wait<MessageAnswer>(app_, [options](Platform& platform, auto done) {
-    platform.show_message_dialog(options, std::move(done));
-  });
+  return show_and_wait<MessageAnswer>(
+      app_, [options](Platform& platform, auto done) { platform.show_message_dialog(options, std::move(done)); });
 }
 
 FileAnswer Dialogs::show_file(FileDialogOptions options) const {
-  auto answer = show_and_wait<FileAnswer>(app_, [options](Platform& platform, auto done) {
-    platform.show_file_dialog(options, std::move(done));
-  });
+  auto answer = show_and_wait<FileAnswer>(
+      app_, [options](Platform& platform, auto done) { platform.show_file_dialog(options, std::move(done)); });
   if (!answer) return support::fail(answer.error());
   return std::move(*answer);
 }

@@ -86,8 +86,8 @@ class ReadOnlyMapping {
 support::Status verify_minisign_file(int fd, const MinisignSignature& signature, const MinisignPublicKey& key) {
   if (signature.algorithm == MinisignAlgorithm::prehashed) {
     TRY_ASSIGN(const MinisignHash hash, hash_of_file(fd));
-    return verify_minisign_message(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()),
-                                   signature, key);
+    return verify_minisign_message(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), signature,
+                                   key);
   }
   // A legacy signature is Ed25519 over the whole file, and libsodium checks
   // Ed25519 only over a message in one piece (its multi-part API is

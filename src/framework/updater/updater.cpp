@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/semantic_version.hpp"
 #include "framework/updater/base64.hpp"
 #include "framework/updater/installer_file.hpp"
 #include "framework/updater/minisign.hpp"
 #include "framework/updater/minisign_file.hpp"
 #include "framework/updater/release_manifest.hpp"
-#include "framework/semantic_version.hpp"
 #include "framework/updater/signed_version.hpp"
 #include "support/http/client.hpp"
 #include "support/url/url.hpp"
@@ -72,8 +72,9 @@ support::Result<std::string> fetch_manifest(const std::string& endpoint, std::ch
       .max_bytes = max_release_manifest_bytes,
       .too_large_text = "the release manifest is larger than " + size_text(max_release_manifest_bytes) + ".",
       .sink = {}};
-  TRY_ASSIGN(support::http::Response response,
-             fetch(endpoint, "application/json", "Checking for updates at " + endpoint, time_limit, options, in_memory));
+  TRY_ASSIGN(
+      support::http::Response response,
+      fetch(endpoint, "application/json", "Checking for updates at " + endpoint, time_limit, options, in_memory));
   return std::move(response.body);
 }
 

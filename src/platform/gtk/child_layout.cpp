@@ -31,8 +31,7 @@ LogicalRect place_child(const ChildPlacement& placement, framework::PhysicalSize
   const int left = std::clamp(static_cast<int>(std::lround(x / scale)), 0, std::max(area_width, 0));
   const int top = std::clamp(static_cast<int>(std::lround(y / scale)), 0, std::max(area_height, 0));
   const int right = std::clamp(static_cast<int>(std::lround((x + width) / scale)), left, std::max(area_width, left));
-  const int bottom =
-      std::clamp(static_cast<int>(std::lround((y + height) / scale)), top, std::max(area_height, top));
+  const int bottom = std::clamp(static_cast<int>(std::lround((y + height) / scale)), top, std::max(area_height, top));
   return {left, top, right - left, bottom - top};
 }
 

@@ -162,7 +162,8 @@ void show_message_dialog(Core& core, const dialogs::MessageDialogOptions& option
   gtk_widget_show(dialog);
 }
 
-void show_file_dialog(Core& core, const dialogs::FileDialogOptions& options, std::function<void(dialogs::FileAnswer)> done) {
+void show_file_dialog(Core& core, const dialogs::FileDialogOptions& options,
+                      std::function<void(dialogs::FileAnswer)> done) {
   GtkWindow* parent = parent_window(core, options.parent);
   if (options.parent && parent == nullptr) {
     done(dialogs::FileAnswer(std::nullopt));
@@ -170,9 +171,9 @@ void show_file_dialog(Core& core, const dialogs::FileDialogOptions& options, std
   }
   const bool saving = options.kind == dialogs::FileDialogKind::save_file;
   const char* title = options.title.empty() ? default_title(options.kind) : options.title.c_str();
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title, parent, chooser_action(options.kind), "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, saving ? "_Save" : "_Open",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(title, parent, chooser_action(options.kind), "_Cancel", GTK_RESPONSE_CANCEL,
+                                  saving ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   make_modal(dialog, parent);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   auto* chooser = GTK_FILE_CHOOSER(dialog);

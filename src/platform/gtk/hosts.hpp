@@ -35,7 +35,7 @@ struct WebviewHost {
   framework::Label label;
   GObjectRef<WebKitWebView> view;
   GObjectRef<WebKitUserContentManager> content;
-  std::string ipc_key;     // known only to the main frame's transport script
+  std::string ipc_key;  // known only to the main frame's transport script
   bool child = false;
   ChildPlacement placement;  // children only
   int crash_reloads = 0;     // reloads after its web process ended

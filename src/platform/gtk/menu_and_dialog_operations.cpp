@@ -24,7 +24,8 @@ void GtkPlatform::show_message_dialog(const dialogs::MessageDialogOptions& optio
   gtk::show_message_dialog(*core_, options, std::move(done));
 }
 
-void GtkPlatform::show_file_dialog(const dialogs::FileDialogOptions& options, std::function<void(dialogs::FileAnswer)> done) {
+void GtkPlatform::show_file_dialog(const dialogs::FileDialogOptions& options,
+                                   std::function<void(dialogs::FileAnswer)> done) {
   gtk::show_file_dialog(*core_, options, std::move(done));
 }
 

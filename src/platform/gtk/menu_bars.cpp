@@ -41,7 +41,8 @@ RealizedBar::RealizedBar(const menu::BarModel& bar, ItemHandler on_item)
     auto built = GObjectRef<GMenu>::adopt(build_menu(submenu.entries));
     auto item = GObjectRef<GMenuItem>::adopt(
         g_menu_item_new_submenu(literal_menu_label(submenu.text).c_str(), G_MENU_MODEL(built.get())));
-    if (!submenu.enabled) g_menu_item_set_attribute(item.get(), "submenu-action", "s", disabled_submenu_action().c_str());
+    if (!submenu.enabled)
+      g_menu_item_set_attribute(item.get(), "submenu-action", "s", disabled_submenu_action().c_str());
     g_menu_append_item(model_.get(), item.get());
   }
 }
@@ -62,8 +63,8 @@ GMenu* RealizedBar::build_menu(const std::vector<menu::Entry>& entries) {
       section = GObjectRef<GMenu>::adopt(g_menu_new());
     } else if (std::holds_alternative<menu::Paste>(entry.value)) {
       // The web view handles Ctrl+V itself; the accelerator is only shown.
-      auto paste = GObjectRef<GMenuItem>::adopt(
-          g_menu_item_new(paste_label, qualified(window_action_prefix, "paste").c_str()));
+      auto paste =
+          GObjectRef<GMenuItem>::adopt(g_menu_item_new(paste_label, qualified(window_action_prefix, "paste").c_str()));
       g_menu_item_set_attribute(paste.get(), "accel", "s", paste_accelerator);
       g_menu_append_item(section.get(), paste.get());
     } else if (const auto* nested = std::get_if<std::vector<menu::Submenu>>(&entry.value)) {
@@ -85,9 +86,9 @@ GMenu* RealizedBar::build_menu(const std::vector<menu::Entry>& entries) {
 GMenuItem* RealizedBar::build_item(const menu::Item& item) {
   const std::string name = "item-" + std::to_string(next_action_++);
   const menu::ItemState state = bar_.state(item.id).value_or(menu::ItemState{item.enabled, item.checked});
-  GSimpleAction* action = state.checked ? g_simple_action_new_stateful(name.c_str(), nullptr,
-                                                                       g_variant_new_boolean(*state.checked))
-                                        : g_simple_action_new(name.c_str(), nullptr);
+  GSimpleAction* action =
+      state.checked ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(*state.checked))
+                    : g_simple_action_new(name.c_str(), nullptr);
   auto owned = GObjectRef<GSimpleAction>::adopt(action);
   g_simple_action_set_enabled(action, state.enabled);
   g_object_set_data_full(G_OBJECT(action), item_id_key, g_strdup(item.id.c_str()), g_free);
@@ -96,8 +97,8 @@ GMenuItem* RealizedBar::build_item(const menu::Item& item) {
   g_signal_connect(action, "activate", G_CALLBACK(on_activate), this);
   g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(action));
 
-  GMenuItem* menu_item = g_menu_item_new(literal_menu_label(item.text).c_str(),
-                                         qualified(menu_action_prefix, name).c_str());
+  GMenuItem* menu_item =
+      g_menu_item_new(literal_menu_label(item.text).c_str(), qualified(menu_action_prefix, name).c_str());
   if (item.accelerator) {
     if (auto accelerator = gtk_accelerator(*item.accelerator)) {
       Accelerator binding;

@@ -28,17 +28,15 @@ framework::SchemeResponse plain_text(int status, std::string text) {
   return {.status = status, .headers = {{"Content-Type", "text/plain; charset=utf-8"}}, .body = std::move(text)};
 }
 
-bool is_content_type(const std::string& name) {
-  return g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0;
-}
+bool is_content_type(const std::string& name) { return g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0; }
 
 void release_request(WebKitURISchemeRequest* request) { g_object_unref(request); }
 
 // GBytes over the string's own buffer; the string goes when the bytes do.
 GBytes* bytes_taking(std::string body) {
   auto* owned = new std::string(std::move(body));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
 }
 
 }  // namespace
@@ -54,8 +52,9 @@ void route_scheme_request(Core& core, WebKitURISchemeRequest* request) {
     return;
   }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  framework::SchemeRequest scheme_request{method != nullptr ? method : "GET", webkit_uri_scheme_request_get_uri(request),
-                                          headers_of(request), std::move(*body)};
+  framework::SchemeRequest scheme_request{method != nullptr ? method : "GET",
+                                          webkit_uri_scheme_request_get_uri(request), headers_of(request),
+                                          std::move(*body)};
   core.events->on_scheme_request(webkit_uri_scheme_request_get_scheme(request),
                                  webview_label(webkit_uri_scheme_request_get_web_view(request)),
                                  std::move(scheme_request), responder_for(request));
@@ -85,9 +84,8 @@ framework::SchemeResponder responder_for(WebKitURISchemeRequest* request) {
   g_object_ref(request);
   auto owned = main_thread_owned(request, release_request);
   return framework::SchemeResponder([owned](framework::SchemeResponse response) {
-    run_on_main([owned, response = std::move(response)]() mutable {
-      finish_scheme_request(owned.get(), std::move(response));
-    });
+    run_on_main(
+        [owned, response = std::move(response)]() mutable { finish_scheme_request(owned.get(), std::move(response)); });
   });
 }
 

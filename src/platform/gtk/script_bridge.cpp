@@ -58,9 +58,8 @@ framework::InvokeResponder responder_for(const std::string& name, WebKitScriptMe
   auto owned_reply = main_thread_owned(webkit_script_message_reply_ref(reply), release_reply);
   auto context = main_thread_owned(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), release_context);
   return framework::InvokeResponder(name, [owned_reply, context](framework::InvokeAnswer answer) {
-    run_on_main([owned_reply, context, json = ipc_reply_json(answer)] {
-      send_reply(owned_reply.get(), context.get(), json);
-    });
+    run_on_main(
+        [owned_reply, context, json = ipc_reply_json(answer)] { send_reply(owned_reply.get(), context.get(), json); });
   });
 }
 
@@ -87,8 +86,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 void connect_script_bridge(WebviewHost& host) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(host.content.get(), ipc_handler_name,
-                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(host.content.get(), ipc_handler_name, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + ipc_handler_name;
   g_signal_connect(host.content.get(), signal.c_str(), G_CALLBACK(on_message), &host);
 }

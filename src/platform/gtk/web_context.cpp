@@ -16,8 +16,8 @@ bool is_scheme_name(const std::string& scheme) {
 }
 
 bool is_builtin_scheme(const std::string& scheme) {
-  static constexpr std::array<std::string_view, 10> builtin{"http",  "https", "file", "about", "data",
-                                                            "blob",  "ws",    "wss",  "ftp",   "javascript"};
+  static constexpr std::array<std::string_view, 10> builtin{"http", "https", "file", "about", "data",
+                                                            "blob", "ws",    "wss",  "ftp",   "javascript"};
   return std::find(builtin.begin(), builtin.end(), scheme) != builtin.end();
 }
 

@@ -12,7 +12,9 @@ namespace platform::gtk {
 using framework::Label;
 using framework::Status;
 
-Status GtkPlatform::create_window(const framework::WindowOptions& options) { return gtk::create_window(*core_, options); }
+Status GtkPlatform::create_window(const framework::WindowOptions& options) {
+  return gtk::create_window(*core_, options);
+}
 
 Status GtkPlatform::close_window(const Label& window) {
   TRY(core_->window(window));

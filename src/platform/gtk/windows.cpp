@@ -31,7 +31,8 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 void on_active_changed(GObject*, GParamSpec*, gpointer data) {
   auto& host = *static_cast<WindowHost*>(data);
-  if (host.core.events != nullptr) host.core.events->on_focus_changed(host.label, gtk_window_is_active(host.gtk_window()));
+  if (host.core.events != nullptr)
+    host.core.events->on_focus_changed(host.label, gtk_window_is_active(host.gtk_window()));
 }
 
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
@@ -44,9 +45,9 @@ gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocat
   auto& host = *static_cast<WindowHost*>(data);
   const WebviewHost* child = host.find_child(widget);
   if (child == nullptr) return FALSE;
-  const LogicalRect rect = place_child(child->placement, inner_size(host), scale_factor(host),
-                                       gtk_widget_get_allocated_width(host.overlay),
-                                       gtk_widget_get_allocated_height(host.overlay));
+  const LogicalRect rect =
+      place_child(child->placement, inner_size(host), scale_factor(host), gtk_widget_get_allocated_width(host.overlay),
+                  gtk_widget_get_allocated_height(host.overlay));
   *allocation = {rect.x, rect.y, rect.width, rect.height};
   return TRUE;
 }

@@ -1,8 +1,8 @@
 // Injected page traffic: command invocations and scheme requests.
 
-#include "platform/headless/headless_platform.hpp"
-
 #include <memory>
+
+#include "platform/headless/headless_platform.hpp"
 
 namespace platform::headless {
 

@@ -28,8 +28,7 @@ framework::Status FailureInjector::check(const std::string& operation, const fra
                                          const framework::Label& second) {
   std::lock_guard lock(mutex_);
   auto found = std::find_if(failures_.begin(), failures_.end(), [&](const InjectedFailure& failure) {
-    return failure.operation == operation &&
-           (!failure.label || *failure.label == first || *failure.label == second);
+    return failure.operation == operation && (!failure.label || *failure.label == first || *failure.label == second);
   });
   if (found == failures_.end()) return support::ok();
   std::string text = found->text;

@@ -39,8 +39,8 @@ struct WindowRecord {
 struct WebviewRecord {
   framework::Label label;
   framework::Label window;
-  bool child = false;  // false: the window's own web view
-  std::string url;     // the current address; "about:blank" until a load is allowed
+  bool child = false;                    // false: the window's own web view
+  std::string url;                       // the current address; "about:blank" until a load is allowed
   framework::PhysicalPosition position;  // children only
   framework::PhysicalSize size;
   bool auto_resize = false;

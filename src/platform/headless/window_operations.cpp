@@ -55,8 +55,8 @@ Result<std::string> HeadlessPlatform::title(const Label& window) {
   });
 }
 
-Status HeadlessPlatform::set_window_state(const std::string& operation, const Label& window,
-                                          bool WindowRecord::*flag, bool value) {
+Status HeadlessPlatform::set_window_state(const std::string& operation, const Label& window, bool WindowRecord::*flag,
+                                          bool value) {
   TRY(failures_.check(operation, window));
   TRY_ASSIGN(bool changed, with_table([&](WindowTable& table) -> Result<bool> {
                TRY_ASSIGN(auto* record, table.window(window));

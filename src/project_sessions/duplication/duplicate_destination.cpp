@@ -76,8 +76,7 @@ framework::dialogs::FileDialogOptions duplicate_dialog(const std::filesystem::pa
           .parent = std::nullopt};
 }
 
-support::Result<std::filesystem::path> duplicate_project_path(const std::filesystem::path& destination,
-                                                              bool family) {
+support::Result<std::filesystem::path> duplicate_project_path(const std::filesystem::path& destination, bool family) {
   if (!family) return destination;
   auto name = last_name(destination);
   if (!name || !support::text::is_valid_utf8(*name)) return support::fail(invalid_family_folder_text);

@@ -43,7 +43,6 @@ framework::dialogs::FileDialogOptions duplicate_dialog(const std::filesystem::pa
 // for a family the Designspace named after the destination folder inside it,
 // or "Invalid family folder" when the destination has no last component or
 // that is not UTF-8.
-support::Result<std::filesystem::path> duplicate_project_path(const std::filesystem::path& destination,
-                                                              bool family);
+support::Result<std::filesystem::path> duplicate_project_path(const std::filesystem::path& destination, bool family);
 
 }  // namespace project_sessions

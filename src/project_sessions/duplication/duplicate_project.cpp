@@ -54,8 +54,7 @@ support::Status duplicate_to(const framework::App& app, const DuplicateSource& s
   TRY(request_duplicate(source.address, revision, ticket_name));
   TRY_ASSIGN(const fs::path copy, duplicate_project_path(destination, is_family_project(source.project)));
   if (auto opened = project_windows::open_launcher_window(app, std::nullopt, copy); !opened) {
-    return support::fail("The copy was saved at " + copy.string() + ". Could not open its window: " +
-                         opened.error());
+    return support::fail("The copy was saved at " + copy.string() + ". Could not open its window: " + opened.error());
   }
   return support::ok();
 }

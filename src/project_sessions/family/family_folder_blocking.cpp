@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "framework/dialogs/dialogs.hpp"
-#include "project_sessions/file_metadata.hpp"
 #include "project_sessions/family/path_names.hpp"
+#include "project_sessions/file_metadata.hpp"
 #include "support/files/atomic_save.hpp"
 #include "support/text/utf8.hpp"
 

@@ -20,8 +20,9 @@ support::Status check_master_conflicts(const std::filesystem::path& new_workspac
   for (const auto& [label, session] : sessions) {
     TRY_ASSIGN(const Sources theirs, read_sources_json(session.workspace.path()));
     for (const auto& master : ours) {
-      const bool taken = same_path(master.path, session.project) ||
-                         std::ranges::any_of(theirs, [&](const SourceEntry& entry) { return same_path(master.path, entry.path); });
+      const bool taken =
+          same_path(master.path, session.project) ||
+          std::ranges::any_of(theirs, [&](const SourceEntry& entry) { return same_path(master.path, entry.path); });
       if (taken) return support::fail(master_open_elsewhere_text);
     }
   }

@@ -26,7 +26,8 @@ support::Result<support::url::Url> parse_announcement_line(std::string_view line
   for (const std::string_view prefix : refusal_prefixes) {
     if (line.starts_with(prefix)) return support::fail(std::string(line));
   }
-  if (!line.starts_with(address_prefix)) return support::fail(std::string(unexpected_response_text) + std::string(line));
+  if (!line.starts_with(address_prefix))
+    return support::fail(std::string(unexpected_response_text) + std::string(line));
 
   const std::string_view written = support::text::trim_whitespace(line.substr(address_prefix.size()));
   TRY_ASSIGN(support::url::Url address, support::url::Url::parse(written));

@@ -14,8 +14,9 @@
 // BLOCKING until the runtime closes its standard error (it ends, at the
 // latest): run it on a thread of its own.
 
-#include <cstddef>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include "support/process/pipe.hpp"
 

@@ -104,18 +104,17 @@ support::Result<LaunchedRuntime> launch_local_runtime(const framework::App& app,
   auto output = child.take_stdout();
   if (!output) return support::fail(std::string(no_output_stream_text));
   auto [announce, announced] = announce_channel();
-  auto reader = start_thread(settings.start_thread,
-                             [announce = std::move(announce), output = std::move(*output)]() mutable {
-                               read_local_address(std::move(announce), std::move(output));
-                             });
+  auto reader =
+      start_thread(settings.start_thread, [announce = std::move(announce), output = std::move(*output)]() mutable {
+        read_local_address(std::move(announce), std::move(output));
+      });
   if (!reader) {
     kill_local_runtime(child);
     return support::fail(reader.error());
   }
   if (auto errors = child.take_stderr()) {
-    auto forwarder = start_thread(settings.start_thread, [errors = std::move(*errors)]() mutable {
-      forward_local_stderr(std::move(errors));
-    });
+    auto forwarder = start_thread(settings.start_thread,
+                                  [errors = std::move(*errors)]() mutable { forward_local_stderr(std::move(errors)); });
     if (!forwarder) {
       kill_local_runtime(child);
       return support::fail(forwarder.error());

@@ -96,8 +96,7 @@ struct LaunchSettings {
 };
 
 // `charset`, `source` and `destination` are passed on when given, unchanged.
-support::Result<LaunchedRuntime> launch_local_runtime(const framework::App& app,
-                                                      const std::filesystem::path& project,
+support::Result<LaunchedRuntime> launch_local_runtime(const framework::App& app, const std::filesystem::path& project,
                                                       const std::optional<std::string>& charset,
                                                       const std::optional<std::string>& source,
                                                       const std::optional<std::string>& destination,

@@ -35,8 +35,7 @@ inline constexpr std::size_t output_buffer_size = 8192;
 // Far beyond any line the runtime prints (an address, or a sentence saying
 // why the project could not be opened).
 inline constexpr std::size_t first_line_limit = 64 * 1024;
-inline constexpr std::string_view exited_before_address_text =
-    "The local process exited before reporting its address.";
+inline constexpr std::string_view exited_before_address_text = "The local process exited before reporting its address.";
 
 void read_local_address(AnnounceSender announce, support::process::ReadPipe output);
 

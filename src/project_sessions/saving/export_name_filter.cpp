@@ -10,9 +10,7 @@ namespace project_sessions {
 
 namespace {
 
-bool kept_punctuation(UChar32 c) {
-  return c == ' ' || c == '-' || c == '_' || c == '[' || c == ']' || c == ',';
-}
+bool kept_punctuation(UChar32 c) { return c == ' ' || c == '-' || c == '_' || c == '[' || c == ']' || c == ','; }
 
 bool alphanumeric(UChar32 c) {
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;

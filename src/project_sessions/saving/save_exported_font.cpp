@@ -7,10 +7,12 @@
 
 namespace project_sessions {
 
-support::tasks::Task<support::Result<bool>> save_exported_font(framework::App app, std::string format,
-                                                              std::string name, std::string bytes) {
+support::tasks::Task<support::Result<bool>> save_exported_font(framework::App app, std::string format, std::string name,
+                                                               std::string bytes) {
   auto save = [app, format = std::move(format), filtered = export_name_filter(name),
-               bytes = std::move(bytes)]() mutable { return export_save_blocking(app, format, filtered, std::move(bytes)); };
+               bytes = std::move(bytes)]() mutable {
+    return export_save_blocking(app, format, filtered, std::move(bytes));
+  };
   co_return co_await app.runtime().run_blocking(std::move(save));
 }
 

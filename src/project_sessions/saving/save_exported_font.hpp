@@ -19,7 +19,7 @@
 
 namespace project_sessions {
 
-support::tasks::Task<support::Result<bool>> save_exported_font(framework::App app, std::string format,
-                                                              std::string name, std::string bytes);
+support::tasks::Task<support::Result<bool>> save_exported_font(framework::App app, std::string format, std::string name,
+                                                               std::string bytes);
 
 }  // namespace project_sessions

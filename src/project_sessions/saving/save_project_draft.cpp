@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "project_sessions/saving/draft_save_blocking.hpp"
 #include "project_sessions/active_editor_required.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/saving/draft_save_blocking.hpp"
@@ -13,13 +12,10 @@
 
 namespace project_sessions {
 
-namespace {
+namespace {}  // namespace
 
-
-}  // namespace
-
-support::tasks::Task<support::Result<support::Json>> save_project_draft(framework::Webview caller,
-                                                                        framework::App app, std::string snapshot) {
+support::tasks::Task<support::Result<support::Json>> save_project_draft(framework::Webview caller, framework::App app,
+                                                                        std::string snapshot) {
   // Kept here until the lock is released: the map outlives this task's wait.
   CO_TRY_ASSIGN(const auto map, session_map(app));
   auto copy_project = [&caller](LocalSessions& sessions) -> support::Result<std::filesystem::path> {

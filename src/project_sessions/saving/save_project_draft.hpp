@@ -22,7 +22,7 @@
 
 namespace project_sessions {
 
-support::tasks::Task<support::Result<support::Json>> save_project_draft(framework::Webview caller,
-                                                                        framework::App app, std::string snapshot);
+support::tasks::Task<support::Result<support::Json>> save_project_draft(framework::Webview caller, framework::App app,
+                                                                        std::string snapshot);
 
 }  // namespace project_sessions

@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "support/os_error.hpp"
 #include "support/files/random_name.hpp"
 #include "support/files/unique_file.hpp"
+#include "support/os_error.hpp"
 
 namespace support::files {
 
@@ -139,8 +139,8 @@ std::expected<void, SaveError> save_replacing(const std::filesystem::path& tempo
   }
   auto unnamed = open_unnamed_file(temporary_folder);
   if (!unnamed) {
-    return std::unexpected(SaveError{SaveStep::create, std::move(unnamed).error(),
-                                     temporary_folder / random_name(temporary_name_prefix)});
+    return std::unexpected(
+        SaveError{SaveStep::create, std::move(unnamed).error(), temporary_folder / random_name(temporary_name_prefix)});
   }
   if (!*unnamed) return save_through_named_file(temporary_folder, target, bytes, options, calls);
   return save_through_unnamed_file(std::move(**unnamed), temporary_folder, target, bytes, options, calls);

@@ -50,8 +50,8 @@ struct SaveOptions {
 // both must be on the same file system. On any failure the temporary file is
 // removed and the target is left as it was.
 std::expected<void, SaveError> save_replacing(const std::filesystem::path& temporary_folder,
-                                              const std::filesystem::path& target,
-                                              std::string_view bytes, SaveOptions options);
+                                              const std::filesystem::path& target, std::string_view bytes,
+                                              SaveOptions options);
 
 namespace detail {
 

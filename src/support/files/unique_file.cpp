@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "support/os_error.hpp"
 #include "support/files/random_name.hpp"
+#include "support/os_error.hpp"
 
 namespace support::files {
 
@@ -50,8 +50,9 @@ constexpr const char* too_many_names_text = "too many temporary files exist";
 // other than the name being taken. `create` returns an errno value, 0 on
 // success.
 template <class Create>
-std::expected<std::filesystem::path, UniqueFileFailure> create_under_fresh_name(
-    const std::filesystem::path& folder, const detail::NameSource& next_name, Create create) {
+std::expected<std::filesystem::path, UniqueFileFailure> create_under_fresh_name(const std::filesystem::path& folder,
+                                                                                const detail::NameSource& next_name,
+                                                                                Create create) {
   for (std::size_t attempt = 0; attempt < max_unique_name_attempts; ++attempt) {
     std::filesystem::path candidate = folder / next_name();
     int error_number = 0;
@@ -71,7 +72,7 @@ std::expected<std::filesystem::path, UniqueFileFailure> create_under_fresh_name(
 namespace detail {
 
 std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
-                                                                            const NameSource& next_name) {
+                                                                             const NameSource& next_name) {
   int fd = -1;
   auto path = create_under_fresh_name(folder, next_name, [&fd](const std::filesystem::path& candidate) {
     fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -102,8 +103,7 @@ Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const
   return std::move(*created);
 }
 
-Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
-                                                   const NameSource& next_name) {
+Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent, const NameSource& next_name) {
   auto created = create_under_fresh_name(parent, next_name, [](const std::filesystem::path& candidate) {
     return ::mkdir(candidate.c_str(), 0700) == 0 ? 0 : errno;
   });
@@ -118,7 +118,7 @@ Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, std::
 }
 
 std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
-                                                                            std::string_view prefix) {
+                                                                             std::string_view prefix) {
   return detail::create_unique_file_or_say_where(folder, [prefix] { return random_name(prefix); });
 }
 
@@ -141,8 +141,7 @@ std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, 
   });
 }
 
-Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
-                                                   std::string_view prefix) {
+Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent, std::string_view prefix) {
   return detail::create_unique_folder(parent, [prefix] { return random_name(prefix); });
 }
 

@@ -62,7 +62,7 @@ struct UniqueFileFailure {
 
 // create_unique_file for a caller whose error text names the path tried.
 std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
-                                                                            std::string_view prefix);
+                                                                             std::string_view prefix);
 
 // A file in `folder` without a name (O_TMPFILE, opened for reading and
 // writing, mode 0666 before the umask): it holds no entry in the folder, so
@@ -82,8 +82,7 @@ std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, 
 
 // Creates the folder `parent`/`prefix`XXXXXX, readable and writable by its
 // owner only (mode 0700), and returns its path.
-Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
-                                                   std::string_view prefix);
+Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent, std::string_view prefix);
 
 namespace detail {
 
@@ -93,9 +92,8 @@ using NameSource = std::function<std::string()>;
 
 Result<UniqueFile> create_unique_file(const std::filesystem::path& folder, const NameSource& next_name);
 std::expected<UniqueFile, UniqueFileFailure> create_unique_file_or_say_where(const std::filesystem::path& folder,
-                                                                            const NameSource& next_name);
-Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent,
-                                                   const NameSource& next_name);
+                                                                             const NameSource& next_name);
+Result<std::filesystem::path> create_unique_folder(const std::filesystem::path& parent, const NameSource& next_name);
 std::expected<UniqueFile, UniqueFileFailure> name_unnamed_file(UniqueFile file, const std::filesystem::path& folder,
                                                                const NameSource& next_name);
 

@@ -33,7 +33,8 @@ Result<CurlMulti> new_multi(std::size_t kept_connections) {
   CurlMulti multi(curl_multi_init());
   if (!multi) return fail("The HTTP client could not start its transfers (out of memory).");
   const CURLMcode code = curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(kept_connections));
-  if (code != CURLM_OK) return fail("The HTTP client could not start its transfers: " + std::string(curl_multi_strerror(code)));
+  if (code != CURLM_OK)
+    return fail("The HTTP client could not start its transfers: " + std::string(curl_multi_strerror(code)));
   return multi;
 }
 

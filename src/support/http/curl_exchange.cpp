@@ -27,7 +27,8 @@ using HeaderList = CurlHeaderList;
 template <class Value>
 Status set_option(CURL* easy, CURLoption option, Value value) {
   const CURLcode code = curl_easy_setopt(easy, option, value);
-  if (code != CURLE_OK) return fail("The HTTP client could not prepare the request: " + describe_curl_error(code, nullptr));
+  if (code != CURLE_OK)
+    return fail("The HTTP client could not prepare the request: " + describe_curl_error(code, nullptr));
   return ok();
 }
 
@@ -65,8 +66,8 @@ Result<HeaderList> header_list(const Request& request, const ClientSettings& set
 Status set_method_and_body(CURL* easy, const Request& request) {
   if (request.method == "HEAD") return set_option(easy, CURLOPT_NOBODY, 1L);
   // POST, PUT and PATCH always announce their body, if only Content-Length: 0.
-  const bool has_body = !request.body.empty() || request.method == "POST" || request.method == "PUT" ||
-                        request.method == "PATCH";
+  const bool has_body =
+      !request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
   if (has_body) {
     TRY(set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));
     TRY(set_option(easy, CURLOPT_POSTFIELDS, request.body.data()));

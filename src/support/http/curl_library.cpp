@@ -8,8 +8,7 @@ Status ensure_curl_initialized() {
   // A function-local static is initialised exactly once even when several
   // threads arrive together.
   static const CURLcode outcome = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (outcome != CURLE_OK)
-    return fail("The HTTP library could not start: " + std::string(curl_easy_strerror(outcome)));
+  if (outcome != CURLE_OK) return fail("The HTTP library could not start: " + std::string(curl_easy_strerror(outcome)));
   return ok();
 }
 

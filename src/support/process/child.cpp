@@ -83,11 +83,9 @@ struct Child::State {
 Child::Child(int pid, std::optional<WritePipe> stdin_pipe, std::optional<ReadPipe> stdout_pipe,
              std::optional<ReadPipe> stderr_pipe)
     : pid_(pid),
-      state_(std::make_unique<State>(pid, std::move(stdin_pipe), std::move(stdout_pipe),
-                                     std::move(stderr_pipe))) {}
+      state_(std::make_unique<State>(pid, std::move(stdin_pipe), std::move(stdout_pipe), std::move(stderr_pipe))) {}
 
-Child::Child(Child&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), state_(std::move(other.state_)) {}
+Child::Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)), state_(std::move(other.state_)) {}
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {

@@ -158,8 +158,8 @@ Result<Served> await_end(Child& child, const OwnedFd& exit_watch, const std::opt
 
 }  // namespace
 
-Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, OutputLimits limits,
-                                 ReadUntil until, std::optional<std::chrono::milliseconds> time_limit) {
+Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, OutputLimits limits, ReadUntil until,
+                                 std::optional<std::chrono::milliseconds> time_limit) {
   const bool null_input = command.stdin_mode == Stdio::null;
   if (null_input && !stdin_bytes.empty()) return fail("Input was given for a process that reads /dev/null.");
   if (!null_input) command.stdin_mode = Stdio::piped;

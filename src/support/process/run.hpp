@@ -33,7 +33,7 @@ enum class ReadUntil {
 };
 
 struct Output {
-  int status = 0;  // as Child::wait gives it: exit code, or 128 + signal
+  int status = 0;             // as Child::wait gives it: exit code, or 128 + signal
   std::optional<int> signal;  // the signal that ended the child; none when it exited
   std::string stdout_bytes;
   std::string stderr_bytes;

@@ -27,7 +27,7 @@ namespace {
 struct ChildPlan {
   const TiedStart& start;
   pid_t parent;
-  int report_fd;  // close-on-exec; carries an error number when exec is not reached
+  int report_fd;   // close-on-exec; carries an error number when exec is not reached
   int highest_fd;  // for systems without close_range
   sigset_t write_signals;
 };

@@ -5,12 +5,12 @@
 // kept across suspensions (a credential refresh holds it across a run of
 // another program). Waiters get the lock in the order they asked for it.
 
+#include <condition_variable>
 #include <coroutine>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <condition_variable>
-#include <memory>
 #include <utility>
 
 #include "support/tasks/executor.hpp"

@@ -58,8 +58,7 @@ class [[nodiscard]] RunOnAwaiter {
   using result_type = FlatResult<value_type>;
 
   // A null target is refused with `missing_target_text` without running fn.
-  RunOnAwaiter(Executor* target, F fn, std::string missing_target_text)
-      : target_(target), fn_(std::move(fn)) {
+  RunOnAwaiter(Executor* target, F fn, std::string missing_target_text) : target_(target), fn_(std::move(fn)) {
     if (target_ == nullptr) result_.emplace(fail(std::move(missing_target_text)));
   }
 

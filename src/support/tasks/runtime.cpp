@@ -14,8 +14,7 @@ std::size_t worker_count(std::size_t requested) {
 
 Runtime::Runtime() : Runtime(Options{}) {}
 
-Runtime::Runtime(Options options)
-    : workers_(worker_count(options.workers)), blocking_(options.max_blocking_threads) {}
+Runtime::Runtime(Options options) : workers_(worker_count(options.workers)), blocking_(options.max_blocking_threads) {}
 
 Runtime::~Runtime() {
   // The blocking pool first, so that the continuations of its last jobs

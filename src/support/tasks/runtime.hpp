@@ -31,9 +31,7 @@ namespace detail {
 // what it throws, hands the result to the join state and frees itself.
 struct DetachedTask {
   struct promise_type {
-    DetachedTask get_return_object() noexcept {
-      return {std::coroutine_handle<promise_type>::from_promise(*this)};
-    }
+    DetachedTask get_return_object() noexcept { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
@@ -63,7 +61,7 @@ DetachedTask run_root(Task<T> task, std::shared_ptr<JoinState<T>> state) {
 class Runtime {
  public:
   struct Options {
-    std::size_t workers = 0;                 // 0: one per core
+    std::size_t workers = 0;  // 0: one per core
     std::size_t max_blocking_threads = 512;
   };
 

@@ -110,26 +110,46 @@ class StateMachine {
 
   Result<Step> run_state(int c) {
     switch (state_) {
-      case State::scheme_start: return scheme_start(c);
-      case State::scheme: return scheme(c);
-      case State::no_scheme: return no_scheme(c);
-      case State::special_relative_or_authority: return special_relative_or_authority(c);
-      case State::path_or_authority: return path_or_authority(c);
-      case State::relative: return relative(c);
-      case State::relative_slash: return relative_slash(c);
-      case State::special_authority_slashes: return special_authority_slashes(c);
-      case State::special_authority_ignore_slashes: return special_authority_ignore_slashes(c);
-      case State::authority: return authority(c);
-      case State::host: return host(c);
-      case State::port: return port(c);
-      case State::file: return file(c);
-      case State::file_slash: return file_slash(c);
-      case State::file_host: return file_host(c);
-      case State::path_start: return path_start(c);
-      case State::path: return path(c);
-      case State::opaque_path: return opaque_path(c);
-      case State::query: return query(c);
-      case State::fragment: return fragment(c);
+      case State::scheme_start:
+        return scheme_start(c);
+      case State::scheme:
+        return scheme(c);
+      case State::no_scheme:
+        return no_scheme(c);
+      case State::special_relative_or_authority:
+        return special_relative_or_authority(c);
+      case State::path_or_authority:
+        return path_or_authority(c);
+      case State::relative:
+        return relative(c);
+      case State::relative_slash:
+        return relative_slash(c);
+      case State::special_authority_slashes:
+        return special_authority_slashes(c);
+      case State::special_authority_ignore_slashes:
+        return special_authority_ignore_slashes(c);
+      case State::authority:
+        return authority(c);
+      case State::host:
+        return host(c);
+      case State::port:
+        return port(c);
+      case State::file:
+        return file(c);
+      case State::file_slash:
+        return file_slash(c);
+      case State::file_host:
+        return file_host(c);
+      case State::path_start:
+        return path_start(c);
+      case State::path:
+        return path(c);
+      case State::opaque_path:
+        return opaque_path(c);
+      case State::query:
+        return query(c);
+      case State::fragment:
+        return fragment(c);
     }
     return Step::stop;
   }
@@ -494,7 +514,8 @@ class StateMachine {
     if (c == '#' && !is_setter_) {
       start_fragment();
     } else if (c != end_of_input) {
-      append_percent_encoded(*url_.query, static_cast<char>(c), special() ? EncodeSet::special_query : EncodeSet::query);
+      append_percent_encoded(*url_.query, static_cast<char>(c),
+                             special() ? EncodeSet::special_query : EncodeSet::query);
     }
     return Step::next;
   }

@@ -21,9 +21,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_single_dot_segment(std::string_view segment) {
-  return segment == "." || equals_ignoring_case(segment, "%2e");
-}
+bool is_single_dot_segment(std::string_view segment) { return segment == "." || equals_ignoring_case(segment, "%2e"); }
 
 bool is_double_dot_segment(std::string_view segment) {
   return segment == ".." || equals_ignoring_case(segment, ".%2e") || equals_ignoring_case(segment, "%2e.") ||

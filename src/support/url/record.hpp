@@ -35,8 +35,6 @@ std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 inline bool is_special(const UrlRecord& url) { return is_special_scheme(url.scheme); }
 
-inline bool includes_credentials(const UrlRecord& url) {
-  return !url.username.empty() || !url.password.empty();
-}
+inline bool includes_credentials(const UrlRecord& url) { return !url.username.empty() || !url.password.empty(); }
 
 }  // namespace support::url::detail

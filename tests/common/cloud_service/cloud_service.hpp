@@ -26,13 +26,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
-#include <map>
 #include <vector>
 
 #include "common/http/self_signed_certificate.hpp"

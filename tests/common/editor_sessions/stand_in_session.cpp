@@ -42,15 +42,13 @@ project_sessions::LocalSession start(const std::filesystem::path& project, const
   if (!address) throw std::runtime_error("not an announced address: " + line + ": " + address.error());
   auto workspace = project_sessions::WorkspaceFolder::create();
   if (!workspace) throw std::runtime_error("no workspace folder: " + workspace.error());
-  return project_sessions::LocalSession(std::move(*child), editor, project, std::move(*address),
-                                        std::move(*workspace));
+  return project_sessions::LocalSession(std::move(*child), editor, project, std::move(*address), std::move(*workspace));
 }
 
 }  // namespace
 
 project_sessions::LocalSession stand_in_session(const test_support::local_runtime::RuntimeControl& control,
-                                                const std::filesystem::path& project,
-                                                const framework::Label& editor) {
+                                                const std::filesystem::path& project, const framework::Label& editor) {
   return start(project, editor, control.environment());
 }
 

@@ -18,8 +18,7 @@ namespace editor_protocol_test {
 // the test, when the run does not start or announce an address the launch
 // accepts.
 project_sessions::LocalSession stand_in_session(const test_support::local_runtime::RuntimeControl& control,
-                                                const std::filesystem::path& project,
-                                                const framework::Label& editor);
+                                                const std::filesystem::path& project, const framework::Label& editor);
 
 // The same in this program's own environment: the control folder named
 // there, if any; without one the run records nothing and behaves by its

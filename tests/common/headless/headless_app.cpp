@@ -33,11 +33,11 @@ framework::Status HeadlessApp::start_with(const BuildApp& build, framework::RunE
   framework::App app = *built;
   app_.emplace(app);
   ui_thread_ = std::thread([this, app, handler = std::move(handler)] {
-    framework::RunOutcome outcome = framework::run(app, [this, &handler](const framework::App& running,
-                                                                          framework::RunEvent& event) {
-      record(event);
-      if (handler) handler(running, event);
-    });
+    framework::RunOutcome outcome =
+        framework::run(app, [this, &handler](const framework::App& running, framework::RunEvent& event) {
+          record(event);
+          if (handler) handler(running, event);
+        });
     std::lock_guard lock(mutex_);
     outcome_ = std::move(outcome);
     ended_ = true;

@@ -56,21 +56,30 @@ namespace {
 
 const char* kind_name(RunEvent::Kind kind) {
   switch (kind) {
-    case RunEvent::Kind::ready: return "ready";
-    case RunEvent::Kind::exit_requested: return "exit_requested";
-    case RunEvent::Kind::exit: return "exit";
-    case RunEvent::Kind::window_event: return "window";
-    case RunEvent::Kind::other: return "other";
+    case RunEvent::Kind::ready:
+      return "ready";
+    case RunEvent::Kind::exit_requested:
+      return "exit_requested";
+    case RunEvent::Kind::exit:
+      return "exit";
+    case RunEvent::Kind::window_event:
+      return "window";
+    case RunEvent::Kind::other:
+      return "other";
   }
   return "?";
 }
 
 const char* window_kind_name(WindowEventKind kind) {
   switch (kind) {
-    case WindowEventKind::close_requested: return "close_requested";
-    case WindowEventKind::destroyed: return "destroyed";
-    case WindowEventKind::focused: return "focused";
-    case WindowEventKind::other: return "other";
+    case WindowEventKind::close_requested:
+      return "close_requested";
+    case WindowEventKind::destroyed:
+      return "destroyed";
+    case WindowEventKind::focused:
+      return "focused";
+    case WindowEventKind::other:
+      return "other";
   }
   return "?";
 }

@@ -58,8 +58,7 @@ class HeadlessShell {
   // The call waited for: its answer as answer_text gives it; "call failed:
   // <why>" when it could not be made or no answer came within `limit`.
   std::string call(const framework::Label& caller, const std::string& command,
-                   support::Json arguments = support::Json::object(),
-                   std::chrono::milliseconds limit = patience);
+                   support::Json arguments = support::Json::object(), std::chrono::milliseconds limit = patience);
 
   // A request of `webview` under `scheme`; fails the test (and gives an
   // invalid future) when the platform would not send it.

@@ -38,7 +38,7 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   int port() const { return port_; }
-  std::string base_url() const;                   // "http://127.0.0.1:<port>"
+  std::string base_url() const;                  // "http://127.0.0.1:<port>"
   std::string url(std::string_view path) const;  // base_url() + path
 
  private:

@@ -130,7 +130,8 @@ void RawLoopbackServer::serve_connection(int connection) {
     if (!read_more()) return;
   RawRequest request = parse_head(std::string_view(received).substr(0, head_end));
   std::size_t body_length = 0;
-  if (const auto length = request.header("Content-Length")) std::from_chars(length->data(), length->data() + length->size(), body_length);
+  if (const auto length = request.header("Content-Length"))
+    std::from_chars(length->data(), length->data() + length->size(), body_length);
   const std::size_t body_start = head_end + 4;
   while (received.size() - body_start < body_length)
     if (!read_more()) return;

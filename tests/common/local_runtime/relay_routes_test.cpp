@@ -85,11 +85,11 @@ TEST_F(StandInRelayRoutes, EchoAndRecordGiveTheRequestAsSentWhateverItsMethod) {
 }
 
 TEST_F(StandInRelayRoutes, AnswersAsTheQueryTells) {
-  auto answer = client()->send(Request{
-      .method = "GET",
-      .url = url("/answer?status=302&h=Location:/x&h=Set-Cookie:a%3Db&h=ETag:one&h=ETag:two&body=moved"),
-      .headers = {},
-      .body = {}});
+  auto answer = client()->send(
+      Request{.method = "GET",
+              .url = url("/answer?status=302&h=Location:/x&h=Set-Cookie:a%3Db&h=ETag:one&h=ETag:two&body=moved"),
+              .headers = {},
+              .body = {}});
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(answer->status, 302);
   EXPECT_EQ(answer->first_header("Location"), "/x");

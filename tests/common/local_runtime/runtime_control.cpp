@@ -72,8 +72,8 @@ std::optional<Json> RuntimeControl::wait_for(const RecordFilter& filter, std::ch
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ADD_FAILURE() << "no record with event " << filter.event.value_or("(any)") << ", key "
-                << filter.key.value_or("(any)") << " within " << patience.count() << " ms; the records:\n"
+  ADD_FAILURE() << "no record with event " << filter.event.value_or("(any)") << ", key " << filter.key.value_or("(any)")
+                << " within " << patience.count() << " ms; the records:\n"
                 << [&] {
                      std::string all;
                      for (const Json& record : records()) all += record.dump() + "\n";

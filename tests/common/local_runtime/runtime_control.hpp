@@ -12,8 +12,8 @@
 //
 // Behaviour: a run reads <folder>/<key>.json, where the key is the last
 // component of its --project path (or of the font file of an inspection
-// run, or "cloud-login" / "cloud-refresh" for a cloud run), else <folder>/default.json, else runs with every default. The keys a
-// file may hold are listed in program/behaviour.hpp.
+// run, or "cloud-login" / "cloud-refresh" for a cloud run), else <folder>/default.json, else runs with every default.
+// The keys a file may hold are listed in program/behaviour.hpp.
 //
 // Records: each run appends JSON lines to <folder>/record.jsonl, one object
 // per line with "pid", "key" and "event", then the event's fields:

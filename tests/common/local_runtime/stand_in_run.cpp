@@ -48,9 +48,8 @@ StandInRun::StandInRun(const RuntimeControl& control, RunSetting setting) {
   child_ = std::move(*child);
   input_ = child_->take_stdin();
   output_ = child_->take_stdout();
-  errors_ = std::async(std::launch::async, [errors = std::move(*child_->take_stderr())]() mutable {
-    return read_to_end(errors);
-  });
+  errors_ = std::async(std::launch::async,
+                       [errors = std::move(*child_->take_stderr())]() mutable { return read_to_end(errors); });
 }
 
 StandInRun::~StandInRun() {

@@ -34,7 +34,7 @@ class Feed {
   struct Answer {
     int status = 200;
     std::string body;
-    bool drip = false;  // one byte every 100 ms for five seconds instead of the body
+    bool drip = false;                          // one byte every 100 ms for five seconds instead of the body
     std::optional<Flood> flood = std::nullopt;  // instead of the body
   };
 

@@ -17,9 +17,8 @@ framework::Result<Json> invoke_as_page(const framework::App& app, const Json& ca
   framework::InvokeResponder responder(name, [name, webview](framework::InvokeAnswer answer) {
     print_json({{"invoked", name}, {"webview", webview}, {"ok", answer.ok}, {"value", answer.value}});
   });
-  TRY(app.run_on_ui([&] {
-    app.core().on_invoke(webview, page_url, name, std::move(arguments), std::move(responder));
-  }));
+  TRY(app.run_on_ui(
+      [&] { app.core().on_invoke(webview, page_url, name, std::move(arguments), std::move(responder)); }));
   return Json(nullptr);
 }
 

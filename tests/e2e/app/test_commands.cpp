@@ -81,11 +81,10 @@ framework::CommandHandler test_commands(ReadyGate& ready) {
     } else if (name == "e2e_fail") {
       invocation.responder.reject(payload_json(invocation.payload));
     } else if (name == "e2e_later") {
-      (void)app.runtime().spawn_blocking(
-          [responder = invocation.responder, args = payload_json(invocation.payload)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            responder.resolve(Json{{"later", args}});
-          });
+      (void)app.runtime().spawn_blocking([responder = invocation.responder, args = payload_json(invocation.payload)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        responder.resolve(Json{{"later", args}});
+      });
     } else if (name == "e2e_message") {
       show_message(app, invocation);
     } else {

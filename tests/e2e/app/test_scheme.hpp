@@ -9,7 +9,8 @@
 //   /worker.js      a worker that POSTs a Blob to /echo and posts back what came of it
 //   /slow           200 "slow", answered from another thread a little later
 //   anything else   404
-// Every answer allows any origin to read it. Each request is printed first: {"scheme": {"method", "path", "uri", "webview"}}.
+// Every answer allows any origin to read it. Each request is printed first: {"scheme": {"method", "path", "uri",
+// "webview"}}.
 
 #include "framework/builder.hpp"
 

@@ -31,7 +31,9 @@ support::Result<std::unique_ptr<AppProcess>> AppProcess::start(const AppLaunch& 
 }
 
 AppProcess::AppProcess(ProcessGroup group, std::filesystem::path stderr_file)
-    : group_(std::move(group)), reader_(std::make_unique<LineReader>(group_.stdout_fd())), stderr_file_(std::move(stderr_file)) {}
+    : group_(std::move(group)),
+      reader_(std::make_unique<LineReader>(group_.stdout_fd())),
+      stderr_file_(std::move(stderr_file)) {}
 
 AppProcess::~AppProcess() {
   group_.close_stdin();
@@ -49,8 +51,8 @@ support::Result<Json> AppProcess::command(Json command, std::chrono::millisecond
   command["id"] = id;
   const std::size_t from = line_count();
   TRY(group_.write(support::dump_json(command) + "\n"));
-  auto reply = wait_for_json([id](const Json& line) { return line.value("id", Json(nullptr)) == Json(id); }, timeout,
-                             from);
+  auto reply =
+      wait_for_json([id](const Json& line) { return line.value("id", Json(nullptr)) == Json(id); }, timeout, from);
   if (!reply) return support::fail("no answer to " + support::dump_json(command));
   if (!reply->value("ok", false)) return support::fail(reply->value("error", std::string("failed")));
   return reply->value("value", Json(nullptr));
@@ -59,13 +61,18 @@ support::Result<Json> AppProcess::command(Json command, std::chrono::millisecond
 support::Result<Json> AppProcess::run_in_page(const std::string& webview, const std::string& body,
                                               std::chrono::milliseconds timeout) {
   const std::string test = "page-" + std::to_string(next_id_);
-  const std::string script = "(async () => {\n  const report = (outcome) => window.__vantoIpc.invoke('e2e_report', "
-                             "Object.assign({ test: " + support::dump_json(test) + " }, outcome));\n"
-                             "  try {\n    const value = await (async () => {\n" + body + "\n    })();\n"
-                             "    await report({ value: value === undefined ? null : value });\n"
-                             "  } catch (error) {\n"
-                             "    await report({ error: error instanceof Error ? String(error) : error });\n"
-                             "  }\n})();";
+  const std::string script =
+      "(async () => {\n  const report = (outcome) => window.__vantoIpc.invoke('e2e_report', "
+      "Object.assign({ test: " +
+      support::dump_json(test) +
+      " }, outcome));\n"
+      "  try {\n    const value = await (async () => {\n" +
+      body +
+      "\n    })();\n"
+      "    await report({ value: value === undefined ? null : value });\n"
+      "  } catch (error) {\n"
+      "    await report({ error: error instanceof Error ? String(error) : error });\n"
+      "  }\n})();";
   const std::size_t from = line_count();
   TRY(command({{"eval", script}, {"webview", webview}}, timeout));
   auto report = wait_for_json(
@@ -76,7 +83,7 @@ support::Result<Json> AppProcess::run_in_page(const std::string& webview, const 
 }
 
 std::optional<Json> AppProcess::wait_for_json(const std::function<bool(const Json&)>& matches,
-                                               std::chrono::milliseconds timeout, std::size_t from) {
+                                              std::chrono::milliseconds timeout, std::size_t from) {
   auto found = reader_->wait_for(
       [&matches](const std::string& line) {
         auto object = as_object(line);

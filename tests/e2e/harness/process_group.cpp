@@ -18,9 +18,7 @@ namespace e2e {
 
 namespace {
 
-std::string os_error(const std::string& what, int error) {
-  return what + ": " + std::system_category().message(error);
-}
+std::string os_error(const std::string& what, int error) { return what + ": " + std::system_category().message(error); }
 
 int exit_status(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);

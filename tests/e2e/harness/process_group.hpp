@@ -17,11 +17,11 @@
 namespace e2e {
 
 struct Launch {
-  std::filesystem::path program;  // absolute
-  std::vector<std::string> args;  // after argument zero
+  std::filesystem::path program;         // absolute
+  std::vector<std::string> args;         // after argument zero
   std::vector<std::string> environment;  // the whole environment, "NAME=value"
   bool pipe_stdin = false;
-  bool pipe_stdout = false;  // otherwise /dev/null
+  bool pipe_stdout = false;                          // otherwise /dev/null
   std::optional<std::filesystem::path> stderr_file;  // otherwise /dev/null
   // Descriptors of this process handed to the child under another number.
   std::vector<std::pair<int, int>> handed_over;  // {ours, the child's}

@@ -44,8 +44,13 @@ support::Result<std::unique_ptr<XSession>> XSession::start(const std::filesystem
 
   int display_pipe[2] = {-1, -1};
   if (::pipe2(display_pipe, O_CLOEXEC) != 0) return support::fail("pipe failed");
-  Launch server{xvfb,  {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                clean_environment("", home), false, false, home / "xvfb.log", {{display_pipe[1], 3}}};
+  Launch server{xvfb,
+                {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                clean_environment("", home),
+                false,
+                false,
+                home / "xvfb.log",
+                {{display_pipe[1], 3}}};
   auto started = ProcessGroup::start(server);
   ::close(display_pipe[1]);
   if (!started) {
@@ -58,8 +63,8 @@ support::Result<std::unique_ptr<XSession>> XSession::start(const std::filesystem
 
   std::unique_ptr<XSession> session(new XSession(std::move(*started), ":" + *number));
   session->home_ = home;
-  Launch manager{openbox, {"--sm-disable"}, clean_environment(session->display_, home), false, false,
-                 home / "openbox.log", {}};
+  Launch manager{
+      openbox, {"--sm-disable"}, clean_environment(session->display_, home), false, false, home / "openbox.log", {}};
 
   // openbox manages the display once it answers for the current desktop. On a
   // loaded machine it now and then exits at start with nothing in its log;
@@ -81,9 +86,8 @@ support::Result<std::unique_ptr<XSession>> XSession::start(const std::filesystem
     }
     if (!exited) break;
     if (attempt == window_manager_attempts) {
-      return support::fail("openbox exited with status " + std::to_string(*exited) + " " +
-                           std::to_string(attempt) + " times: " +
-                           support::files::read_file(home / "openbox.log").value_or("(no log)"));
+      return support::fail("openbox exited with status " + std::to_string(*exited) + " " + std::to_string(attempt) +
+                           " times: " + support::files::read_file(home / "openbox.log").value_or("(no log)"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
@@ -97,8 +101,12 @@ XSession::~XSession() {
 
 support::Result<std::string> XSession::run_tool(const std::string& tool, const std::vector<std::string>& args) const {
   TRY_ASSIGN(auto program, find_program(tool));
-  support::process::Command command{program, args, {{"DISPLAY", display_}}, std::nullopt,
-                                    support::process::Stdio::null, support::process::Stdio::piped,
+  support::process::Command command{program,
+                                    args,
+                                    {{"DISPLAY", display_}},
+                                    std::nullopt,
+                                    support::process::Stdio::null,
+                                    support::process::Stdio::piped,
                                     support::process::Stdio::piped};
   TRY_ASSIGN(auto output, support::process::run_to_completion(std::move(command)));
   if (output.status != 0) {

@@ -1,3 +1,5 @@
+#include "framework/dialogs/dialog_facility.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include "common/headless/minimal_context.hpp"
 #include "common/headless/page_calls.hpp"
 #include "framework/app.hpp"
-#include "framework/dialogs/dialog_facility.hpp"
 #include "framework/dialogs/dialogs.hpp"
 
 namespace {
@@ -49,8 +50,8 @@ class DialogCommands : public ::testing::Test {
 };
 
 TEST_F(DialogCommands, OpenShowsTheFiltersAndAnswersThePathOrNull) {
-  harness_.platform().script_file_dialog(FileDialogKind::open_file,
-                                         FileAnswer(std::optional<FilePath>(FilePath{std::filesystem::path("/f/A.ufo")})));
+  harness_.platform().script_file_dialog(
+      FileDialogKind::open_file, FileAnswer(std::optional<FilePath>(FilePath{std::filesystem::path("/f/A.ufo")})));
   Json args = {{"title", "Open"},
                {"filters", Json::array({{{"name", "Fonts"}, {"extensions", {"ufo", "designspace"}}}})},
                {"defaultPath", "/start"}};
@@ -82,8 +83,8 @@ TEST_F(DialogCommands, ALocationThatIsNoPathAndADialogErrorAreRefusedWithTheirTe
   harness_.platform().script_file_dialog(FileDialogKind::save_file,
                                          FileAnswer(std::optional<FilePath>(FilePath{std::string("smb://host/x")})));
   EXPECT_EQ(call("save", Json::object(), false), Json("URL is not a valid path"));
-  harness_.platform().script_file_dialog(FileDialogKind::save_file,
-                                         FileAnswer(std::optional<FilePath>(FilePath{std::string("file:///tmp/a%20b")})));
+  harness_.platform().script_file_dialog(
+      FileDialogKind::save_file, FileAnswer(std::optional<FilePath>(FilePath{std::string("file:///tmp/a%20b")})));
   EXPECT_EQ(call("save", Json::object()), Json("/tmp/a b"));
   harness_.platform().script_file_dialog(FileDialogKind::open_file, FileAnswer(support::fail("no display")));
   EXPECT_EQ(call("open", Json::object(), false), Json("no display"));
@@ -91,9 +92,10 @@ TEST_F(DialogCommands, ALocationThatIsNoPathAndADialogErrorAreRefusedWithTheirTe
 
 TEST_F(DialogCommands, MessageAnswersThePressedButtonOrNullWhenDismissed) {
   harness_.platform().script_message_dialog(std::optional<std::string>("Discard"));
-  EXPECT_EQ(call("message", {{"title", "Unsaved"}, {"message", "Discard?"}, {"kind", "warning"},
-                             {"buttons", {"Discard", "Keep"}}}),
-            Json("Discard"));
+  EXPECT_EQ(
+      call("message",
+           {{"title", "Unsaved"}, {"message", "Discard?"}, {"kind", "warning"}, {"buttons", {"Discard", "Keep"}}}),
+      Json("Discard"));
   EXPECT_EQ(call("message", {{"message", "Hello"}}), Json(nullptr));
   auto shown = harness_.platform().message_dialogs_shown();
   ASSERT_EQ(shown.size(), 2u);

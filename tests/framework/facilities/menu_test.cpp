@@ -23,8 +23,7 @@ std::vector<Submenu> file_and_edit() {
       Submenu{"File",
               {Entry{Item{"new", "New", true, std::nullopt, "CmdOrCtrl+N"}}, Entry{Separator{}},
                Entry{std::vector<Submenu>{Submenu{"Recent", {Entry{Item{"recent-1", "A.ufo", false, {}, {}}}}}}}}},
-      Submenu{"Edit",
-              {Entry{Paste{}}, Entry{Item{"grid", "Show Grid", true, false, "CmdOrCtrl+Shift+G"}}}},
+      Submenu{"Edit", {Entry{Paste{}}, Entry{Item{"grid", "Show Grid", true, false, "CmdOrCtrl+Shift+G"}}}},
   };
 }
 

@@ -1,12 +1,10 @@
 #include "framework/updater/minisign.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sodium.h>
+#include <unistd.h>
 
 #include <array>
 #include <functional>
@@ -28,9 +26,9 @@ using framework::updater::parse_minisign_public_key;
 using framework::updater::parse_minisign_signature;
 using framework::updater::verify_minisign;
 using framework::updater::verify_minisign_file;
-using testing::HasSubstr;
 using test_support::updates::MinisignKeys;
 using test_support::updates::SignatureForm;
+using testing::HasSubstr;
 
 const std::string data = "#!/bin/sh\necho installed\n";
 

@@ -17,11 +17,11 @@
 #include "common/headless/minimal_context.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/self_signed_certificate.hpp"
+#include "common/scoped_environment.hpp"
 #include "common/temp_dir.hpp"
 #include "common/updates/minisign_keys.hpp"
 #include "common/updates/release_feed.hpp"
 #include "common/updates/running_starter.hpp"
-#include "common/scoped_environment.hpp"
 #include "support/files/read_file.hpp"
 
 namespace {
@@ -34,10 +34,10 @@ using framework::updater::UpdaterFacility;
 using framework::updater::UpdaterOptions;
 using support::Json;
 using test_support::HeadlessApp;
+using test_support::ScopedEnvironment;
 using test_support::updates::Feed;
 using test_support::updates::MinisignKeys;
 using test_support::updates::RunningStarter;
-using test_support::ScopedEnvironment;
 using test_support::updates::SignatureForm;
 using testing::HasSubstr;
 
@@ -92,7 +92,8 @@ class UpdaterFlow : public testing::Test {
             {"pub_date", "2026-12-01T00:00:00Z"},
             {"platforms",
              {{"linux-x86_64",
-               {{"url", updates_.server.url(installer_path)}, {"signature", test_support::updates::base64(signature_file)}}}}}};
+               {{"url", updates_.server.url(installer_path)},
+                {"signature", test_support::updates::base64(signature_file)}}}}}};
   }
 
   void publish(const Json& manifest_json, Feed::Answer installer) {
@@ -355,7 +356,8 @@ TEST_F(UpdaterFlow, ReportsAFeedThatGivesNoUsableManifest) {
   const std::vector<Case> cases = {
       {"manifest missing",
        {.status = 404, .body = "", .drip = false},
-       "Checking for updates at " + updates_.server.url(manifest_path) + " failed: the server answered with HTTP status 404."},
+       "Checking for updates at " + updates_.server.url(manifest_path) +
+           " failed: the server answered with HTTP status 404."},
       {"server error", {.status = 503, .body = manifest("0.1.39", signature).dump(), .drip = false}, "HTTP status 503"},
       {"not JSON",
        {.status = 200, .body = "<html>maintenance</html>", .drip = false},
@@ -456,8 +458,11 @@ TEST_F(UpdaterFlow, RefusesAnInstallerPastItsSizeLimitWithoutTakingTheRestAndLea
   const std::string one_byte_more = installer_script(limit + 1);
   const std::string as_large = installer_script(limit);
   const std::vector<Case> cases = {
-      {"one byte past the limit, announced", one_byte_more, {.status = 200, .body = one_byte_more, .drip = false},
-       false, true},
+      {"one byte past the limit, announced",
+       one_byte_more,
+       {.status = 200, .body = one_byte_more, .drip = false},
+       false,
+       true},
       {"one byte past the limit, chunked", installer_script(), flood(limit + 1, false), false, false},
       {"without end, chunked", installer_script(), flood(flood_bytes, false), false, false},
       {"without end, announced", installer_script(), flood(flood_bytes, true), false, true},

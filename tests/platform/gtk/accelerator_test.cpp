@@ -44,8 +44,8 @@ TEST(GtkAcceleratorTest, TranslatesModifiersAndKeys) {
 }
 
 TEST(GtkAcceleratorTest, TextThatIsNoAcceleratorGivesNone) {
-  for (const char* text : {"@C", "", "Ctrl+", "Ctrl+Hyper+K", "Ctrl+EE", "F0", "F25", "F05", "Shift", "Ctrl+é",
-                           "Ctrl+K+L"}) {
+  for (const char* text :
+       {"@C", "", "Ctrl+", "Ctrl+Hyper+K", "Ctrl+EE", "F0", "F25", "F05", "Shift", "Ctrl+é", "Ctrl+K+L"}) {
     EXPECT_EQ(gtk_accelerator(text), std::nullopt) << text;
   }
 }

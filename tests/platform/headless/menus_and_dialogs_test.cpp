@@ -17,9 +17,11 @@ using dialogs::FilePath;
 
 menu::BarModel file_bar() {
   std::vector<menu::Entry> entries{
-      {menu::Item{.id = "open", .text = "Open", .enabled = true, .checked = std::nullopt, .accelerator = "CmdOrCtrl+O"}},
+      {menu::Item{
+          .id = "open", .text = "Open", .enabled = true, .checked = std::nullopt, .accelerator = "CmdOrCtrl+O"}},
       {menu::Separator{}},
-      {menu::Item{.id = "close", .text = "Close", .enabled = false, .checked = std::nullopt, .accelerator = std::nullopt}},
+      {menu::Item{
+          .id = "close", .text = "Close", .enabled = false, .checked = std::nullopt, .accelerator = std::nullopt}},
   };
   return *menu::BarModel::build("file-bar", {menu::Submenu{.text = "File", .entries = entries, .enabled = true}});
 }
@@ -50,8 +52,8 @@ TEST_F(MenuTest, AChoiceReachesTheEventsOnlyForAnEnabledItemOfTheFocusedWindowsB
   ASSERT_TRUE(platform.unfocus_all());
   EXPECT_EQ(platform.choose_menu_item("open"), support::fail("no window has focus"));
 
-  EXPECT_EQ(events.log(), (std::vector<std::string>{"menu open", "focus_lost main", "focus_gained plain",
-                                                    "focus_lost plain"}));
+  EXPECT_EQ(events.log(),
+            (std::vector<std::string>{"menu open", "focus_lost main", "focus_gained plain", "focus_lost plain"}));
 }
 
 TEST_F(MenuTest, ItemChangesAreLoggedAndStatesReadFromTheShownBar) {
@@ -100,10 +102,10 @@ TEST_F(HeadlessPlatformTest, MessageDialogsAnswerFromTheScriptInOrderAndLater) {
   platform.script_message_dialog([](const dialogs::MessageDialogOptions& options) { return options.buttons.back(); });
 
   const dialogs::MessageDialogOptions unsaved{.title = "Unsaved changes",
-                                           .text = "Save before closing?",
-                                           .kind = dialogs::MessageKind::warning,
-                                           .buttons = {"Save", "Discard"},
-                                           .parent = "main"};
+                                              .text = "Save before closing?",
+                                              .kind = dialogs::MessageKind::warning,
+                                              .buttons = {"Save", "Discard"},
+                                              .parent = "main"};
   bool early = false;
   EXPECT_EQ(show<dialogs::MessageAnswer>(platform, unsaved, early), "Save");
   EXPECT_EQ(show<dialogs::MessageAnswer>(platform, unsaved, early), "Discard");
@@ -120,17 +122,18 @@ TEST_F(HeadlessPlatformTest, FileDialogsHaveAQueuePerKind) {
   start();
   platform.script_file_dialog(FileDialogKind::open_file,
                               std::optional<FilePath>(FilePath{std::filesystem::path("/fonts/a.vanto")}));
-  platform.script_file_dialog(FileDialogKind::save_file, [](const dialogs::FileDialogOptions& options) -> dialogs::FileAnswer {
-    return std::optional<FilePath>(FilePath{options.directory.value_or("/") / options.file_name.value_or("none")});
-  });
+  platform.script_file_dialog(
+      FileDialogKind::save_file, [](const dialogs::FileDialogOptions& options) -> dialogs::FileAnswer {
+        return std::optional<FilePath>(FilePath{options.directory.value_or("/") / options.file_name.value_or("none")});
+      });
 
   bool early = false;
   const dialogs::FileDialogOptions save{.kind = FileDialogKind::save_file,
-                                     .title = "Export",
-                                     .filters = {{"Fonts", {"otf", "ttf"}}},
-                                     .directory = std::filesystem::path("/exports"),
-                                     .file_name = "Sans.otf",
-                                     .parent = std::nullopt};
+                                        .title = "Export",
+                                        .filters = {{"Fonts", {"otf", "ttf"}}},
+                                        .directory = std::filesystem::path("/exports"),
+                                        .file_name = "Sans.otf",
+                                        .parent = std::nullopt};
   auto saved = show<dialogs::FileAnswer>(platform, save, early);
   ASSERT_TRUE(saved && *saved);
   EXPECT_EQ((*saved)->into_path(), std::filesystem::path("/exports/Sans.otf"));

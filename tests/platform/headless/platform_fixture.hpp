@@ -45,7 +45,7 @@ class HeadlessPlatformTest : public ::testing::Test {
   }
 
   static framework::ChildWebviewOptions child_options(framework::Label label, framework::PhysicalPosition position = {},
-                                               framework::PhysicalSize size = {}, bool auto_resize = false) {
+                                                      framework::PhysicalSize size = {}, bool auto_resize = false) {
     framework::ChildWebviewOptions options;
     options.url = "app://localhost/" + label + ".html";
     options.label = std::move(label);
@@ -58,7 +58,9 @@ class HeadlessPlatformTest : public ::testing::Test {
   framework::Status create(framework::WindowOptions options) {
     return ui([&] { return platform.create_window(options); });
   }
-  framework::Status create(framework::Label label, bool focus = true) { return create(window_options(std::move(label), focus)); }
+  framework::Status create(framework::Label label, bool focus = true) {
+    return create(window_options(std::move(label), focus));
+  }
 
   framework::Status add_child(const framework::Label& window, framework::ChildWebviewOptions options) {
     return ui([&] { return platform.add_child_webview(window, options); });

@@ -72,8 +72,8 @@ void RecordingEvents::on_scheme_request(const std::string& scheme, const Label& 
   if (scheme_hook) scheme_hook(webview, std::move(request), std::move(responder));
 }
 
-void RecordingEvents::on_invoke(const Label& webview, const std::string& page_url, std::string name,
-                                framework::Payload, framework::InvokeResponder responder) {
+void RecordingEvents::on_invoke(const Label& webview, const std::string& page_url, std::string name, framework::Payload,
+                                framework::InvokeResponder responder) {
   note("invoke " + webview + " " + name);
   if (invoke_hook) {
     invoke_hook(webview, page_url, std::move(name), std::move(responder));

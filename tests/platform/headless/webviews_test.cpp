@@ -46,7 +46,8 @@ TEST_F(HeadlessPlatformTest, APageNavigatesOnlyWhereTheFilterAllows) {
   EXPECT_EQ(platform.webview("main")->url, "app://localhost/main.html");
   EXPECT_EQ(platform.navigate("main", "app://localhost/next.html"), true);
   EXPECT_EQ(platform.webview("main")->url, "app://localhost/next.html");
-  EXPECT_EQ(events.log(), (Log{"navigation main https://blocked.example/", "navigation main app://localhost/next.html"}));
+  EXPECT_EQ(events.log(),
+            (Log{"navigation main https://blocked.example/", "navigation main app://localhost/next.html"}));
 }
 
 TEST_F(HeadlessPlatformTest, ChildWebviewsBelongToTheirWindow) {
@@ -57,7 +58,8 @@ TEST_F(HeadlessPlatformTest, ChildWebviewsBelongToTheirWindow) {
   left.init_scripts = {"a()", "b()"};
   ASSERT_TRUE(add_child("main", left));
   ASSERT_TRUE(add_child("main", child_options("right")));
-  EXPECT_EQ(add_child("main", child_options("other")).error(), "a window or web view with the label `other` already exists");
+  EXPECT_EQ(add_child("main", child_options("other")).error(),
+            "a window or web view with the label `other` already exists");
 
   EXPECT_EQ(platform.webview("left")->window, "main");
   EXPECT_EQ(platform.webview("left")->init_scripts, (Log{"a()", "b()"}));

@@ -42,8 +42,8 @@ TEST_F(HeadlessPlatformTest, OneWindowHasFocusAndEachChangeIsReportedOnce) {
   ASSERT_TRUE(platform.unfocus_all());
   ASSERT_TRUE(platform.unfocus_all());
   EXPECT_EQ(platform.focused_window(), std::nullopt);
-  EXPECT_EQ(events.log(), (Log{"focus_lost b", "focus_gained a", "focus_lost a", "focus_gained quiet",
-                               "focus_lost quiet"}));
+  EXPECT_EQ(events.log(),
+            (Log{"focus_lost b", "focus_gained a", "focus_lost a", "focus_gained quiet", "focus_lost quiet"}));
 }
 
 TEST_F(HeadlessPlatformTest, ACloseRequestMayKeepTheWindowOpen) {

@@ -1,12 +1,12 @@
 // Where a duplicate goes: the dialog's suggestion and folder, and the path
 // the copy opens from, read from paths alone.
 
+#include "project_sessions/duplication/duplicate_destination.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-
-#include "project_sessions/duplication/duplicate_destination.hpp"
 
 namespace project_sessions_test {
 namespace {
@@ -16,7 +16,9 @@ using project_sessions::duplicate_file_name;
 using project_sessions::duplicate_project_path;
 using project_sessions::duplicate_start_folder;
 
-std::string text_of(const support::Result<fs::path>& result) { return result ? result->string() : "error: " + result.error(); }
+std::string text_of(const support::Result<fs::path>& result) {
+  return result ? result->string() : "error: " + result.error();
+}
 
 TEST(DuplicateDestination, SuggestsANameAndAFolderFromTheProject) {
   struct Case {

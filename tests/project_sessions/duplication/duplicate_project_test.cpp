@@ -264,8 +264,7 @@ TEST(DuplicateProject, WhatTheRuntimeAnswersBesidesSuccessIsTheAnswer) {
       {200, "", "EOF while parsing a value at line 1 column 0"},
       {500, "", "EOF while parsing a value at line 1 column 0"},
       {201, " \n\t", "EOF while parsing a value at line 2 column 1"},
-      {200, "copied",
-       "syntax error while parsing value - invalid literal; last read: 'c' at line 1 column 1"},
+      {200, "copied", "syntax error while parsing value - invalid literal; last read: 'c' at line 1 column 1"},
       {409, R"({"error":"cut)",
        "syntax error while parsing value - invalid string: missing closing quote; last read: '\"cut' at line 1 "
        "column 14"},
@@ -323,9 +322,8 @@ TEST(DuplicateProject, ACopyWhoseWindowCannotOpenIsNamedAndStays) {
 
   duplicates.platform().fail("create_window", std::nullopt, "no room for another window");
   duplicates.answer_dialog(chosen(projects / "Sans Copy.ufo"));
-  EXPECT_EQ(duplicates.duplicate(sans.editor),
-            error("The copy was saved at " + (projects / "Sans Copy.ufo").string() +
-                  ". Could not open its window: no room for another window"));
+  EXPECT_EQ(duplicates.duplicate(sans.editor), error("The copy was saved at " + (projects / "Sans Copy.ufo").string() +
+                                                     ". Could not open its window: no room for another window"));
   EXPECT_TRUE(fs::is_directory(projects / "Sans Copy.ufo"));
   EXPECT_THAT(tickets_in(sans.workspace), IsEmpty());
 

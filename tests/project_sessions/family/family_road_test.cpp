@@ -50,9 +50,9 @@ TEST(FamilyRoad, ChosenSavedByTheRuntimeAdoptedAndTheOriginalReopened) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0]["family_destination"], family_file_of(session).string());
 
-  auto saving = platform.request(session.editor, "vanto-editor",
-                                 {"POST", "vanto-editor://localhost/test/save-family",
-                                  {{"Origin", "vanto-editor://localhost"}}, ""});
+  auto saving = platform.request(
+      session.editor, "vanto-editor",
+      {"POST", "vanto-editor://localhost/test/save-family", {{"Origin", "vanto-editor://localhost"}}, ""});
   ASSERT_TRUE(saving) << saving.error();
   ASSERT_EQ(saving->wait_for(60s), std::future_status::ready);
   const framework::SchemeResponse saved = saving->get();

@@ -36,8 +36,8 @@ class CheckMasterConflicts : public ::testing::Test {
   void SetUp() override {
     sessions_.emplace("launcher", project_sessions_test::session_running(project_sessions_test::ends_at_end_of_input,
                                                                          scratch_ / "first ended", "editor-1"));
-    sessions_.emplace("launcher-2", project_sessions_test::session_running(
-                                        project_sessions_test::ends_at_end_of_input, scratch_ / "second ended", "editor-2"));
+    sessions_.emplace("launcher-2", project_sessions_test::session_running(project_sessions_test::ends_at_end_of_input,
+                                                                           scratch_ / "second ended", "editor-2"));
   }
 
   void open_project(const std::string& label, const std::string& project, const std::optional<std::string>& sources) {
@@ -68,9 +68,11 @@ TEST_F(CheckMasterConflicts, MastersAreComparedAsPathsWithEveryOpenProject) {
       {"an empty family still reads them", "{}", "/fonts/Sans.ufo", "{\"a\": 1}",
        "invalid type: integer `1`, expected a string at line 1 column 7"},
       {"the new family's own broken sources", "{\"Bold\": ", "/fonts/Sans.ufo", std::nullopt,
-       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column 10"},
-      {"a master open on its own as a UFO project", R"({"Regular": "/fonts/Sans-Regular.ufo", "Bold": "/fonts/Sans-Bold.ufo"})",
-       "/fonts/Sans-Bold.ufo", std::nullopt, conflict},
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column "
+       "10"},
+      {"a master open on its own as a UFO project",
+       R"({"Regular": "/fonts/Sans-Regular.ufo", "Bold": "/fonts/Sans-Bold.ufo"})", "/fonts/Sans-Bold.ufo",
+       std::nullopt, conflict},
       {"a master shared with another family", R"({"Regular": "/fonts/Sans-Regular.ufo"})",
        "/fonts/Other/Other.designspace", R"({"Light": "/fonts/Light.ufo", "Regular": "/fonts/Sans-Regular.ufo"})",
        conflict},

@@ -22,9 +22,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::answer_text;
 using project_sessions_test::LauncherShell;
 using support::Json;
+using test_support::answer_text;
 using test_support::local_runtime::RuntimeControl;
 
 const std::string refusal = std::string("error: ") + project_sessions::unreadable_font_text;
@@ -146,7 +146,8 @@ TEST_F(ImportKind, ARunningInspectionHoldsNeitherAWorkerNorTheUiThread) {
   EXPECT_TRUE(control_.records({.event = "exit", .key = "slow 1.otf"}).empty());
   EXPECT_TRUE(control_.records({.event = "exit", .key = "slow 2.otf"}).empty());
   for (auto& pending : slow) {
-    EXPECT_EQ(pending.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered before its run ended";
+    EXPECT_EQ(pending.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "answered before its run ended";
   }
   // Killed, they answer as any run that did not exit with 0.
   for (int pid : pids) project_sessions_test::kill_if_running(pid);

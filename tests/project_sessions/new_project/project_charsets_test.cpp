@@ -2,6 +2,8 @@
 // on real runtime folders: a link named vanto-local to the stand-in with
 // _internal/charsets beside it.
 
+#include "project_sessions/new_project/project_charsets.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,7 +17,6 @@
 #include "common/temp_dir.hpp"
 #include "launcher_shell.hpp"
 #include "project_sessions/new_project/charsets.hpp"
-#include "project_sessions/new_project/project_charsets.hpp"
 #include "project_sessions/runtime/local_runtime_path.hpp"
 
 namespace {
@@ -46,9 +47,7 @@ class ProjectCharsets : public ::testing::Test {
     for (const auto& name : names) write_file(location_.charsets / name, "");
   }
 
-  std::string charsets(const framework::Label& caller = "launcher") {
-    return shell_.call(caller, "project_charsets");
-  }
+  std::string charsets(const framework::Label& caller = "launcher") { return shell_.call(caller, "project_charsets"); }
 
   // The character-set files in the order the folder lists them.
   std::vector<std::string> listed_tsv_files() const {
@@ -74,34 +73,47 @@ TEST_F(ProjectCharsets, ListsTsvEntriesByTitleFromMetaJson) {
     std::string answer;
   };
   const Case cases[] = {
-      {"an empty meta object: the ids stand in", "{}", {"latin.tsv", "greek.tsv"},
+      {"an empty meta object: the ids stand in",
+       "{}",
+       {"latin.tsv", "greek.tsv"},
        R"([["greek","greek"],["latin","latin"]])"},
       {"titles from meta.json, other members ignored",
-       R"({"latin": {"title": "Latin", "size": 3}, "greek": {"title": "Greek"}})", {"latin.tsv", "greek.tsv"},
+       R"({"latin": {"title": "Latin", "size": 3}, "greek": {"title": "Greek"}})",
+       {"latin.tsv", "greek.tsv"},
        R"([["greek","Greek"],["latin","Latin"]])"},
       {"meta.json an array", R"([{"title": "Latin"}])", {"latin.tsv"}, R"([["latin","latin"]])"},
       {"a numeric title", R"({"latin": {"title": 5}})", {"latin.tsv"}, R"([["latin","latin"]])"},
       {"an id whose value is no object", R"({"latin": "Latin"})", {"latin.tsv"}, R"([["latin","latin"]])"},
-      {"an id named twice: its last value", R"({"latin": {"title": "A"}, "latin": {"title": "B"}})", {"latin.tsv"},
+      {"an id named twice: its last value",
+       R"({"latin": {"title": "A"}, "latin": {"title": "B"}})",
+       {"latin.tsv"},
        R"([["latin","B"]])"},
-      {"a title named twice: its last value", R"({"latin": {"title": "A", "title": 2}})", {"latin.tsv"},
+      {"a title named twice: its last value",
+       R"({"latin": {"title": "A", "title": 2}})",
+       {"latin.tsv"},
        R"([["latin","latin"]])"},
-      {"white space around meta.json", " \n{\"latin\": {\"title\": \"L\"}}\n\t", {"latin.tsv"},
-       R"([["latin","L"]])"},
-      {"only a lower-case tsv extension counts", "{}",
+      {"white space around meta.json", " \n{\"latin\": {\"title\": \"L\"}}\n\t", {"latin.tsv"}, R"([["latin","L"]])"},
+      {"only a lower-case tsv extension counts",
+       "{}",
        {"LATIN.TSV", "latin.Tsv", "latin.txt", ".tsv", "latin.tsv.bak", "latin", "b.c.tsv", "..tsv"},
        R"([[".","."],["b.c","b.c"]])"},
       // "É" is C3 89 and "ß" C3 9F: both after every ASCII letter.
-      {"titles by UTF-8 bytes", R"({"a": {"title": "alpha"}, "z": {"title": "Zeta"}, "e": {"title": "Écu"},
-          "p": {"title": "alp"}})", {"ß.tsv", "a.tsv", "e.tsv", "z.tsv", "p.tsv"},
+      {"titles by UTF-8 bytes",
+       R"({"a": {"title": "alpha"}, "z": {"title": "Zeta"}, "e": {"title": "Écu"},
+          "p": {"title": "alp"}})",
+       {"ß.tsv", "a.tsv", "e.tsv", "z.tsv", "p.tsv"},
        R"([["z","Zeta"],["p","alp"],["a","alpha"],["e","Écu"],["ß","ß"]])"},
       {"no character-set files", "{}", {"meta.txt", "notes"}, "[]"},
       {"an empty folder but for meta.json", "{}", {}, "[]"},
       {"without meta.json, even with sets", no_meta, {"latin.tsv"}, "error: No such file or directory"},
-      {"a broken meta.json", "{\"a\": 1,\n  oops}", {"latin.tsv"},
+      {"a broken meta.json",
+       "{\"a\": 1,\n  oops}",
+       {"latin.tsv"},
        "error: syntax error while parsing object key - invalid literal; last read: '1,<U+000A>  o'; expected string "
        "literal at line 2 column 3"},
-      {"something after the value", "{} x", {"latin.tsv"},
+      {"something after the value",
+       "{} x",
+       {"latin.tsv"},
        "error: syntax error while parsing value - invalid literal; last read: '{} x'; expected end of input at line 1 "
        "column 4"},
       {"an id that is not UTF-8", "{}", {"latin.tsv", "\xff.tsv"}, "error: Invalid charset name"},

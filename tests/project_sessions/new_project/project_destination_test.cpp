@@ -44,14 +44,15 @@ class ProjectDestination : public ::testing::Test {
   void SetUp() override {
     framework::Builder builder;
     builder.invoke_handler(shell::dispatch_command);
-    ASSERT_TRUE(harness_.start(std::move(builder), test_support::minimal_context(
-                                                       {"launcher", "launcher-12", "launcher-", "launcher-1a", "editor-1"})));
+    ASSERT_TRUE(harness_.start(
+        std::move(builder),
+        test_support::minimal_context({"launcher", "launcher-12", "launcher-", "launcher-1a", "editor-1"})));
   }
 
   // The answer as one text: the token, or "error: " and the refusal.
   std::string ask(const std::string& project, const framework::Label& caller = "launcher") {
-    auto answer = test_support::invoke_and_wait(harness_.platform(), caller, "project_destination",
-                                                Json{{"project", project}});
+    auto answer =
+        test_support::invoke_and_wait(harness_.platform(), caller, "project_destination", Json{{"project", project}});
     if (!answer) return "call failed: " + answer.error();
     if (!answer->value.is_string()) return "not a JSON string: " + answer->value.dump();
     return (answer->ok ? "" : "error: ") + answer->value.get<std::string>();
@@ -76,10 +77,20 @@ fs::path folder_written_at(const fs::path& path, struct timespec when) {
 TEST_F(ProjectDestination, AnswersNewTheLastWriteTimeInNanosecondsOrARefusal) {
   const std::string not_a_folder = std::string("error: ") + project_sessions::not_a_folder_text;
   const std::vector<Row> rows = {
-      {"a folder written at the epoch", [](const fs::path& s) { return folder_written_at(s / "A.ufo", {0, 0}); }, "0"},
-      {"100 ns after the epoch", [](const fs::path& s) { return folder_written_at(s / "B.ufo", {0, 100}); }, "100"},
+      {"a folder written at the epoch",
+       [](const fs::path& s) {
+         return folder_written_at(s / "A.ufo", {0, 0});
+       },
+       "0"},
+      {"100 ns after the epoch",
+       [](const fs::path& s) {
+         return folder_written_at(s / "B.ufo", {0, 100});
+       },
+       "100"},
       {"every nanosecond counts",
-       [](const fs::path& s) { return folder_written_at(s / "C.ufo", {1'700'000'000, 123'456'789}); },
+       [](const fs::path& s) {
+         return folder_written_at(s / "C.ufo", {1'700'000'000, 123'456'789});
+       },
        "1700000000123456789"},
       {"nothing there", [](const fs::path& s) { return s / "New.ufo"; }, "new"},
       {"no parent folder either", [](const fs::path& s) { return s / "missing" / "New.ufo"; }, "new"},
@@ -189,11 +200,8 @@ TEST_F(ProjectDestination, OnlyLauncherPagesMayAsk) {
   };
   const std::string refused = "error: Launcher window required";
   const std::vector<Caller> callers = {
-      {"launcher", "3000000000"},
-      {"launcher-12", "3000000000"},
-      {"launcher-", refused},
-      {"launcher-1a", refused},
-      {"editor-1", refused},
+      {"launcher", "3000000000"}, {"launcher-12", "3000000000"}, {"launcher-", refused},
+      {"launcher-1a", refused},   {"editor-1", refused},
   };
   for (const auto& caller : callers) EXPECT_EQ(ask(folder.string(), caller.label), caller.expected) << caller.label;
   // Refused before the path is looked at.

@@ -78,9 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     Destinations, UnwritableStderr,
     ::testing::Values(
         // No room: every write fails with ENOSPC.
-        BrokenStderr{"Full", [](const test_support::TempDir&) {
-                       return OwnedFd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
-                     }},
+        BrokenStderr{"Full",
+                     [](const test_support::TempDir&) { return OwnedFd(::open("/dev/full", O_WRONLY | O_CLOEXEC)); }},
         // As a closed standard error answers: EBADF.
         BrokenStderr{"NotOpenForWriting",
                      [](const test_support::TempDir&) { return OwnedFd(::open("/dev/null", O_RDONLY | O_CLOEXEC)); }},

@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -80,13 +79,16 @@ struct FailedOpen {
 TEST_F(HostileRuntime, ARuntimeThatDiesBeforeItsAddressIsCompleteFailsTheOpenAndLeavesNothing) {
   const std::string endless_line(2 * 1024 * 1024, 'x');
   const std::vector<FailedOpen> cases = {
-      {"Silent.ufo", {{"announce", {{"exit_without_output", 7}}}},
+      {"Silent.ufo",
+       {{"announce", {{"exit_without_output", 7}}}},
        "error: The local process exited before reporting its address."},
-      {"Partial.ufo", {{"announce", {{"hex", hex_of("Vanto local proto")}}}, {"crash_after_ms", 0}},
+      {"Partial.ufo",
+       {{"announce", {{"hex", hex_of("Vanto local proto")}}}, {"crash_after_ms", 0}},
        "error: Unexpected response from the local process: Vanto local proto"},
       // Two mebibytes without a line feed: the line is cut where the reader
       // stops keeping it, and the open fails at once with that much of it.
-      {"Endless.ufo", {{"announce", {{"hex", hex_of(endless_line)}}}},
+      {"Endless.ufo",
+       {{"announce", {{"hex", hex_of(endless_line)}}}},
        "error: Unexpected response from the local process: " + std::string(project_sessions::first_line_limit, 'x')},
   };
   const Footprint before = settled();
@@ -157,8 +159,7 @@ TEST_F(HostileRuntime, ARuntimeFloodingBothOutputsKeepsServingAndTheProgramAnswe
   const Footprint before = settled();
   // About 15 MB of lines on standard output and 2 MiB without a line feed
   // on standard error, both far beyond any pipe's buffer.
-  shell_.control().behave("Flood.ufo",
-                          {{"flood_lines", 500000}, {"stderr_text", std::string(2 * 1024 * 1024, 'e')}});
+  shell_.control().behave("Flood.ufo", {{"flood_lines", 500000}, {"stderr_text", std::string(2 * 1024 * 1024, 'e')}});
   const SessionView session = open_project_in(shell_, "launcher-1", "Flood.ufo");
   for (int i = 0; i < 20; ++i) {
     auto pending = editor_get(shell_, session.editor, "/small");

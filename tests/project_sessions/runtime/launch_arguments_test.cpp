@@ -45,33 +45,30 @@ TEST_P(LaunchArguments, ComeInTheRuntimesOrder) {
   auto started = harness.control().records({.event = "start", .key = key});
   ASSERT_EQ(started.size(), 1u);
   std::vector<std::string> expected = road.expected_options;
-  expected.insert(expected.end(),
-                  {"--project", LaunchHarness::project(key).string(), "--port", "0", "--parent-stdin"});
+  expected.insert(expected.end(), {"--project", LaunchHarness::project(key).string(), "--port", "0", "--parent-stdin"});
   EXPECT_EQ(started[0].at("argv").get<std::vector<std::string>>(), expected);
   EXPECT_TRUE(harness.control().records({.event = "bad_arguments"}).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, LaunchArguments,
-    ::testing::Values(
-        RoadCase{"OpenExisting", {}, {"--open-existing"}},
-        RoadCase{"NewUfo",
-                 {.charset = "latin-basic", .destination = "new"},
-                 {"--destination", "new", "--charset", "latin-basic"}},
-        RoadCase{"ImportIntoUfo",
-                 {.source = "/fonts/Sans Bold.otf", .destination = "1700000000123456789"},
-                 {"--destination", "1700000000123456789", "--import-file", "/fonts/Sans Bold.otf"}},
-        RoadCase{"ImportIntoFamily", {.source = "/fonts/Sans.ttf"}, {"--import-file", "/fonts/Sans.ttf"}},
-        // The destination alone does not make a new project.
-        RoadCase{"DestinationAlone", {.destination = "new"}, {"--open-existing", "--destination", "new"}},
-        RoadCase{"CharsetAlone", {.charset = "cyrillic"}, {"--charset", "cyrillic"}},
-        RoadCase{"EverythingGiven",
-                 {.charset = "greek", .source = "/fonts/A.otf", .destination = "new"},
-                 {"--destination", "new", "--charset", "greek", "--import-file", "/fonts/A.otf"}},
-        // Given, though empty: passed on as it is, and it counts as given.
-        RoadCase{"EmptyValues",
-                 {.charset = "", .destination = ""},
-                 {"--destination", "", "--charset", ""}}),
+    ::testing::Values(RoadCase{"OpenExisting", {}, {"--open-existing"}},
+                      RoadCase{"NewUfo",
+                               {.charset = "latin-basic", .destination = "new"},
+                               {"--destination", "new", "--charset", "latin-basic"}},
+                      RoadCase{"ImportIntoUfo",
+                               {.source = "/fonts/Sans Bold.otf", .destination = "1700000000123456789"},
+                               {"--destination", "1700000000123456789", "--import-file", "/fonts/Sans Bold.otf"}},
+                      RoadCase{"ImportIntoFamily", {.source = "/fonts/Sans.ttf"}, {"--import-file", "/fonts/Sans.ttf"}},
+                      // The destination alone does not make a new project.
+                      RoadCase{"DestinationAlone", {.destination = "new"}, {"--open-existing", "--destination", "new"}},
+                      RoadCase{"CharsetAlone", {.charset = "cyrillic"}, {"--charset", "cyrillic"}},
+                      RoadCase{"EverythingGiven",
+                               {.charset = "greek", .source = "/fonts/A.otf", .destination = "new"},
+                               {"--destination", "new", "--charset", "greek", "--import-file", "/fonts/A.otf"}},
+                      // Given, though empty: passed on as it is, and it counts as given.
+                      RoadCase{
+                          "EmptyValues", {.charset = "", .destination = ""}, {"--destination", "", "--charset", ""}}),
     [](const ::testing::TestParamInfo<RoadCase>& param) { return std::string(param.param.name); });
 
 TEST(LaunchedRuntime, GetsAPrivateWorkspaceItsFamilyFileVariableAndAnInputPipe) {

@@ -4,11 +4,11 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "common/headless/minimal_context.hpp"
 #include "common/local_runtime/runtime_folders.hpp"

@@ -56,8 +56,9 @@ class LaunchHarness {
   static std::filesystem::path project(const std::string& key);
 
   // BLOCKING: launch_local_runtime for project(key).
-  support::Result<project_sessions::LaunchedRuntime> launch(const std::string& key, const ProjectOptions& options = {},
-                                                            const project_sessions::LaunchSettings& settings = {}) const;
+  support::Result<project_sessions::LaunchedRuntime> launch(
+      const std::string& key, const ProjectOptions& options = {},
+      const project_sessions::LaunchSettings& settings = {}) const;
 
   // The folders in the private temporary folder: the workspaces still there.
   std::vector<std::filesystem::path> temporary_entries() const;

@@ -138,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     ShellStderr, LaunchedRuntimeStderr,
     ::testing::Values(
         StderrCase{"AFile",
-                   [](const fs::path& file) { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); },
-                   true},
+                   [](const fs::path& file) { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); }, true},
         // Every write fails (ENOSPC).
         StderrCase{"Full", [](const fs::path&) { return ::open("/dev/full", O_WRONLY); }, false},
         // Writes fail as on a closed standard error (EBADF), yet nothing else

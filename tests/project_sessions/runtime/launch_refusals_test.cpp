@@ -1,12 +1,12 @@
 // Launches that fail before the runtime runs or while its threads start:
 // the text, no runtime left behind, no workspace left behind.
 
-#include <cstdio>
-#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -116,8 +116,8 @@ TEST_P(NoThread, AbandonsTheRuntimeAndItsWorkspaceWithAText) {
   harness.control().behave("NoThread.ufo", {{"on_stdin_eof", "ignore"}});
   int starts = 0;
   project_sessions::LaunchSettings settings;
-  settings.start_thread = [&starts, failing = GetParam().failing_start](
-                              std::move_only_function<void()> body) -> support::Status {
+  settings.start_thread =
+      [&starts, failing = GetParam().failing_start](std::move_only_function<void()> body) -> support::Status {
     if (++starts == failing) return support::fail(std::error_code(EAGAIN, std::system_category()).message());
     return project_sessions::start_detached_thread(std::move(body));
   };

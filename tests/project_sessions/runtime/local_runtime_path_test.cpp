@@ -1,6 +1,7 @@
 #include "project_sessions/runtime/local_runtime_path.hpp"
 
 #include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 

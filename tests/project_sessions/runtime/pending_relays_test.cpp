@@ -108,12 +108,10 @@ struct Ending {
 TEST(PendingRelays, EveryWayASessionEndsAnswersItsPendingRelays502WhileTheRuntimeStillRuns) {
   constexpr int pending_count = 8;
   const std::vector<Ending> endings = {
-      {"close_project", [](ProjectShell& shell, const SessionView& session) {
-         EXPECT_EQ(shell.close(session.editor), "null");
-       }},
-      {"its window destroyed", [](ProjectShell& shell, const SessionView& session) {
-         EXPECT_TRUE(shell.platform().destroy(session.window));
-       }},
+      {"close_project",
+       [](ProjectShell& shell, const SessionView& session) { EXPECT_EQ(shell.close(session.editor), "null"); }},
+      {"its window destroyed",
+       [](ProjectShell& shell, const SessionView& session) { EXPECT_TRUE(shell.platform().destroy(session.window)); }},
       {"the program's exit", [](ProjectShell& shell, const SessionView&) { shell.app().exit(0); }},
   };
   for (const Ending& ending : endings) {

@@ -24,9 +24,7 @@ struct Footprint {
   std::map<std::string, std::size_t> descriptors;
   std::size_t resident_bytes = 0;
 
-  bool operator==(const Footprint& other) const {
-    return threads == other.threads && descriptors == other.descriptors;
-  }
+  bool operator==(const Footprint& other) const { return threads == other.threads && descriptors == other.descriptors; }
 };
 
 Footprint footprint_of(const framework::App& app);

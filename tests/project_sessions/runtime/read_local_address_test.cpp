@@ -18,9 +18,9 @@
 namespace {
 
 using project_sessions::announce_channel;
-using project_sessions::first_line_limit;
 using project_sessions::AnnounceMessage;
 using project_sessions::AnnounceReceiver;
+using project_sessions::first_line_limit;
 using project_sessions::read_local_address;
 using project_sessions_test::patience;
 using project_sessions_test::ready_within;
@@ -80,10 +80,8 @@ const std::string address_line = "Vanto local prototype: http://127.0.0.1:5000/"
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FirstLine,
     ::testing::Values(
-        error("NothingAtAll", "", exited_before),
-        line("AnEmptyLine", "\n", ""),
-        line("OnlyCarriageReturnAndLineFeed", "\r\n", ""),
-        line("LineFeed", address_line + "\n", address_line),
+        error("NothingAtAll", "", exited_before), line("AnEmptyLine", "\n", ""),
+        line("OnlyCarriageReturnAndLineFeed", "\r\n", ""), line("LineFeed", address_line + "\n", address_line),
         line("CarriageReturnAndLineFeed", address_line + "\r\n", address_line),
         line("OnlyOneCarriageReturnGoes", address_line + "\r\r\n", address_line + "\r"),
         // A carriage return goes only with the line feed after it.
@@ -94,10 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         line("LaterBytesNeedNotBeUtf8", address_line + "\n\xff\xfe\n", address_line),
         line("ALineLongerThanTheBuffer", std::string(20000, 'a') + "\nrest", std::string(20000, 'a')),
         // A two-byte character across the first read's end.
-        line("ACharacterAcrossTheBuffersEnd", std::string(8191, 'a') + "\u00e9\n",
-             std::string(8191, 'a') + "\u00e9"),
-        error("NotUtf8", "Vanto \xff\xfe prototype\n", not_utf8),
-        error("NotUtf8WithoutLineFeed", "\xc3", not_utf8),
+        line("ACharacterAcrossTheBuffersEnd", std::string(8191, 'a') + "\u00e9\n", std::string(8191, 'a') + "\u00e9"),
+        error("NotUtf8", "Vanto \xff\xfe prototype\n", not_utf8), error("NotUtf8WithoutLineFeed", "\xc3", not_utf8),
         // Lines are kept up to the limit; one that runs on past it is cut there.
         line("ExactlyTheLimit", std::string(first_line_limit, 'a') + "\r\nrest", std::string(first_line_limit, 'a')),
         line("PastTheLimit", std::string(first_line_limit + 9000, 'a') + "\n", std::string(first_line_limit, 'a')),

@@ -74,8 +74,7 @@ TEST(RuntimeLoad, SixtyFourRelayedRequestsAtOnceBesideOpensAndClosesAllAnswerAnd
     // opens there: its requests answer whatever they meet, but they answer.
     const SessionView& leaving = sessions.back();
     EXPECT_EQ(shell.close(leaving.editor), "null");
-    const SessionView replacing =
-        open_project_in(shell, leaving.window, "Again" + std::to_string(round) + ".ufo");
+    const SessionView replacing = open_project_in(shell, leaving.window, "Again" + std::to_string(round) + ".ufo");
 
     for (std::size_t i = 0; i < pending.size(); ++i) {
       const int status = status_of(pending[i]);
@@ -96,8 +95,7 @@ TEST(RuntimeLoad, SixtyFourRelayedRequestsAtOnceBesideOpensAndClosesAllAnswerAnd
   const std::size_t kept_sockets = editor_protocol::editor_kept_connections * sockets_per_kept_transfer;
   const Footprint after = footprint_back_to(shell.app(), before, kept_sockets);
   print_resident("after", after);
-  EXPECT_TRUE(is_back_to(after, before, kept_sockets))
-      << "after: " << after << "\nbefore: " << before;
+  EXPECT_TRUE(is_back_to(after, before, kept_sockets)) << "after: " << after << "\nbefore: " << before;
 }
 
 TEST(RuntimeLoad, AThousandCommandsInFlightFromSeveralWindowsAllAnswer) {

@@ -28,7 +28,8 @@ TEST(ExportNameFilter, KeepsUnicodeAlphanumericsAndSixAsciiSigns) {
       {"white space other than the ASCII space", "a\tb\nc\u00a0d\u3000e", "abcde"},
       {"the six signs", " -_[],", " -_[],"},
       {"other ASCII signs", "!#$%&()+;=@^`{}~", ""},
-      {"Cyrillic", "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430", "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430"},
+      {"Cyrillic", "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430",
+       "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430"},
       {"Chinese", "\u4e2d\u6587\u5b57\u4f53", "\u4e2d\u6587\u5b57\u4f53"},
       // U+093F is a spacing mark (Mc) with Other_Alphabetic: a letter test
       // by category alone would drop it and break the syllable.

@@ -20,11 +20,11 @@ std::string repeated(const std::string& piece, std::size_t times) {
   return text;
 }
 
-const std::string han = "\u4e2d";                 // 3 bytes
-const std::string ka_i = "\u0915\u093f";          // Devanagari ka with its vowel sign: one grapheme, 6 bytes
+const std::string han = "\u4e2d";         // 3 bytes
+const std::string ka_i = "\u0915\u093f";  // Devanagari ka with its vowel sign: one grapheme, 6 bytes
 const std::string family = "\U0001F469\u200D\U0001F469\u200D\U0001F467";  // one emoji, 18 bytes
-const std::string flag = "\U0001F1E9\U0001F1EA";  // two regional indicators, one flag, 8 bytes
-const std::string acute = "\u0301";               // a combining mark, 2 bytes
+const std::string flag = "\U0001F1E9\U0001F1EA";                          // two regional indicators, one flag, 8 bytes
+const std::string acute = "\u0301";                                       // a combining mark, 2 bytes
 
 TEST(FittedFileName, CutsTheStemAtAGraphemeSoThatTheWholeNameFits) {
   struct Case {
@@ -50,8 +50,7 @@ TEST(FittedFileName, CutsTheStemAtAGraphemeSoThatTheWholeNameFits) {
       {"a letter with more marks than fit is cut between code points", "e" + repeated(acute, 130), ".otf",
        "e" + repeated(acute, 125) + ".otf"},
       {"a space left at the cut goes", std::string(250, 'a') + " bbbb", ".otf", std::string(250, 'a') + ".otf"},
-      {"so does other white space", std::string(248, 'a') + "\u3000\u3000bbb", ".otf",
-       std::string(248, 'a') + ".otf"},
+      {"so does other white space", std::string(248, 'a') + "\u3000\u3000bbb", ".otf", std::string(248, 'a') + ".otf"},
       {"white space inside stays", "a b" + std::string(300, 'c'), ".otf", "a b" + std::string(248, 'c') + ".otf"},
       {"a draft's long suffix", repeated(han, 80), ".vanto-draft.json", repeated(han, 79) + ".vanto-draft.json"},
   };

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/text_forms.hpp"
 #include "common/headless/headless_app.hpp"
 #include "common/temp_dir.hpp"
+#include "common/text_forms.hpp"
 #include "framework/dialogs/dialog_options.hpp"
 
 namespace project_sessions_test {

@@ -65,11 +65,11 @@ TEST_F(SaveExport, RefusesAnInvalidExportBeforeLookingAtTheCaller) {
       export_arguments(token, "otf "),
       export_arguments(token, ""),
       export_arguments(token, "woff3"),
-      export_arguments(token.substr(1)),                  // 26
-      export_arguments(token + "a"),                      // 28
-      export_arguments(token.substr(1) + "."),            // 27 with a dot
-      export_arguments(token.substr(2) + "\u00e9"),       // 27 bytes with a non-ASCII letter
-      export_arguments(token.substr(1) + "\u00e9"),       // 27 characters with it
+      export_arguments(token.substr(1)),             // 26
+      export_arguments(token + "a"),                 // 28
+      export_arguments(token.substr(1) + "."),       // 27 with a dot
+      export_arguments(token.substr(2) + "\u00e9"),  // 27 bytes with a non-ASCII letter
+      export_arguments(token.substr(1) + "\u00e9"),  // 27 characters with it
       export_arguments(token.substr(1) + "/"),
   };
   add_page(shell_, "launcher-1", "editor-900");
@@ -91,8 +91,7 @@ TEST_F(SaveExport, RefusesEveryCallerButTheWindowsEditorWithoutADownloadOrDialog
     EXPECT_EQ(save_export(caller, export_arguments(token)), "error: Active editor required") << caller;
   }
   test_support::poison(shell_.map());
-  EXPECT_EQ(save_export(session.editor, export_arguments(token)),
-            "error: poisoned lock: another task failed inside");
+  EXPECT_EQ(save_export(session.editor, export_arguments(token)), "error: poisoned lock: another task failed inside");
   EXPECT_THAT(download_requests(session), testing::IsEmpty());
   EXPECT_EQ(dialogs_shown(), 0u);
 }
@@ -134,11 +133,11 @@ TEST_F(SaveExport, DownloadsFromItsRuntimeAndSavesWhatAnyStatusBelow400Brings) {
 }
 
 TEST_F(SaveExport, AStatusFrom400To599IsTheClientsTextAndNoDialog) {
-  const SessionView session = open_with_exports(
-      "Sans.ufo", {{"status-400-status-400-statu", {{"status", 400}}},
-                   {"status-418-status-418-statu", {{"status", 418}, {"body", "teapot"}}},
-                   {"status-500-status-500-statu", {{"status", 500}}},
-                   {"status-599-status-599-statu", {{"status", 599}}}});
+  const SessionView session =
+      open_with_exports("Sans.ufo", {{"status-400-status-400-statu", {{"status", 400}}},
+                                     {"status-418-status-418-statu", {{"status", 418}, {"body", "teapot"}}},
+                                     {"status-500-status-500-statu", {{"status", 500}}},
+                                     {"status-599-status-599-statu", {{"status", 599}}}});
   const std::string address = session.address + "api/download/";
   struct Case {
     std::string token;
@@ -167,8 +166,8 @@ TEST_F(SaveExport, AGoneRuntimeIsASendingFailureAndNoDialog) {
   ASSERT_TRUE(shell_.control().wait_for({.event = "exit", .pid = session.pid}));
 
   EXPECT_THAT(save_export(session.editor, export_arguments(token)),
-              testing::StartsWith("error: error sending request for url (" + session.address + "api/download/" +
-                                  token + "): "));
+              testing::StartsWith("error: error sending request for url (" + session.address + "api/download/" + token +
+                                  "): "));
   EXPECT_EQ(dialogs_shown(), 0u);
 }
 
@@ -210,8 +209,7 @@ TEST_F(SaveExport, ASaveFailureReachesThePageUnchangedAndLeavesNothingBehind) {
   choose(shell_.projects() / "missing" / "Sans.otf");
   EXPECT_THAT(save_export(session.editor, export_arguments(token)),
               testing::MatchesRegex("error: No such file or directory at path \"" +
-                                    literally((shell_.projects() / "missing").string()) +
-                                    "/\\.tmp[A-Za-z0-9]{6}\""));
+                                    literally((shell_.projects() / "missing").string()) + "/\\.tmp[A-Za-z0-9]{6}\""));
   EXPECT_EQ(entry_names(shell_.projects()), (std::set<std::string>{"Sans.otf", "Sans.ufo"}));
   EXPECT_TRUE(fs::is_empty(shell_.projects() / "Sans.otf"));
 }
@@ -230,8 +228,8 @@ TEST_F(SaveExport, AFailedWriteReachesThePageAndKeepsTheFileThere) {
     answer = save_export(session.editor, export_arguments(token));
   }
 
-  EXPECT_THAT(answer, testing::MatchesRegex("error: File too large at path \"" +
-                                            literally(shell_.projects().string()) + "/\\.tmp[A-Za-z0-9]{6}\""));
+  EXPECT_THAT(answer, testing::MatchesRegex("error: File too large at path \"" + literally(shell_.projects().string()) +
+                                            "/\\.tmp[A-Za-z0-9]{6}\""));
   EXPECT_EQ(read_file(shell_.projects() / "Sans.otf"), "the export before");
   EXPECT_EQ(entry_names(shell_.projects()), (std::set<std::string>{"Sans.otf", "Sans.ufo"}));
 }

@@ -142,7 +142,8 @@ TEST(SaveProjectDraft, DraftsAndExportsWaitingForTheMapHoldNoWorker) {
       waiting.push_back(shell.start_call(session.editor, "save_project_draft", Json{{"snapshot", "{}"}}));
       waiting.push_back(shell.start_call(session.editor, "save_export", export_arguments));
     }
-    needing_no_map = shell.start_call(session.editor, "save_export", Json{{"token", "t"}, {"format", "otf"}, {"name", "A"}});
+    needing_no_map =
+        shell.start_call(session.editor, "save_export", Json{{"token", "t"}, {"format", "otf"}, {"name", "A"}});
     ASSERT_EQ(needing_no_map.wait_for(std::chrono::seconds(30)), std::future_status::ready)
         << "every worker waits for the map";
     EXPECT_EQ(answer_text(needing_no_map.get()), "error: Invalid export");

@@ -1,11 +1,10 @@
 #include "support/files/atomic_save.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -156,14 +155,19 @@ TEST_P(SaveReplacingTest, AFolderWhereFilesCannotBeCreatedFailsAtCreate) {
     write_text(target, "old");
     ASSERT_EQ(::chmod(locked.c_str(), c.folder_mode), 0);
 
-    const auto run = test_support::run_confined([&] { return c.confine(locked); }, [&]() -> support::Status {
-      const auto saved = save_replacing(locked, target, "new", SaveOptions{});
-      if (saved) return support::fail("the save succeeded");
-      if (saved.error().step != SaveStep::create) return support::fail("failed after the creation");
-      if (saved.error().system_text != c.text) return support::fail("failed with " + saved.error().system_text);
-      if (saved.error().temporary_path.parent_path() != locked) return support::fail("tried elsewhere");
-      return support::ok();
-    });
+    const auto run = test_support::run_confined([&] { return c.confine(locked); },
+                                                [&]() -> support::Status {
+                                                  const auto saved =
+                                                      save_replacing(locked, target, "new", SaveOptions{});
+                                                  if (saved) return support::fail("the save succeeded");
+                                                  if (saved.error().step != SaveStep::create)
+                                                    return support::fail("failed after the creation");
+                                                  if (saved.error().system_text != c.text)
+                                                    return support::fail("failed with " + saved.error().system_text);
+                                                  if (saved.error().temporary_path.parent_path() != locked)
+                                                    return support::fail("tried elsewhere");
+                                                  return support::ok();
+                                                });
 
     ::chmod(locked.c_str(), 0755);
     if (run.refused) GTEST_SKIP() << "the kernel refused a namespace: " << run.text;
@@ -201,7 +205,8 @@ TEST_P(SaveReplacingTest, FailedWriteRemovesTheTemporaryFileAndKeepsTheTarget) {
   const auto target = folder_ / "target.txt";
   write_text(target, "old");
 
-  EXPECT_EXIT(std::_Exit(save_under_file_size_limit(folder_.path(), target, GetParam())), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(save_under_file_size_limit(folder_.path(), target, GetParam())), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // A caller may create the temporary file in the canonical form of the
@@ -231,9 +236,13 @@ TEST_P(SaveReplacingTest, AReplacedFileKeepsItsPermissionBits) {
     mode_t after;
   };
   const Case cases[] = {
-      {0600, 0600}, {0640, 0640}, {0755, 0755}, {0444, 0444},
+      {0600, 0600},
+      {0640, 0640},
+      {0755, 0755},
+      {0444, 0444},
       // New content does not inherit set-user-ID, set-group-ID or sticky.
-      {04755, 0755}, {02750, 0750},
+      {04755, 0755},
+      {02750, 0750},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::oct << c.before);
@@ -328,7 +337,9 @@ TEST_P(SaveReplacingTest, AFailedSyncOrCloseFailsTheSaveBeforeTheRename) {
   const Case cases[] = {
       {"the sync", {.sync = failing_sync, .close = ::close}, SaveStep::sync, "Input/output error"},
       {"the close", {.sync = ::fsync, .close = failing_close}, SaveStep::write, "Input/output error"},
-      {"the close, out of room", {.sync = ::fsync, .close = close_on_a_full_disk}, SaveStep::write,
+      {"the close, out of room",
+       {.sync = ::fsync, .close = close_on_a_full_disk},
+       SaveStep::write,
        "No space left on device"},
   };
   const auto target = folder_ / "target.txt";
@@ -336,8 +347,8 @@ TEST_P(SaveReplacingTest, AFailedSyncOrCloseFailsTheSaveBeforeTheRename) {
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto saved = detail::save_replacing(folder_.path(), target, "new", SaveOptions{.sync = true}, GetParam(),
-                                              c.calls);
+    const auto saved =
+        detail::save_replacing(folder_.path(), target, "new", SaveOptions{.sync = true}, GetParam(), c.calls);
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().step, c.step);
     EXPECT_EQ(saved.error().system_text, c.text);

@@ -25,24 +25,16 @@ TEST_P(ExtensionTest, IsTheTextAfterTheLastDotOfTheFinalComponent) {
   EXPECT_EQ(found, expected ? std::optional<std::string>(*expected) : std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExtensionTest,
-    ::testing::Values(
-        ExtensionCase{"Book.ufo", "ufo"},
-        ExtensionCase{"/fonts/Book.UFO", "UFO"},
-        ExtensionCase{"archive.tar.gz", "gz"},
-        ExtensionCase{"a.", ""},
-        ExtensionCase{".a.b", "b"},
-        ExtensionCase{"..ufo", "ufo"},
-        ExtensionCase{"Book", std::nullopt},
-        ExtensionCase{".ufo", std::nullopt},
-        ExtensionCase{"/fonts/.ufo", std::nullopt},
-        ExtensionCase{"..", std::nullopt},
-        ExtensionCase{"/fonts/..", std::nullopt},
-        ExtensionCase{".", std::nullopt},
-        ExtensionCase{"", std::nullopt},
-        ExtensionCase{"/fonts/Book.ufo/", std::nullopt},
-        ExtensionCase{"fonts.d/Book", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, ExtensionTest,
+                         ::testing::Values(ExtensionCase{"Book.ufo", "ufo"}, ExtensionCase{"/fonts/Book.UFO", "UFO"},
+                                           ExtensionCase{"archive.tar.gz", "gz"}, ExtensionCase{"a.", ""},
+                                           ExtensionCase{".a.b", "b"}, ExtensionCase{"..ufo", "ufo"},
+                                           ExtensionCase{"Book", std::nullopt}, ExtensionCase{".ufo", std::nullopt},
+                                           ExtensionCase{"/fonts/.ufo", std::nullopt},
+                                           ExtensionCase{"..", std::nullopt}, ExtensionCase{"/fonts/..", std::nullopt},
+                                           ExtensionCase{".", std::nullopt}, ExtensionCase{"", std::nullopt},
+                                           ExtensionCase{"/fonts/Book.ufo/", std::nullopt},
+                                           ExtensionCase{"fonts.d/Book", std::nullopt}));
 
 struct HasExtensionCase {
   std::string_view path;
@@ -62,17 +54,12 @@ TEST_P(HasExtensionTest, IgnoresTheCaseOfAsciiLettersOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HasExtensionTest,
-    ::testing::Values(
-        HasExtensionCase{"Book.UFO", "ufo", true},
-        HasExtensionCase{"/fonts/Book.ufo", "UFO", true},
-        HasExtensionCase{"Book.ufo", "ufo2", false},
-        HasExtensionCase{"Book.ufo", ".ufo", false},
-        HasExtensionCase{"Book.ufo.bak", "ufo", false},
-        HasExtensionCase{".ufo", "ufo", false},
-        HasExtensionCase{"a.", "", true},
-        HasExtensionCase{"a", "", false},
-        HasExtensionCase{"f.\xC3\x89", "\xC3\xA9", false},
-        HasExtensionCase{"f.\xC3\x89X", "\xC3\x89x", true}));
+    ::testing::Values(HasExtensionCase{"Book.UFO", "ufo", true}, HasExtensionCase{"/fonts/Book.ufo", "UFO", true},
+                      HasExtensionCase{"Book.ufo", "ufo2", false}, HasExtensionCase{"Book.ufo", ".ufo", false},
+                      HasExtensionCase{"Book.ufo.bak", "ufo", false}, HasExtensionCase{".ufo", "ufo", false},
+                      HasExtensionCase{"a.", "", true}, HasExtensionCase{"a", "", false},
+                      HasExtensionCase{"f.\xC3\x89", "\xC3\xA9", false},
+                      HasExtensionCase{"f.\xC3\x89X", "\xC3\x89x", true}));
 
 }  // namespace
 }  // namespace support::files

@@ -28,32 +28,19 @@ TEST_P(PathsEqualTest, ComparesComponentsEitherWayRound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PathsEqualTest,
-    ::testing::Values(
-        PathPair{"C:/Fonts/A.ufo", "C:\\Fonts\\A.ufo", true},
-        PathPair{"c:\\Fonts\\A.ufo", "C:\\Fonts\\A.ufo", true},
-        PathPair{"C:\\fonts\\A.ufo", "C:\\Fonts\\A.ufo", false},
-        PathPair{"C:\\Fonts\\a.ufo", "C:\\Fonts\\A.ufo", false},
-        PathPair{"/a//b/./c/", "/a/b/c", true},
-        PathPair{"/a/../b", "/b", false},
-        PathPair{"/a/b/..", "/a", false},
-        PathPair{"a\\\\b\\", "a/b", true},
-        PathPair{"a/b/.", "a/b", true},
-        // A leading "." of a relative path counts; later ones do not.
-        PathPair{"./a", "a", false},
-        PathPair{"./a", ".//./a/", true},
-        PathPair{"/a", "a", false},
-        PathPair{"C:\\a", "C:a", false},
-        PathPair{"C:\\a", "\\a", false},
-        PathPair{"C:\\a", "D:\\a", false},
-        PathPair{"c:", "C:", true},
-        PathPair{"/", "\\\\", true},
-        PathPair{"/", "", false},
-        PathPair{"", "", true},
-        PathPair{"/a/b", "/a/b/c", false},
-        PathPair{"/a/b c", "/a/bc", false},
-        PathPair{"/\xC3\x84.ufo", "/\xC3\xA4.ufo", false},
-        PathPair{"/.ufo", "/ufo", false},
-        PathPair{"/a/..", "/a/.", false}));
+    ::testing::Values(PathPair{"C:/Fonts/A.ufo", "C:\\Fonts\\A.ufo", true},
+                      PathPair{"c:\\Fonts\\A.ufo", "C:\\Fonts\\A.ufo", true},
+                      PathPair{"C:\\fonts\\A.ufo", "C:\\Fonts\\A.ufo", false},
+                      PathPair{"C:\\Fonts\\a.ufo", "C:\\Fonts\\A.ufo", false}, PathPair{"/a//b/./c/", "/a/b/c", true},
+                      PathPair{"/a/../b", "/b", false}, PathPair{"/a/b/..", "/a", false},
+                      PathPair{"a\\\\b\\", "a/b", true}, PathPair{"a/b/.", "a/b", true},
+                      // A leading "." of a relative path counts; later ones do not.
+                      PathPair{"./a", "a", false}, PathPair{"./a", ".//./a/", true}, PathPair{"/a", "a", false},
+                      PathPair{"C:\\a", "C:a", false}, PathPair{"C:\\a", "\\a", false},
+                      PathPair{"C:\\a", "D:\\a", false}, PathPair{"c:", "C:", true}, PathPair{"/", "\\\\", true},
+                      PathPair{"/", "", false}, PathPair{"", "", true}, PathPair{"/a/b", "/a/b/c", false},
+                      PathPair{"/a/b c", "/a/bc", false}, PathPair{"/\xC3\x84.ufo", "/\xC3\xA4.ufo", false},
+                      PathPair{"/.ufo", "/ufo", false}, PathPair{"/a/..", "/a/.", false}));
 
 class PathStartsWithTest : public ::testing::TestWithParam<PathPair> {};
 
@@ -64,22 +51,15 @@ TEST_P(PathStartsWithTest, MatchesWholeComponents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PathStartsWithTest,
-    ::testing::Values(
-        PathPair{"/p/Book.ufo/x", "/p/Book.ufo", true},
-        PathPair{"/p/Book.ufo", "/p/Book.ufo", true},
-        PathPair{"/p/Book.ufo2", "/p/Book.ufo", false},
-        PathPair{"/p/Book.ufo", "/p/Book.ufo/x", false},
-        PathPair{"/p/Book.ufo/x", "/p/Book.ufo/", true},
-        PathPair{"/p//./Book.ufo/glyphs/a.glif", "/p/Book.ufo", true},
-        PathPair{"C:\\p\\Book.ufo\\glyphs", "c:/p/Book.ufo", true},
-        PathPair{"C:\\P\\Book.ufo\\glyphs", "C:\\p\\Book.ufo", false},
-        PathPair{"D:\\p\\Book.ufo\\glyphs", "C:\\p\\Book.ufo", false},
-        PathPair{"/p/x", "p", false},
-        PathPair{"p/x", "/p", false},
-        PathPair{"/p/../q/x", "/q", false},
-        PathPair{"/p/x", "/", true},
-        PathPair{"C:\\p", "C:", true},
-        PathPair{"./p/x", "p", false}));
+    ::testing::Values(PathPair{"/p/Book.ufo/x", "/p/Book.ufo", true}, PathPair{"/p/Book.ufo", "/p/Book.ufo", true},
+                      PathPair{"/p/Book.ufo2", "/p/Book.ufo", false}, PathPair{"/p/Book.ufo", "/p/Book.ufo/x", false},
+                      PathPair{"/p/Book.ufo/x", "/p/Book.ufo/", true},
+                      PathPair{"/p//./Book.ufo/glyphs/a.glif", "/p/Book.ufo", true},
+                      PathPair{"C:\\p\\Book.ufo\\glyphs", "c:/p/Book.ufo", true},
+                      PathPair{"C:\\P\\Book.ufo\\glyphs", "C:\\p\\Book.ufo", false},
+                      PathPair{"D:\\p\\Book.ufo\\glyphs", "C:\\p\\Book.ufo", false}, PathPair{"/p/x", "p", false},
+                      PathPair{"p/x", "/p", false}, PathPair{"/p/../q/x", "/q", false}, PathPair{"/p/x", "/", true},
+                      PathPair{"C:\\p", "C:", true}, PathPair{"./p/x", "p", false}));
 
 }  // namespace
 }  // namespace support::files

@@ -59,12 +59,10 @@ TEST_F(ReadFileTest, FolderGivesTheSystemText) {
 struct BoundedCase {
   const char* what;
   std::function<void(const std::filesystem::path&)> put;  // makes what lies at the path
-  std::string outcome;                                     // "bytes: ..." or "error: ..."
+  std::string outcome;                                    // "bytes: ..." or "error: ..."
 };
 
-std::string outcome_of(const Result<std::string>& read) {
-  return read ? "bytes: " + *read : "error: " + read.error();
-}
+std::string outcome_of(const Result<std::string>& read) { return read ? "bytes: " + *read : "error: " + read.error(); }
 
 TEST_F(ReadFileTest, BoundedReadTakesOnlyARegularFileWithinTheLimit) {
   constexpr std::size_t limit = 10;
@@ -83,8 +81,7 @@ TEST_F(ReadFileTest, BoundedReadTakesOnlyARegularFileWithinTheLimit) {
        "error: larger than 10 bytes"},
       // Its size says 0 and its content is longer: a file that grew after fstat.
       {"a file larger than its size says",
-       [](const auto& at) { std::filesystem::create_symlink("/proc/self/status", at); },
-       "error: larger than 10 bytes"},
+       [](const auto& at) { std::filesystem::create_symlink("/proc/self/status", at); }, "error: larger than 10 bytes"},
       {"a FIFO", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, not_regular},
       {"a link to /dev/zero", [](const auto& at) { std::filesystem::create_symlink("/dev/zero", at); }, not_regular},
       {"a folder", [](const auto& at) { std::filesystem::create_directory(at); }, not_regular},

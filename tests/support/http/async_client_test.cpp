@@ -7,7 +7,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,7 +71,9 @@ Outcome outcome_of(std::future<Outcome>& pending) {
   return pending.get();
 }
 
-bool is_ready(std::future<Outcome>& pending) { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+bool is_ready(std::future<Outcome>& pending) {
+  return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 long threads_of_this_process() {
   long count = 0;
@@ -117,7 +118,8 @@ struct Seen {
 
 std::vector<Seen> seen_by(const RawLoopbackServer& server) {
   std::vector<Seen> seen;
-  for (const RawRequest& request : server.requests()) seen.push_back({request.request_line, request.header_lines, request.body});
+  for (const RawRequest& request : server.requests())
+    seen.push_back({request.request_line, request.header_lines, request.body});
   return seen;
 }
 
@@ -132,7 +134,8 @@ TEST(AsyncClientWire, SendsAndReceivesWhatTheBlockingClientDoes) {
   const std::vector<Case> cases = {
       {"plain GET", true, {.method = "GET", .url = "/a?b=c", .headers = {}, .body = {}}},
       {"GET without the default Accept", false, {.method = "GET", .url = "/", .headers = {}, .body = {}}},
-      {"POST with headers in order and a large binary body", false,
+      {"POST with headers in order and a large binary body",
+       false,
        {.method = "POST",
         .url = "/upload",
         .headers = {{"X-First", "1"}, {"accept", "text/css"}, {"X-Empty", ""}, {"Content-Type", "a/b"}},
@@ -218,9 +221,8 @@ TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) 
   constexpr int never_answered = 300;
   const SilentPort silent;
   LoopbackServer server([](httplib::Server& routes) {
-    routes.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content("hi", "text/plain");
-    });
+    routes.Get("/hello",
+               [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "text/plain"); });
   });
   const auto client = async_client();
   auto warm = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}});
@@ -229,8 +231,8 @@ TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) 
 
   std::vector<std::future<Outcome>> waiting;
   for (int i = 0; i < never_answered; ++i)
-    waiting.push_back(start(*client, {.method = "GET", .url = silent.url("/" + std::to_string(i)), .headers = {}, .body = {}},
-                            "silent"));
+    waiting.push_back(start(
+        *client, {.method = "GET", .url = silent.url("/" + std::to_string(i)), .headers = {}, .body = {}}, "silent"));
   auto other_group = start(*client, {.method = "GET", .url = silent.url("/other"), .headers = {}, .body = {}}, "other");
   auto answered = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}}, "silent");
   const Outcome hello = outcome_of(answered);

@@ -34,9 +34,9 @@ std::string chunked(const std::vector<std::string>& pieces) {
 // What one exchange handed over, and how.
 struct Received {
   Result<Response> response;
-  std::string sunk;             // what reached the sink
+  std::string sunk;  // what reached the sink
   int sink_calls = 0;
-  std::uint64_t reported = 0;   // bytes reported to the progress callback
+  std::uint64_t reported = 0;  // bytes reported to the progress callback
 };
 
 Received receive(const Client& client, const Request& sent, std::optional<std::uint64_t> max_bytes, bool to_sink,
@@ -70,14 +70,13 @@ TEST(ClientBodyLimit, TakesABodyUpToTheLimitAndCutsOffAnyMore) {
   const std::vector<Case> cases = {
       {"as long as the limit", "GET", raw_response(200, {}, "0123456789"), "0123456789", false, false},
       {"announced one byte past the limit", "GET", raw_response(200, {}, "0123456789A"), "0123456789A", true, true},
-      {"announced far past the limit", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n0123",
-       "0123", true, true},
+      {"announced far past the limit", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n0123", "0123",
+       true, true},
       {"chunked up to the limit", "GET", chunked({"012345", "6789"}), "0123456789", false, false},
       {"chunked past the limit", "GET", chunked({"012345", "6789A"}), "0123456789A", true, false},
       {"ended by the connection, past the limit", "GET", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n0123456789A",
        "0123456789A", true, false},
-      {"a HEAD answer that announces more", "HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "", false,
-       false},
+      {"a HEAD answer that announces more", "HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "", false, false},
   };
   for (const Case& c : cases) {
     RawLoopbackServer server([&](const RawRequest&) { return c.response; });
@@ -140,9 +139,9 @@ TEST(ClientBodySink, TakesTheBodyPieceByPieceAndStopsAtItsError) {
                                sunk += piece;
                                return ok();
                              }};
-  const auto response = client->send(
-      plain_request("GET", server.url("/")), failing,
-      {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t>) { reported += bytes; }});
+  const auto response =
+      client->send(plain_request("GET", server.url("/")), failing,
+                   {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t>) { reported += bytes; }});
   ASSERT_FALSE(response.has_value());
   EXPECT_EQ(response.error(), "The disk is full.");
   EXPECT_EQ(calls, 2);

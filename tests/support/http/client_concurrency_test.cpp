@@ -146,14 +146,13 @@ TEST(ClientSharing, AKeptTransferHoldsOnlyTheConnectionOfItsLatestRequest) {
   LoopbackServer first([&](httplib::Server& server_routes) { first_routes(server_routes); });
   EchoRoutes second_routes;
   LoopbackServer second([&](httplib::Server& server_routes) { second_routes(server_routes); });
-  auto client = Client::create({.proxy = ProxyMode::none,
-                                .total_time_limit = {},
-                                .trusted_certificates = {},
-                                .max_idle_connections = 1});
+  auto client = Client::create(
+      {.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}, .max_idle_connections = 1});
   ASSERT_TRUE(client) << client.error();
 
   for (const LoopbackServer* server : {&first, &second, &first}) {
-    const auto response = (*client)->send({.method = "GET", .url = server->url("/echo?text=x"), .headers = {}, .body = {}});
+    const auto response =
+        (*client)->send({.method = "GET", .url = server->url("/echo?text=x"), .headers = {}, .body = {}});
     ASSERT_TRUE(response.has_value()) << response.error();
   }
   const auto ports = first_routes.client_ports();

@@ -1,7 +1,7 @@
 // Redirects, proxies, time limits, TLS trust and connection failures.
 
-#include <gmock/gmock.h>
 #include <curl/curl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -81,8 +81,10 @@ class ClientProxy : public ::testing::Test {
   RawLoopbackServer origin_{[](const RawRequest&) { return raw_response(200, {}, "from origin"); }};
   RawLoopbackServer proxy_{[](const RawRequest&) { return raw_response(200, {}, "from proxy"); }};
   ScopedEnvironment environment_;
-  std::shared_ptr<Client> editor_ = make_client({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}});
-  std::shared_ptr<Client> cloud_ = make_client({.proxy = ProxyMode::system, .total_time_limit = {}, .trusted_certificates = {}});
+  std::shared_ptr<Client> editor_ =
+      make_client({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}});
+  std::shared_ptr<Client> cloud_ =
+      make_client({.proxy = ProxyMode::system, .total_time_limit = {}, .trusted_certificates = {}});
 };
 
 TEST_F(ClientProxy, EditorTransportIgnoresTheProxyVariablesAndCloudTransportUsesThem) {
@@ -118,7 +120,8 @@ TEST(ClientTimeLimit, CoversTheWholeBodyDownload) {
   constexpr std::size_t chunk_size = 1000;
   constexpr int chunk_count = 80;  // one every 100 ms: eight seconds in all
   LoopbackServer server([](httplib::Server& routes) {
-    routes.Get("/fast", [](const httplib::Request&, httplib::Response& res) { res.set_content("quick", "text/plain"); });
+    routes.Get("/fast",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("quick", "text/plain"); });
     routes.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(chunk_size * chunk_count, "application/octet-stream",
                                [](std::size_t, std::size_t, httplib::DataSink& sink) {
@@ -143,9 +146,10 @@ TEST(ClientTimeLimit, CoversTheWholeBodyDownload) {
 }
 
 TEST(ClientTimeLimit, MustBePositive) {
-  EXPECT_FALSE(Client::create({.proxy = ProxyMode::none, .total_time_limit = std::chrono::milliseconds(0),
-                               .trusted_certificates = {}})
-                   .has_value());
+  EXPECT_FALSE(
+      Client::create(
+          {.proxy = ProxyMode::none, .total_time_limit = std::chrono::milliseconds(0), .trusted_certificates = {}})
+          .has_value());
 }
 
 class ClientTls : public ::testing::Test {
@@ -178,8 +182,8 @@ TEST_F(ClientTls, AcceptsTheCertificateWhenTrusted) {
 
 TEST_F(ClientTls, RefusesTheServerWhenADifferentCertificateIsTrusted) {
   const SelfSignedCertificate other;
-  const auto client = make_client(
-      {.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = other.certificate_file()});
+  const auto client =
+      make_client({.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = other.certificate_file()});
 
   const auto response = client->send(get(server_.url("/")));
 

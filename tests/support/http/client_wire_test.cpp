@@ -42,7 +42,9 @@ struct MethodCase {
   std::optional<std::string> content_length;  // as the server must see it
 };
 
-void PrintTo(const MethodCase& given, std::ostream* out) { *out << given.method << " with body \"" << given.body << '"'; }
+void PrintTo(const MethodCase& given, std::ostream* out) {
+  *out << given.method << " with body \"" << given.body << '"';
+}
 
 class ClientMethods : public ::testing::TestWithParam<MethodCase> {};
 
@@ -55,8 +57,8 @@ TEST_P(ClientMethods, SendsTheMethodAndBodyAsGivenWithoutExtraHeaders) {
   });
   const auto client = direct_client();
 
-  const auto response = client->send({.method = given.method, .url = server.url("/dav/item"), .headers = {},
-                                      .body = given.body});
+  const auto response =
+      client->send({.method = given.method, .url = server.url("/dav/item"), .headers = {}, .body = given.body});
 
   ASSERT_TRUE(response.has_value()) << response.error();
   EXPECT_EQ(response->status, 200);
@@ -93,20 +95,21 @@ TEST(ClientRequestHeaders, GoOutInTheGivenOrderWithALargeBinaryBodyAndNoExpect) 
   // otherwise ask for 100-continue.
   std::string body;
   for (int i = 0; i < 1'500'000; ++i) body.push_back(static_cast<char>((i * 7) % 256));
-  const std::vector<Header> headers = {{"X-First", "1"}, {"Accept", "application/json"}, {"x-lower-case", "v"},
-                                       {"X-Empty", ""},  {"X-Blank", "  "}, {"Content-Type", "application/octet-stream"},
+  const std::vector<Header> headers = {{"X-First", "1"},      {"Accept", "application/json"},
+                                       {"x-lower-case", "v"}, {"X-Empty", ""},
+                                       {"X-Blank", "  "},     {"Content-Type", "application/octet-stream"},
                                        {"X-First", "again"}};
 
-  const auto response = client->send({.method = "POST", .url = server.url("/upload"), .headers = headers,
-                                      .body = body});
+  const auto response =
+      client->send({.method = "POST", .url = server.url("/upload"), .headers = headers, .body = body});
 
   ASSERT_TRUE(response.has_value()) << response.error();
   EXPECT_EQ(response->status, 204);
   const auto seen = server.requests();
   ASSERT_EQ(seen.size(), 1U);
   EXPECT_THAT(lines_other_than(seen[0], {"Host", "Content-Length"}),
-              ElementsAre("X-First: 1", "Accept: application/json", "x-lower-case: v", "X-Empty:", "X-Blank:",
-                          "Content-Type: application/octet-stream", "X-First: again"));
+              ElementsAre("X-First: 1", "Accept: application/json", "x-lower-case: v",
+                          "X-Empty:", "X-Blank:", "Content-Type: application/octet-stream", "X-First: again"));
   EXPECT_EQ(seen[0].header("Content-Length"), std::to_string(body.size()));
   EXPECT_TRUE(seen[0].body == body) << "the body differs from what was sent";
 }
@@ -121,8 +124,7 @@ TEST(ClientRequestHeaders, WithoutTheDefaultAcceptOnlyTheCallersAcceptGoesOut) {
   ASSERT_TRUE(client) << client.error();
 
   for (const std::vector<Header>& headers : {std::vector<Header>{}, std::vector<Header>{{"accept", "text/css"}}}) {
-    const auto response =
-        (*client)->send({.method = "POST", .url = server.url("/"), .headers = headers, .body = "x"});
+    const auto response = (*client)->send({.method = "POST", .url = server.url("/"), .headers = headers, .body = "x"});
     ASSERT_TRUE(response.has_value()) << response.error();
   }
   const auto seen = server.requests();
@@ -176,9 +178,10 @@ TEST(ClientProgress, ReportsEachChunkWithoutALengthForChunkedBodies) {
   const auto client = direct_client();
   std::vector<Chunk> chunks;
 
-  const auto response = client->send(
-      {.method = "GET", .url = server.url("/"), .headers = {}, .body = {}},
-      {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t> length) { chunks.push_back({bytes, length}); }});
+  const auto response = client->send({.method = "GET", .url = server.url("/"), .headers = {}, .body = {}},
+                                     {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t> length) {
+                                       chunks.push_back({bytes, length});
+                                     }});
 
   ASSERT_TRUE(response.has_value()) << response.error();
   EXPECT_EQ(response->body, "hello world");
@@ -201,9 +204,10 @@ TEST(ClientProgress, ReportsEachChunkWithTheAnnouncedLength) {
   const auto client = direct_client();
   std::vector<Chunk> chunks;
 
-  const auto response = client->send(
-      {.method = "GET", .url = server.url("/large"), .headers = {}, .body = {}},
-      {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t> length) { chunks.push_back({bytes, length}); }});
+  const auto response = client->send({.method = "GET", .url = server.url("/large"), .headers = {}, .body = {}},
+                                     {.on_chunk = [&](std::size_t bytes, std::optional<std::uint64_t> length) {
+                                       chunks.push_back({bytes, length});
+                                     }});
 
   ASSERT_TRUE(response.has_value()) << response.error();
   EXPECT_EQ(response->body.size(), payload.size());
@@ -255,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedRequest{"method_with_space", {.method = "GET /evil", .url = {}, .headers = {}, .body = {}}},
         RefusedRequest{"empty_method", {.method = "", .url = {}, .headers = {}, .body = {}}},
-        RefusedRequest{"header_name_with_space", {.method = "GET", .url = {}, .headers = {{"Bad Name", "v"}}, .body = {}}},
+        RefusedRequest{"header_name_with_space",
+                       {.method = "GET", .url = {}, .headers = {{"Bad Name", "v"}}, .body = {}}},
         RefusedRequest{"header_value_with_line_break",
                        {.method = "GET", .url = {}, .headers = {{"X-A", "1\r\nInjected: 1"}}, .body = {}}},
         RefusedRequest{"head_with_body", {.method = "HEAD", .url = {}, .headers = {}, .body = "x"}},

@@ -6,10 +6,10 @@ namespace support::http {
 namespace {
 
 TEST(ResponseFirstHeader, MatchesNamesIgnoringAsciiCaseAndReturnsTheFirstOfRepeats) {
-  const Response response{.status = 200,
-                          .headers = {{"Set-Cookie", "a=1"}, {"content-TYPE", "text/plain"}, {"set-cookie", "b=2"},
-                                      {"X-Empty", ""}},
-                          .body = {}};
+  const Response response{
+      .status = 200,
+      .headers = {{"Set-Cookie", "a=1"}, {"content-TYPE", "text/plain"}, {"set-cookie", "b=2"}, {"X-Empty", ""}},
+      .body = {}};
   EXPECT_EQ(response.first_header("set-cookie"), "a=1");
   EXPECT_EQ(response.first_header("Content-Type"), "text/plain");
   EXPECT_EQ(response.first_header("X-EMPTY"), "");

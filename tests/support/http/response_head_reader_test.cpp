@@ -29,14 +29,14 @@ TEST(ResponseHeadReader, KeepsOnlyTheFinalHeadAfterInterimResponses) {
 }
 
 TEST(ResponseHeadReader, IgnoresTrailersAfterTheFinalHead) {
-  EXPECT_THAT(read_lines({"HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n", "\r\n", "X-Checksum: abc\r\n",
-                          "\r\n"}),
-              ::testing::ElementsAre(Header{"Transfer-Encoding", "chunked"}));
+  EXPECT_THAT(
+      read_lines({"HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n", "\r\n", "X-Checksum: abc\r\n", "\r\n"}),
+      ::testing::ElementsAre(Header{"Transfer-Encoding", "chunked"}));
 }
 
 TEST(ResponseHeadReader, JoinsFoldedContinuationLinesToThePreviousValue) {
-  EXPECT_THAT(read_lines({"HTTP/1.1 200 OK\r\n", "X-Long: first\r\n", "   second \r\n", "\tthird\r\n",
-                          "X-Next: n\r\n", "\r\n"}),
+  EXPECT_THAT(read_lines({"HTTP/1.1 200 OK\r\n", "X-Long: first\r\n", "   second \r\n", "\tthird\r\n", "X-Next: n\r\n",
+                          "\r\n"}),
               ::testing::ElementsAre(Header{"X-Long", "first second third"}, Header{"X-Next", "n"}));
 }
 

@@ -35,8 +35,7 @@ TEST(StatusText, OnlyClientAndServerErrorsHaveAnErrorText) {
   EXPECT_EQ(status_error_text(404, url), "HTTP status client error (404 Not Found) for url (" + url + ")");
   EXPECT_EQ(status_error_text(400, url), "HTTP status client error (400 Bad Request) for url (" + url + ")");
   EXPECT_EQ(status_error_text(499, url), "HTTP status client error (499 <unknown status code>) for url (" + url + ")");
-  EXPECT_EQ(status_error_text(500, url),
-            "HTTP status server error (500 Internal Server Error) for url (" + url + ")");
+  EXPECT_EQ(status_error_text(500, url), "HTTP status server error (500 Internal Server Error) for url (" + url + ")");
   EXPECT_EQ(status_error_text(599, url), "HTTP status server error (599 <unknown status code>) for url (" + url + ")");
   for (int other : {100, 200, 204, 302, 399, 600}) EXPECT_EQ(status_error_text(other, url), std::nullopt) << other;
 }

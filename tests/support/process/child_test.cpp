@@ -126,9 +126,8 @@ TEST(Child, PipesTakenOutAreReadOnOtherThreadsWhileTheOwnerPolls) {
     rest_of_stdout = read_to_end(pipe);
   });
   std::string all_of_stderr;
-  std::thread stderr_reader([pipe = std::move(*child->take_stderr()), &all_of_stderr]() mutable {
-    all_of_stderr = read_to_end(pipe);
-  });
+  std::thread stderr_reader(
+      [pipe = std::move(*child->take_stderr()), &all_of_stderr]() mutable { all_of_stderr = read_to_end(pipe); });
 
   const auto status = exit_status_when_ended(*child);
   stdout_reader.join();

@@ -1,8 +1,8 @@
 #include "support/process/pipe.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 
@@ -111,9 +111,12 @@ INSTANTIATE_TEST_SUITE_P(Dispositions, WriteToClosedReader,
                          testing::Values(Sigpipe::default_action, Sigpipe::ignored, Sigpipe::blocked_by_caller),
                          [](const testing::TestParamInfo<Sigpipe>& case_info) {
                            switch (case_info.param) {
-                             case Sigpipe::default_action: return std::string("DefaultAction");
-                             case Sigpipe::ignored: return std::string("Ignored");
-                             case Sigpipe::blocked_by_caller: return std::string("BlockedByCaller");
+                             case Sigpipe::default_action:
+                               return std::string("DefaultAction");
+                             case Sigpipe::ignored:
+                               return std::string("Ignored");
+                             case Sigpipe::blocked_by_caller:
+                               return std::string("BlockedByCaller");
                            }
                            return std::string();
                          });

@@ -1,9 +1,5 @@
-#include "support/process/run.hpp"
-
-#include <gtest/gtest.h>
-
 #include <gmock/gmock.h>
-
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "helper_process.hpp"
+#include "support/process/run.hpp"
 
 namespace {
 
@@ -59,7 +56,9 @@ TEST(RunToCompletion, KeepsOnlyTheFirstBytesUpToEachLimitAndStillDrainsEverythin
       {"standard output cut short", {.stdout_bytes = 4}, 4, flood},
       {"standard error dropped", {.stderr_bytes = 0}, all_out.size(), 0},
       {"both exactly at their limit", {.stdout_bytes = all_out.size(), .stderr_bytes = flood}, all_out.size(), flood},
-      {"one byte short of all", {.stdout_bytes = all_out.size() - 1, .stderr_bytes = flood - 1}, all_out.size() - 1,
+      {"one byte short of all",
+       {.stdout_bytes = all_out.size() - 1, .stderr_bytes = flood - 1},
+       all_out.size() - 1,
        flood - 1},
       {"nothing kept at all", {.stdout_bytes = 0, .stderr_bytes = 0}, 0, 0},
   };
@@ -80,8 +79,8 @@ TEST(RunToCompletion, FeedsLargeInputWhileReadingTheOutput) {
   auto output = run_to_completion(helper_command({"echo", "9"}), input);
   ASSERT_TRUE(output) << output.error();
   EXPECT_EQ(output->status, 9);
-  EXPECT_TRUE(output->stdout_bytes == input) << "echoed " << output->stdout_bytes.size() << " of "
-                                             << input.size() << " bytes, or changed them";
+  EXPECT_TRUE(output->stdout_bytes == input)
+      << "echoed " << output->stdout_bytes.size() << " of " << input.size() << " bytes, or changed them";
   EXPECT_EQ(output->stderr_bytes, "");
 }
 

@@ -8,14 +8,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -92,7 +92,7 @@ TEST_P(SpawnEitherWay, AddsAndReplacesEnvironmentVariablesAndInheritsTheRest) {
   ASSERT_EQ(::setenv("VANTO_PROCESS_TEST_INHERITED", "from parent", 1), 0);
   ASSERT_EQ(::setenv("VANTO_PROCESS_TEST_REPLACED", "old value", 1), 0);
   Command command = command_for({"env", "VANTO_PROCESS_TEST_INHERITED", "VANTO_PROCESS_TEST_REPLACED",
-                                    "VANTO_PROCESS_TEST_ADDED", "VANTO_PROCESS_TEST_TWICE"});
+                                 "VANTO_PROCESS_TEST_ADDED", "VANTO_PROCESS_TEST_TWICE"});
   command.extra_env = {{"VANTO_PROCESS_TEST_REPLACED", "new value"},
                        {"VANTO_PROCESS_TEST_ADDED", "with spaces, \"quotes\" and = sign"},
                        {"VANTO_PROCESS_TEST_TWICE", "first"},
@@ -142,8 +142,8 @@ void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.n
 class SpawnFailure : public testing::TestWithParam<std::tuple<StartFailure, bool>> {};
 
 std::size_t open_descriptor_count() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                std::filesystem::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 TEST_P(SpawnFailure, IsReportedWhenStartingWithTheSystemsTextAndLeaksNoPipe) {
@@ -163,34 +163,35 @@ TEST_P(SpawnFailure, IsReportedWhenStartingWithTheSystemsTextAndLeaksNoPipe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpawnFailure,
-    testing::Combine(testing::Values(
-        StartFailure{"MissingProgram",
-                     [](Command& command, const auto& folder) { command.program = folder / "no-such-program"; },
-                     "No such file or directory"},
-        StartFailure{"ProgramInMissingFolder",
-                     [](Command& command, const auto&) { command.program = "/no/such/folder/program"; },
-                     "No such file or directory"},
-        StartFailure{"ProgramWithoutExecutePermission",
-                     [](Command& command, const auto& folder) {
-                       command.program = folder / "not-executable";
-                       std::ofstream(command.program) << "#!/bin/sh\nexit 0\n";
-                     },
-                     "Permission denied"},
-        StartFailure{"ProgramIsAFolder", [](Command& command, const auto& folder) { command.program = folder; },
-                     "Permission denied"},
-        StartFailure{"MissingWorkingDirectory",
-                     [](Command& command, const auto& folder) { command.working_directory = folder / "gone"; },
-                     "No such file or directory"},
-        StartFailure{"NulInArgument", [](Command& command,
-                                         const auto&) { command.args.push_back(std::string("a\0b", 3)); },
-                     "A process argument contains a NUL character."},
-        StartFailure{"EnvironmentNameWithEqualsSign",
-                     [](Command& command, const auto&) { command.extra_env.emplace_back("A=B", "c"); },
-                     "\"A=B\" is not a valid environment variable name."},
-        StartFailure{"EmptyEnvironmentName",
-                     [](Command& command, const auto&) { command.extra_env.emplace_back("", "c"); },
-                     "\"\" is not a valid environment variable name."}),
-                     testing::Bool()),
+    testing::Combine(
+        testing::Values(
+            StartFailure{"MissingProgram",
+                         [](Command& command, const auto& folder) { command.program = folder / "no-such-program"; },
+                         "No such file or directory"},
+            StartFailure{"ProgramInMissingFolder",
+                         [](Command& command, const auto&) { command.program = "/no/such/folder/program"; },
+                         "No such file or directory"},
+            StartFailure{"ProgramWithoutExecutePermission",
+                         [](Command& command, const auto& folder) {
+                           command.program = folder / "not-executable";
+                           std::ofstream(command.program) << "#!/bin/sh\nexit 0\n";
+                         },
+                         "Permission denied"},
+            StartFailure{"ProgramIsAFolder", [](Command& command, const auto& folder) { command.program = folder; },
+                         "Permission denied"},
+            StartFailure{"MissingWorkingDirectory",
+                         [](Command& command, const auto& folder) { command.working_directory = folder / "gone"; },
+                         "No such file or directory"},
+            StartFailure{"NulInArgument",
+                         [](Command& command, const auto&) { command.args.push_back(std::string("a\0b", 3)); },
+                         "A process argument contains a NUL character."},
+            StartFailure{"EnvironmentNameWithEqualsSign",
+                         [](Command& command, const auto&) { command.extra_env.emplace_back("A=B", "c"); },
+                         "\"A=B\" is not a valid environment variable name."},
+            StartFailure{"EmptyEnvironmentName",
+                         [](Command& command, const auto&) { command.extra_env.emplace_back("", "c"); },
+                         "\"\" is not a valid environment variable name."}),
+        testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<StartFailure, bool>>& case_info) {
       return std::string(std::get<0>(case_info.param).name) + way_name(std::get<1>(case_info.param));
     });

@@ -60,8 +60,12 @@ TEST(OpenClosedStandardStreams, EachClosedOneBecomesTheNullDeviceAndOpenOnesStay
     std::vector<int> closed;
   };
   const std::vector<Case> cases = {
-      {"none closed", {}},         {"input closed", {0}},           {"output closed", {1}},
-      {"error closed", {2}},       {"output and error closed", {1, 2}}, {"input and error closed", {0, 2}},
+      {"none closed", {}},
+      {"input closed", {0}},
+      {"output closed", {1}},
+      {"error closed", {2}},
+      {"output and error closed", {1, 2}},
+      {"input and error closed", {0, 2}},
       {"all three closed", {0, 1, 2}},
   };
   struct stat null_device {};

@@ -167,9 +167,7 @@ TEST(BlockingWork, WhenNoFurtherThreadCanStartAJobWaitsForABusyOne) {
 TEST(BlockingWork, WhenThePoolHasNoThreadAndNoneCanStartTheTaskFailsAndTheWorkNeverRuns) {
   Runtime runtime({.workers = 1});
   bool ran = false;
-  auto task = [](Runtime& rt, bool& flag) -> Task<void> {
-    co_await rt.run_blocking([&flag] { flag = true; });
-  };
+  auto task = [](Runtime& rt, bool& flag) -> Task<void> { co_await rt.run_blocking([&flag] { flag = true; }); };
   Result<void> refused;
   {
     const ThreadsCannotStart no_new_threads;

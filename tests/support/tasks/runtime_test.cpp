@@ -51,10 +51,12 @@ TEST(Runtime, ThrowingTaskIsReportedAsFailedAndTheRuntimeGoesOn) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "task failed: boom");
 
-  auto thrown_int = runtime.spawn([]() -> Task<void> {
-    throw 7;
-    co_return;
-  }()).wait();
+  auto thrown_int = runtime
+                        .spawn([]() -> Task<void> {
+                          throw 7;
+                          co_return;
+                        }())
+                        .wait();
   ASSERT_FALSE(thrown_int.has_value());
   EXPECT_EQ(thrown_int.error(), "task failed");
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/poisoned_lock.hpp"

@@ -21,21 +21,16 @@ TEST_P(EqualsIgnoringAsciiCaseTest, ComparesBothWays) {
   EXPECT_EQ(equals_ignoring_ascii_case(GetParam().b, GetParam().a), GetParam().equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EqualsIgnoringAsciiCaseTest,
-    ::testing::Values(
-        CaseFoldCase{"", "", true},
-        CaseFoldCase{"Book.UFO", "book.ufo", true},
-        CaseFoldCase{"AZaz", "azAZ", true},
-        CaseFoldCase{"ufo", "ufo2", false},
-        CaseFoldCase{"ufo", "", false},
-        // Bytes one bit apart from letters are not letters.
-        CaseFoldCase{"@", "`", false},
-        CaseFoldCase{"[", "{", false},
-        CaseFoldCase{"^", "~", false},
-        // Non-ASCII letters must match byte for byte.
-        CaseFoldCase{"\xC3\x89", "\xC3\xA9", false},
-        CaseFoldCase{"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, EqualsIgnoringAsciiCaseTest,
+                         ::testing::Values(CaseFoldCase{"", "", true}, CaseFoldCase{"Book.UFO", "book.ufo", true},
+                                           CaseFoldCase{"AZaz", "azAZ", true}, CaseFoldCase{"ufo", "ufo2", false},
+                                           CaseFoldCase{"ufo", "", false},
+                                           // Bytes one bit apart from letters are not letters.
+                                           CaseFoldCase{"@", "`", false}, CaseFoldCase{"[", "{", false},
+                                           CaseFoldCase{"^", "~", false},
+                                           // Non-ASCII letters must match byte for byte.
+                                           CaseFoldCase{"\xC3\x89", "\xC3\xA9", false},
+                                           CaseFoldCase{"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9", true}));
 
 TEST(ToAsciiLower, LowersAsciiLettersOnly) {
   EXPECT_EQ(to_ascii_lower("AbZ@[`{09 \xC3\x89"), "abz@[`{09 \xC3\x89");

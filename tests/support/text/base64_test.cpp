@@ -23,15 +23,14 @@ TEST(Base64, RoundTripsEveryPaddingLength) {
 
 TEST(Base64, RefusesAnythingButTheWholeStandardForm) {
   const std::vector<std::string> refused = {
-      "dmFudG8",     // padding missing
-      "dmFudG8=x",   // text after the end
-      " dmFudG8=",   // blanks are not skipped
+      "dmFudG8",    // padding missing
+      "dmFudG8=x",  // text after the end
+      " dmFudG8=",  // blanks are not skipped
       "dmFu dG8=",
-      "dmFudG8-",    // the URL-safe alphabet
-      "dmFudG8==",   // one pad too many
-      "AA\xA9/",      // bytes past ASCII, which libsodium 1.0.18 reads as digits
-      "dmFudG\x80=",
-      "\xFF\xFF\xFF\xFF",
+      "dmFudG8-",   // the URL-safe alphabet
+      "dmFudG8==",  // one pad too many
+      "AA\xA9/",    // bytes past ASCII, which libsodium 1.0.18 reads as digits
+      "dmFudG\x80=", "\xFF\xFF\xFF\xFF",
   };
   for (const std::string& text : refused) {
     auto decoded = decode_base64(text);

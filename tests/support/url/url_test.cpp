@@ -111,8 +111,8 @@ TEST(UrlSetters, RefusedSchemeChangeLeavesUrlAlone) {
 // A change would be refused for some of these (file:///x cannot become
 // http); keeping the scheme is no change and must succeed.
 TEST(UrlSetters, TheSchemeAURLHasChangesNothing) {
-  for (const char* href : {"file:///x", "file:///?a:b", "file://host/x", "http://u:p@h:8080/p?q#f",
-                           "vanto-x://h/p", "mailto:a@b.example"}) {
+  for (const char* href : {"file:///x", "file:///?a:b", "file://host/x", "http://u:p@h:8080/p?q#f", "vanto-x://h/p",
+                           "mailto:a@b.example"}) {
     Url url = parsed(href);
     const std::string scheme(url.scheme());
     const Status same = url.set_scheme(scheme);

@@ -71,7 +71,7 @@ std::expected<ProjectArguments, std::string> parse_project_arguments(const Argum
   }
 
   static constexpr std::array<std::string_view, 4> options = {"--open-existing", "--destination", "--charset",
-                                                               "--import-file"};
+                                                              "--import-file"};
   if (!next_is("--project")) {
     if (at >= arguments.size()) return Fault("--project is missing");
     const std::string& found = arguments[at];

@@ -18,12 +18,13 @@ namespace {
 using Members = std::map<std::string, Json, std::less<>>;
 
 constexpr std::array<std::string_view, 21> known_keys = {
-    "turns",
-    "announce.delay_ms", "announce.hold_until", "announce.line", "announce.hex", "announce.exit_without_output",
-    "flood_lines",       "stderr_text",   "stderr_bytes",   "sources",
-    "sources_text",      "create",        "on_stdin_eof",   "crash_after_ms",
-    "inspect",           "max_lifetime_ms", "download", "duplicate",
-    "exit_on_request",   "home_page",     "home_status",
+    "turns",           "announce.delay_ms", "announce.hold_until",
+    "announce.line",   "announce.hex",      "announce.exit_without_output",
+    "flood_lines",     "stderr_text",       "stderr_bytes",
+    "sources",         "sources_text",      "create",
+    "on_stdin_eof",    "crash_after_ms",    "inspect",
+    "max_lifetime_ms", "download",          "duplicate",
+    "exit_on_request", "home_page",         "home_status",
 };
 
 using Fault = std::unexpected<std::string>;
@@ -183,19 +184,31 @@ std::expected<CloudTurn, std::string> cloud_turn(const Json& value, const std::s
     const std::string at = where + "." + name;
     std::expected<void, std::string> read;
     auto take = [&](auto parsed, auto& into) {
-      if (parsed) into = *parsed;
-      else read = Fault(parsed.error());
+      if (parsed)
+        into = *parsed;
+      else
+        read = Fault(parsed.error());
     };
-    if (name == "stdout") take(text(member, at), stdout_text);
-    else if (name == "stdout_hex") take(hex_bytes(member, at), stdout_bytes);
-    else if (name == "stderr") take(text(member, at), stderr_text);
-    else if (name == "stderr_hex") take(hex_bytes(member, at), stderr_bytes);
-    else if (name == "exit_code") take(exit_code(member, at), turn.exit_code);
-    else if (name == "signal") take(ending_signal(member, at), turn.signal);
-    else if (name == "delay_ms") take(milliseconds(member, at), turn.delay);
-    else if (name == "hold_until") take(text(member, at), turn.hold_until);
-    else if (name == "keep_pipes_ms") take(milliseconds(member, at), turn.keep_pipes);
-    else return Fault("unknown behaviour key " + at);
+    if (name == "stdout")
+      take(text(member, at), stdout_text);
+    else if (name == "stdout_hex")
+      take(hex_bytes(member, at), stdout_bytes);
+    else if (name == "stderr")
+      take(text(member, at), stderr_text);
+    else if (name == "stderr_hex")
+      take(hex_bytes(member, at), stderr_bytes);
+    else if (name == "exit_code")
+      take(exit_code(member, at), turn.exit_code);
+    else if (name == "signal")
+      take(ending_signal(member, at), turn.signal);
+    else if (name == "delay_ms")
+      take(milliseconds(member, at), turn.delay);
+    else if (name == "hold_until")
+      take(text(member, at), turn.hold_until);
+    else if (name == "keep_pipes_ms")
+      take(milliseconds(member, at), turn.keep_pipes);
+    else
+      return Fault("unknown behaviour key " + at);
     if (!read) return Fault(read.error());
   }
   turn.stdout_bytes = stdout_text + stdout_bytes;
@@ -253,37 +266,62 @@ std::expected<Behaviour, std::string> read_behaviour(const Members& members) {
   for (const auto& [name, value] : members) {
     std::expected<void, std::string> read;
     auto take = [&](auto parsed, auto& into) {
-      if (parsed) into = *parsed;
-      else read = Fault(parsed.error());
+      if (parsed)
+        into = *parsed;
+      else
+        read = Fault(parsed.error());
     };
-    if (name == "announce.delay_ms") take(milliseconds(value, name), behaviour.announce.delay);
-    else if (name == "announce.hold_until") take(text(value, name), behaviour.announce.hold_until);
-    else if (name == "announce.line") take(text(value, name), behaviour.announce.line);
-    else if (name == "announce.hex") take(hex_bytes(value, name), behaviour.announce.bytes);
-    else if (name == "announce.exit_without_output") take(exit_code(value, name), behaviour.announce.exit_without_output);
+    if (name == "announce.delay_ms")
+      take(milliseconds(value, name), behaviour.announce.delay);
+    else if (name == "announce.hold_until")
+      take(text(value, name), behaviour.announce.hold_until);
+    else if (name == "announce.line")
+      take(text(value, name), behaviour.announce.line);
+    else if (name == "announce.hex")
+      take(hex_bytes(value, name), behaviour.announce.bytes);
+    else if (name == "announce.exit_without_output")
+      take(exit_code(value, name), behaviour.announce.exit_without_output);
     else if (name == "flood_lines") {
-      if (!value.is_number_integer() || value.get<long long>() < 0) read = Fault("flood_lines must be a count, 0 or more");
-      else behaviour.flood_lines = value.get<long long>();
-    } else if (name == "stderr_text") take(text(value, name), stderr_text);
-    else if (name == "stderr_bytes") take(hex_bytes(value, name), stderr_bytes);
-    else if (name == "sources") behaviour.sources = value;
-    else if (name == "sources_text") take(text(value, name), behaviour.sources_text);
+      if (!value.is_number_integer() || value.get<long long>() < 0)
+        read = Fault("flood_lines must be a count, 0 or more");
+      else
+        behaviour.flood_lines = value.get<long long>();
+    } else if (name == "stderr_text")
+      take(text(value, name), stderr_text);
+    else if (name == "stderr_bytes")
+      take(hex_bytes(value, name), stderr_bytes);
+    else if (name == "sources")
+      behaviour.sources = value;
+    else if (name == "sources_text")
+      take(text(value, name), behaviour.sources_text);
     else if (name == "create") {
-      if (!value.is_boolean()) read = Fault("create must be true or false");
-      else behaviour.create = value.get<bool>();
-    } else if (name == "on_stdin_eof") take(stdin_eof(value), behaviour.on_stdin_eof);
-    else if (name == "crash_after_ms") take(milliseconds(value, name), behaviour.crash_after);
-    else if (name == "inspect") take(inspect(value), behaviour.inspect);
-    else if (name == "download") take(downloads(value), behaviour.downloads);
-    else if (name == "turns") take(cloud_turns(value), behaviour.turns);
-    else if (name == "max_lifetime_ms") take(milliseconds(value, name), behaviour.max_lifetime);
-    else if (name == "duplicate") take(duplicate(value), behaviour.duplicate);
-    else if (name == "exit_on_request") take(text(value, name), behaviour.exit_on_request);
-    else if (name == "home_page") take(text(value, name), behaviour.home_page);
+      if (!value.is_boolean())
+        read = Fault("create must be true or false");
+      else
+        behaviour.create = value.get<bool>();
+    } else if (name == "on_stdin_eof")
+      take(stdin_eof(value), behaviour.on_stdin_eof);
+    else if (name == "crash_after_ms")
+      take(milliseconds(value, name), behaviour.crash_after);
+    else if (name == "inspect")
+      take(inspect(value), behaviour.inspect);
+    else if (name == "download")
+      take(downloads(value), behaviour.downloads);
+    else if (name == "turns")
+      take(cloud_turns(value), behaviour.turns);
+    else if (name == "max_lifetime_ms")
+      take(milliseconds(value, name), behaviour.max_lifetime);
+    else if (name == "duplicate")
+      take(duplicate(value), behaviour.duplicate);
+    else if (name == "exit_on_request")
+      take(text(value, name), behaviour.exit_on_request);
+    else if (name == "home_page")
+      take(text(value, name), behaviour.home_page);
     else if (name == "home_status") {
       if (!value.is_number_integer() || value.get<long long>() < 100 || value.get<long long>() > 599)
         read = Fault("home_status must be a status from 100 to 599");
-      else behaviour.home_status = value.get<int>();
+      else
+        behaviour.home_status = value.get<int>();
     }
     if (!read) return Fault(read.error());
   }

@@ -42,11 +42,12 @@ void wait_for_file(const std::filesystem::path& file) {
 
 void run_cloud(const Arguments& arguments, const Behaviour& behaviour, const Recorder& recorder) {
   const auto mode = cloud_mode(arguments);
-  if (!mode) refuse(recorder, "bad_arguments", "a cloud run takes exactly --cloud-login or --cloud-refresh", exit_bad_arguments);
+  if (!mode)
+    refuse(recorder, "bad_arguments", "a cloud run takes exactly --cloud-login or --cloud-refresh", exit_bad_arguments);
 
   const std::size_t number = take_turn_number(*mode);
-  const CloudTurn turn = behaviour.turns.empty() ? CloudTurn{}
-                                                 : behaviour.turns[std::min(number, behaviour.turns.size() - 1)];
+  const CloudTurn turn =
+      behaviour.turns.empty() ? CloudTurn{} : behaviour.turns[std::min(number, behaviour.turns.size() - 1)];
   recorder.record("turn", {{"index", number}});
   std::this_thread::sleep_for(turn.delay);
   if (turn.hold_until) wait_for_file(*turn.hold_until);

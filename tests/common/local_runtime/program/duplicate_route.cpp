@@ -60,39 +60,38 @@ void wait_as_told(const DuplicateBehaviour& behaviour) {
 }  // namespace
 
 Route duplicate_route(const ProjectRunSetting& setting) {
-  return Route{"POST", "/api/duplicate",
-               [&setting](const httplib::Request& request, httplib::Response& response, RequestRecord& record) {
-                 const Json body = Json::parse(request.body, nullptr, false);
-                 std::optional<std::string> ticket;
-                 if (body.is_object() && body.contains("ticket") && body["ticket"].is_string())
-                   ticket = body["ticket"].get<std::string>();
-                 std::optional<std::string> destination;
-                 if (ticket && !setting.family_file.empty())
-                   destination = read_whole(setting.family_file.parent_path() / *ticket);
-                 record.add("ticket", ticket ? Json(*ticket) : Json(nullptr));
-                 record.add("ticket_exists", destination.has_value());
-                 record.add("ticket_text", destination ? Json(*destination) : Json(nullptr));
-                 record.add("ticket_hex", destination ? Json(to_hex(*destination)) : Json(nullptr));
-                 record.write();
+  return Route{
+      "POST", "/api/duplicate",
+      [&setting](const httplib::Request& request, httplib::Response& response, RequestRecord& record) {
+        const Json body = Json::parse(request.body, nullptr, false);
+        std::optional<std::string> ticket;
+        if (body.is_object() && body.contains("ticket") && body["ticket"].is_string())
+          ticket = body["ticket"].get<std::string>();
+        std::optional<std::string> destination;
+        if (ticket && !setting.family_file.empty())
+          destination = read_whole(setting.family_file.parent_path() / *ticket);
+        record.add("ticket", ticket ? Json(*ticket) : Json(nullptr));
+        record.add("ticket_exists", destination.has_value());
+        record.add("ticket_text", destination ? Json(*destination) : Json(nullptr));
+        record.add("ticket_hex", destination ? Json(to_hex(*destination)) : Json(nullptr));
+        record.write();
 
-                 const DuplicateBehaviour& steered = setting.behaviour.duplicate;
-                 wait_as_told(steered);
-                 if (!destination) {
-                   response.status = 400;
-                   response.set_content(R"({"error":"The stand-in runtime could not read the ticket."})",
-                                        "application/json");
-                   return;
-                 }
-                 const bool succeeds = steered.status >= 200 && steered.status <= 299;
-                 if (succeeds && steered.create_copy && !make_copy(setting.arguments.project, *destination)) {
-                   response.status = 500;
-                   response.set_content(R"({"error":"The stand-in runtime could not make the copy."})",
-                                        "application/json");
-                   return;
-                 }
-                 response.status = steered.status;
-                 response.set_content(steered.body, "application/json");
-               }};
+        const DuplicateBehaviour& steered = setting.behaviour.duplicate;
+        wait_as_told(steered);
+        if (!destination) {
+          response.status = 400;
+          response.set_content(R"({"error":"The stand-in runtime could not read the ticket."})", "application/json");
+          return;
+        }
+        const bool succeeds = steered.status >= 200 && steered.status <= 299;
+        if (succeeds && steered.create_copy && !make_copy(setting.arguments.project, *destination)) {
+          response.status = 500;
+          response.set_content(R"({"error":"The stand-in runtime could not make the copy."})", "application/json");
+          return;
+        }
+        response.status = steered.status;
+        response.set_content(steered.body, "application/json");
+      }};
 }
 
 }  // namespace stand_in

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 

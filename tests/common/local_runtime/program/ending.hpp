@@ -15,11 +15,11 @@
 namespace stand_in {
 
 // Exit codes of the stand-in's own making (a steered code is the test's).
-inline constexpr int exit_bad_arguments = 2;   // the arguments broke the runtime's contract
-inline constexpr int exit_crashed = 3;         // `crash_after_ms`: a runtime that died
-inline constexpr int exit_lifetime = 4;        // `max_lifetime_ms` ran out
-inline constexpr int exit_bad_control = 5;     // a behaviour file the stand-in cannot follow
-inline constexpr int exit_failed = 6;          // the stand-in itself could not do its part
+inline constexpr int exit_bad_arguments = 2;  // the arguments broke the runtime's contract
+inline constexpr int exit_crashed = 3;        // `crash_after_ms`: a runtime that died
+inline constexpr int exit_lifetime = 4;       // `max_lifetime_ms` ran out
+inline constexpr int exit_bad_control = 5;    // a behaviour file the stand-in cannot follow
+inline constexpr int exit_failed = 6;         // the stand-in itself could not do its part
 
 [[noreturn]] void end_run(const Recorder& recorder, int code, std::string_view reason);
 

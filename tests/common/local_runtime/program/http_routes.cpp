@@ -66,7 +66,8 @@ void RequestRecord::write() {
 void install_routes(httplib::Server& server, const Recorder& recorder, const std::vector<Route>& routes) {
   for (const Route& route : routes) {
     (server.*registration_for(route.method))(
-        route.pattern, [&recorder, handler = route.handler](const httplib::Request& request, httplib::Response& response) {
+        route.pattern,
+        [&recorder, handler = route.handler](const httplib::Request& request, httplib::Response& response) {
           RequestRecord record(recorder, request);
           handler(request, response, record);
           record.write();

@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     case RunMode::unknown:
       break;
   }
-  refuse(recorder, "bad_arguments", "neither a project run (--project), an inspection run (--inspect-import) nor a cloud run (--cloud-login, --cloud-refresh)",
+  refuse(recorder, "bad_arguments",
+         "neither a project run (--project), an inspection run (--inspect-import) nor a cloud run (--cloud-login, "
+         "--cloud-refresh)",
          exit_bad_arguments);
 }

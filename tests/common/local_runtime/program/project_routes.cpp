@@ -23,11 +23,12 @@ std::vector<Route> project_routes(const ProjectRunSetting& setting) {
     }
   }
   for (Route& route : std::vector<Route>{
-      home_page_route(setting.behaviour.home_page, setting.behaviour.home_status),
-      download_route(setting.behaviour),
-      duplicate_route(setting),
-      save_family_route(setting.family_file),
-  }) routes.push_back(std::move(route));
+           home_page_route(setting.behaviour.home_page, setting.behaviour.home_status),
+           download_route(setting.behaviour),
+           duplicate_route(setting),
+           save_family_route(setting.family_file),
+       })
+    routes.push_back(std::move(route));
   for (Route& route : relay_routes(setting.server)) routes.push_back(std::move(route));
   return routes;
 }

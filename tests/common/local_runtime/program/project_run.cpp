@@ -11,9 +11,9 @@
 #include "end_of_input.hpp"
 #include "ending.hpp"
 #include "head_keeping_server.hpp"
-#include "thread_per_connection.hpp"
 #include "later_output.hpp"
 #include "project_routes.hpp"
+#include "thread_per_connection.hpp"
 #include "workspace_files.hpp"
 
 namespace stand_in {

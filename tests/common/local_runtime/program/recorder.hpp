@@ -7,9 +7,8 @@
 // fields follow. Text that is not UTF-8 is written with U+FFFD in its place;
 // fields that must be exact are given in hexadecimal beside it.
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

@@ -96,11 +96,10 @@ std::vector<Route> relay_routes(const HeadKeepingServer& server) {
   add_for(routes, {"GET"}, "/cut", cut_short);
   add_for(routes, {"GET", "POST"}, "/small", fixed_body(small_size));
   add_for(routes, {"GET", "POST"}, "/big", fixed_body(big_size));
-  routes.push_back({"GET", "/connections",
-                    [&server](const httplib::Request&, httplib::Response& response, RequestRecord&) {
-                      response.set_content(Json{{"accepted", server.accepted_connections()}}.dump(),
-                                           "application/json");
-                    }});
+  routes.push_back(
+      {"GET", "/connections", [&server](const httplib::Request&, httplib::Response& response, RequestRecord&) {
+         response.set_content(Json{{"accepted", server.accepted_connections()}}.dump(), "application/json");
+       }});
   return routes;
 }
 
