@@ -89,8 +89,11 @@ class RuntimeControl {
 
   // Polls the records until one the filter takes is there: the first such,
   // or none when `patience` runs out (the test fails on that by itself).
+  // A start behind a dialog typed into by xdotool took over 30 s on a
+  // machine loaded far past its cores; nothing waits for a record that must
+  // not come, so a long limit costs a passing test nothing.
   std::optional<Json> wait_for(const RecordFilter& filter,
-                               std::chrono::milliseconds patience = std::chrono::seconds(30)) const;
+                               std::chrono::milliseconds patience = std::chrono::seconds(120)) const;
 
  private:
   test_support::TempDir folder_;
