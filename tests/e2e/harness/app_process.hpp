@@ -24,7 +24,11 @@ using namespace std::chrono_literals;
 // A burst of programs starting at once on a loaded machine (each with its
 // own X server and web processes) has been seen to need more than a minute.
 inline constexpr auto ready_limit = 180s;
-inline constexpr auto answer_limit = 30s;
+// The longest an answer, a page's report or a window is waited for. Under a
+// load far past the cores a round of 8 MiB calls and a runtime start behind
+// a typed-into dialog took more than 30 s; no test waits for something that
+// must not come, so the limit costs a passing test nothing.
+inline constexpr auto answer_limit = 120s;
 
 struct AppLaunch {
   std::filesystem::path program;
