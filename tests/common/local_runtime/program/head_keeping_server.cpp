@@ -20,15 +20,16 @@ thread_local const RequestHead* serving = nullptr;
 
 const RequestHead* current_request_head() { return serving; }
 
-// The library gives up on a peer that takes nothing for 5 s. A loaded
-// machine can hold the peer (the program's relay taking a large echo) that
-// long, and the client then saw its exchange cut short. Reads keep the
-// library's limit: a client speaking TLS to this plain server sends no line
-// end, and only that limit ends the exchange it waits for.
+// The library gives up on a peer that sends or takes nothing for 5 s. A
+// loaded machine can hold the peer that long (the program's relay sending an
+// 8 MiB body, or taking a large echo), and the client then saw its exchange
+// cut short. A TLS hello is closed at once (HeadKeepingStream), so no client
+// waits for this limit.
 constexpr auto transfer_patience = std::chrono::seconds(60);
 
 HeadKeepingServer::HeadKeepingServer() {
   set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
+  set_read_timeout(transfer_patience);
   set_write_timeout(transfer_patience);
 }
 
