@@ -23,7 +23,8 @@ const RequestHead* current_request_head() { return serving; }
 // The library gives up on a peer that sends or takes nothing for 5 s. A
 // loaded machine can hold the peer that long (the program's relay sending an
 // 8 MiB body, or taking a large echo), and the client then saw its exchange
-// cut short.
+// cut short. A TLS hello is closed at once (HeadKeepingStream), so no client
+// waits for this limit.
 constexpr auto transfer_patience = std::chrono::seconds(60);
 
 HeadKeepingServer::HeadKeepingServer() {

@@ -76,6 +76,10 @@ bool HeadKeepingStream::fill(time_t seconds) {
 bool HeadKeepingStream::next_request(time_t idle_seconds) {
   head_ = {};
   if (unread() == 0 && !fill(idle_seconds)) return false;
+  // A client speaking TLS to this plain server opens with a handshake
+  // record (0x16), which no request line begins with, and then waits for an
+  // answer: it gets the closed connection at once instead of the read limit.
+  if (buffer_[begin_] == '\x16') return false;
   std::size_t head_end;
   while ((head_end = buffer_.find("\r\n\r\n", begin_)) == std::string::npos) {
     if (unread() > largest_head) return true;
