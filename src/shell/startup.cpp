@@ -19,6 +19,7 @@
 #include "shell/run_events.hpp"
 #include "shell/update_state.hpp"
 #include "support/http/client.hpp"
+#include "support/process/end_process.hpp"
 
 namespace shell {
 
@@ -128,8 +129,9 @@ int run_shell(const std::vector<std::string>& arguments, StartupOptions options)
     return outcome.exit_code;
   }();
   // Leaving this scope would join the blocking pool's threads, each after its
-  // job; std::exit ends the process here, the application still in place.
-  if (end_process) std::exit(code);
+  // job; the process ends here, the application still in place and its
+  // threads still running, so without static destructors.
+  if (end_process) support::process::end_process_now(code);
   return code;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/os_error.hpp"
+#include "support/process/end_process.hpp"
 #include "support/process/write_signals.hpp"
 
 namespace framework::updater {
@@ -83,8 +84,7 @@ support::Status DetachedInstallerStarter::start(const std::filesystem::path& ins
   }
   if (error != 0) return support::fail("The installer could not be started: " + support::os_error_text(error) + ".");
 
-  std::fflush(nullptr);
-  ::_exit(0);
+  support::process::end_process_now(0);
 }
 
 }  // namespace framework::updater

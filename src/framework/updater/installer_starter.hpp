@@ -22,11 +22,10 @@ class InstallerStarter {
 // exit code 0, so that the installer can replace it. Returns only when the
 // installer could not be started.
 //
-// The program ends through _exit, after flushing stdio, not through
-// std::exit: the call comes from a blocking-pool thread while the UI thread,
-// the workers and libcurl are still running, and std::exit would run static
-// destructors and atexit handlers underneath them (a crash or a hang on the
-// way out). Nothing needs saving at this point: the caller has ended any work
+// The program ends through support::process::end_process_now (stdio
+// flushed, then _exit), not through std::exit: the call comes from a
+// blocking-pool thread while the UI thread, the workers and libcurl are still
+// running. Nothing needs saving at this point: the caller has ended any work
 // before asking to install.
 class DetachedInstallerStarter final : public InstallerStarter {
  public:
