@@ -10,6 +10,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,8 +34,8 @@ using bench::p99;
 using bench::print_line;
 
 // What the relay may add to a request made inside the process: a small
-// request pays for the hand-over to the transport's I/O thread and back,
-// large bodies only for what is moved, never copied.
+// request pays for the hand-over to one of the transport's I/O threads and
+// back, large bodies only for what is moved, never copied.
 constexpr double small_budget = 1.5;
 constexpr double concurrent_budget = 1.5;
 constexpr double large_get_budget = 1.2;
@@ -315,6 +316,18 @@ bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const
   return true;
 }
 
+// The median of relayed small GETs made one after another; none when one failed.
+std::optional<double> median_relay(Phase& phase) {
+  constexpr int count = 500;
+  std::vector<double> timings;
+  for (int i = 0; i < count; ++i) {
+    const auto start = Clock::now();
+    if (!phase.relay("GET", "/small", "", small_size)) return std::nullopt;
+    timings.push_back(milliseconds_since(start));
+  }
+  return median(timings);
+}
+
 long threads_of_this_process() {
   long count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
@@ -322,12 +335,13 @@ long threads_of_this_process() {
 }
 
 // Relays the runtime accepts and never answers: the program's threads are
-// counted before and once every one has reached the runtime; the session's
-// end (its transport group cancelled, as the shell's close does) answers
-// them all.
+// counted before and once every one has reached the runtime, and relayed
+// small GETs are timed before and while they wait; the session's end (its
+// transport group cancelled, as the shell's close does) answers them all.
 bool report_pending(RelayApp& app, const std::filesystem::path& folder, const std::filesystem::path& summary) {
   Phase phase(app, folder);
-  if (!phase.relay("GET", "/small", "", small_size)) return false;
+  const auto idle = median_relay(phase);
+  if (!idle) return false;
   const std::size_t connected = phase.relay_connections();
   const long before = threads_of_this_process();
   std::vector<std::future<framework::SchemeResponse>> pending;
@@ -340,6 +354,8 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
   while (!(all_arrived = arrived() >= static_cast<std::size_t>(pending_relays)) && Clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const long during = threads_of_this_process();
+  // The same runtime still answers other requests: what the waiting ones cost them.
+  const auto waiting = all_arrived ? median_relay(phase) : std::nullopt;
   app.transport().get()->cancel("editor-1");
   bool all_answered = true;
   for (auto& request : pending) {
@@ -347,10 +363,13 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
       all_answered = false;
   }
   if (!note(all_arrived && all_answered, "the pending relays did not all reach the runtime and end 502")) return false;
+  if (!waiting) return false;
 
   const long added = during - before;
   std::printf("  %d pending relays: %ld threads before, %ld while they wait (%+ld; target within %ld)\n",
               pending_relays, before, during, added, pending_thread_leeway);
+  std::printf("  a small GET relayed while they wait: %.3f ms median, against %.3f ms before them (%.2fx)\n", *waiting,
+              *idle, *waiting / *idle);
   char result[64];
   std::snprintf(result, sizeof(result), "%+ld threads (%ld -> %ld)", added, before, during);
   char target[32];

@@ -30,7 +30,7 @@ std::optional<int> start_under_lock(project_sessions::LocalSessions& sessions, R
   auto outgoing = relayed_request(*address, std::move(relay.request));
   // Refused as the gate refuses it; relays the gate started never get here.
   if (!outgoing) return 403;
-  // The I/O thread answers: the page need not wait for any other thread.
+  // An I/O thread answers: the page need not wait for any other thread.
   auto answer = [responder = relay.responder](support::Result<support::http::Response> exchanged) {
     responder.respond(exchanged ? page_answer(std::move(*exchanged)) : framework::status_only(502));
   };

@@ -7,9 +7,9 @@
 //      (runtime_address.hpp); none, or a poisoned lock: 503;
 //   2. the request for that address (relay_exchange.hpp) is handed to the
 //      shared editor transport, still under the lock (a hand-over in memory:
-//      the transport's I/O thread does the network work), in the group of
+//      the transport's I/O threads do the network work), in the group of
 //      the requester's label; then the lock is released;
-//   3. the transport's I/O thread answers when the exchange ends: the
+//   3. the I/O thread that ran the exchange answers when it ends: the
 //      runtime's status, its passed headers and its whole body; a failed
 //      exchange, a body cut short included: 502; a passed header HTTP
 //      cannot carry (a CR, LF or NUL in its value) makes it a bare 502, as
@@ -23,7 +23,7 @@
 // (open_project does, for up to 45 s) does the relay become a task, which is
 // suspended until the lock's release (support/tasks/with_lock.hpp). A runtime
 // slow to answer, or never answering, costs its exchanges a socket each on
-// the I/O thread.
+// the I/O threads.
 //
 // Because the hand-over happens under the map's lock, a session's end, which
 // takes the session out of the map first and then cancels its group

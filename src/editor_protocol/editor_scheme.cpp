@@ -1,6 +1,8 @@
 #include "editor_protocol/editor_scheme.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <thread>
 #include <utility>
 
 #include "editor_protocol/editor_relay.hpp"
@@ -10,8 +12,13 @@
 
 namespace editor_protocol {
 
+std::size_t editor_io_threads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+}
+
 support::Result<project_sessions::EditorTransport> build_editor_transport() {
-  return support::http::AsyncClient::create(project_sessions::runtime_exchange_settings(editor_kept_connections));
+  return support::http::AsyncClient::create(project_sessions::runtime_exchange_settings(editor_kept_connections),
+                                            editor_io_threads());
 }
 
 void accept_editor_request(const project_sessions::EditorTransport& transport, const framework::App& app,

@@ -28,15 +28,24 @@ namespace editor_protocol {
 // The scheme's name, as it is registered and as the gate's origin rule reads it.
 inline constexpr const char* scheme = window_vocabulary::editor_scheme;
 
-// Idle connections the editor transport keeps to the runtimes, in its one
-// connection cache. Sized from the relay benchmark (bench/editor_relay):
+// Idle connections the editor transport keeps to the runtimes, shared out
+// among its I/O threads. Sized from the relay benchmark (bench/editor_relay):
 // with 64 kept, its bursts of 64 concurrent requests open each connection
 // once; with the client's default of 16, every burst closed 48 connections
 // and opened them again.
 inline constexpr std::size_t editor_kept_connections = 64;
 
-// The editor transport, shared by every relay: exchanges driven by one I/O
-// thread of its own (support/http/async_client.hpp), with the settings of
+// The editor transport's I/O threads: half the machine's cores, one to four.
+// One thread carries a page's requests one after another; a burst from
+// several pages spreads over the others, which a single thread would run
+// one by one (bench/editor_relay: 64 concurrent requests took about three
+// times as long as 64 threads asking directly with one I/O thread, about
+// 1.2 to 1.9 times with four). They are started with the transport, so a
+// request never adds a thread.
+std::size_t editor_io_threads();
+
+// The editor transport, shared by every relay: exchanges driven by I/O
+// threads of its own (support/http/async_client.hpp), with the settings of
 // every exchange with a runtime (project_sessions::runtime_exchange_settings).
 support::Result<project_sessions::EditorTransport> build_editor_transport();
 

@@ -13,7 +13,7 @@ namespace shell {
 support::Status prepare_launcher(const framework::App& app);
 
 // Exit: answers every editor relay under way with 502 and ends the editor
-// transport's I/O thread, then stops every open local project. A close
+// transport's I/O threads, then stops every open local project. A close
 // request of a window showing a project: refused, and the project closed
 // (close_project_of_window). Destroyed: the
 // window's menu state goes and its session is stopped off the UI thread.

@@ -17,7 +17,7 @@
 // closed with them and are opened again by their next relay.
 //
 // The program's exit ends the transport itself: every relay still under way
-// is answered 502, and its I/O thread ends.
+// is answered 502, and its I/O threads end.
 
 #include <cstddef>
 #include <memory>
@@ -52,8 +52,8 @@ void end_editor_relays(const framework::App& app, const framework::Label& editor
 void close_idle_runtime_connections(const framework::App& app);
 
 // At the program's exit: every relay under way answered 502, every
-// connection closed, the transport's I/O thread ended; later relays are
-// answered 502 at once. BLOCKING until that thread has ended.
+// connection closed, the transport's I/O threads ended; later relays are
+// answered 502 at once. BLOCKING until those threads have ended.
 void end_editor_transport(const framework::App& app);
 
 }  // namespace project_sessions

@@ -2,8 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,28 +19,16 @@
 #include "support/http/curl_exchange.hpp"
 #include "support/http/curl_library.hpp"
 #include "support/http/curl_shared_caches.hpp"
+#include "support/http/socket_watch.hpp"
 
 namespace support::http {
 
 namespace {
 
-// How long the I/O thread sleeps when nothing at all happens; libcurl
-// shortens it whenever a transfer of its has a timer running.
-constexpr int idle_poll_ms = 60'000;
-
 struct MultiCleanup {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 using CurlMulti = std::unique_ptr<CURLM, MultiCleanup>;
-
-Result<CurlMulti> new_multi(std::size_t kept_connections) {
-  CurlMulti multi(curl_multi_init());
-  if (!multi) return fail("The HTTP client could not start its transfers (out of memory).");
-  const CURLMcode code = curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(kept_connections));
-  if (code != CURLM_OK)
-    return fail("The HTTP client could not start its transfers: " + std::string(curl_multi_strerror(code)));
-  return multi;
-}
 
 // One exchange handed over: what libcurl reads (the request) and fills in
 // (the exchange) stay at this address until the transfer has ended.
@@ -51,34 +43,28 @@ struct Transfer {
   std::optional<CurlEasyPool::Lease> easy;
 };
 
-void complete(std::unique_ptr<Transfer> transfer, Result<Response> outcome) {
-  // The handle goes back to the pool before the caller's code runs.
-  transfer->easy.reset();
-  try {
-    transfer->done(std::move(outcome));
-  } catch (...) {
-    // A completion that throws loses only its own answer.
-  }
-}
-
 }  // namespace
 
-// The I/O thread and what the other threads hand it. Only the I/O thread
-// touches the multi handle's transfers; other threads reach it through the
-// inbox, under `mutex_`, and wake it with curl_multi_wakeup, also under
-// `mutex_`, since the I/O thread replaces the multi handle (under the same
-// mutex) when it closes the kept connections.
+// One I/O thread and what the other threads hand it. Only its I/O thread
+// touches its multi handle: other threads reach it through the inbox, under
+// `mutex_`, and wake it through the socket watch.
+//
+// libcurl tells the loop which sockets to watch and when its next timer is
+// due (the socket and timer callbacks); the loop sleeps on the watch and
+// hands libcurl each socket that is ready, so a wake-up costs the same
+// whether one exchange is under way or a thousand.
 class AsyncClient::Loop {
  public:
-  Loop(ClientSettings settings, std::unique_ptr<CurlSharedCaches> caches, CurlMulti multi)
-      : settings_(std::move(settings)),
-        caches_(std::move(caches)),
-        easy_handles_(caches_->handle(), settings_.max_idle_connections),
-        multi_(std::move(multi)) {}
+  using Clock = std::chrono::steady_clock;
+
+  // `share` outlives the loop.
+  Loop(ClientSettings settings, CURLSH* share, std::unique_ptr<SocketWatch> watch)
+      : settings_(std::move(settings)), easy_handles_(share, settings_.max_idle_connections), watch_(std::move(watch)) {}
 
   ~Loop() { stop(); }
 
-  Status start_thread() {
+  Status start() {
+    TRY_ASSIGN(multi_, new_multi());
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::exception& error) {
@@ -92,8 +78,9 @@ class AsyncClient::Loop {
     if (stopping_) return fail(std::string(client_shut_down_text));
     const bool was_empty = inbox_empty();
     transfer->order = ++handed_over_;
+    under_way_.fetch_add(1, std::memory_order_relaxed);
     arriving_.push_back(std::move(transfer));
-    if (was_empty) wake();
+    if (was_empty) watch_->wake();
     return ok();
   }
 
@@ -102,7 +89,7 @@ class AsyncClient::Loop {
     if (stopping_) return;
     const bool was_empty = inbox_empty();
     cancelled_.push_back({std::move(group), handed_over_});
-    if (was_empty) wake();
+    if (was_empty) watch_->wake();
   }
 
   void close_idle() {
@@ -111,15 +98,18 @@ class AsyncClient::Loop {
     const bool was_empty = inbox_empty();
     close_idle_ = true;
     close_after_ = handed_over_;
-    if (was_empty) wake();
+    if (was_empty) watch_->wake();
   }
+
+  // The exchanges handed over and not yet complete.
+  std::size_t under_way() const { return under_way_.load(std::memory_order_relaxed); }
 
   void stop() {
     {
       const std::scoped_lock lock(mutex_);
       if (!stopping_) {
         stopping_ = true;
-        wake();
+        watch_->wake();
       }
     }
     const std::scoped_lock joining(join_mutex_);
@@ -142,11 +132,9 @@ class AsyncClient::Loop {
     bool stopping = false;
   };
 
-  // Under `mutex_`. The multi handle keeps a wake-up until its next poll, so
-  // one given while the I/O thread is busy is not lost; and one is given
-  // whenever the inbox stops being empty, so the thread never sleeps on a
-  // full inbox.
-  void wake() { (void)curl_multi_wakeup(multi_.get()); }
+  // Under `mutex_`. A wake-up is given whenever the inbox stops being
+  // empty, and the watch keeps it until the next wait, so the thread never
+  // sleeps on a full inbox.
   bool inbox_empty() const { return arriving_.empty() && cancelled_.empty() && !close_idle_ && !stopping_; }
 
   Inbox take_inbox() {
@@ -173,17 +161,93 @@ class AsyncClient::Loop {
       if (inbox.stopping) {
         end_group(nullptr);
         // Closes every kept connection before the thread ends.
-        const std::scoped_lock lock(mutex_);
         multi_.reset();
         return;
       }
 
-      int still_running = 0;
-      (void)curl_multi_perform(multi_.get(), &still_running);
+      // New transfers start on libcurl's timer, which they set to now.
+      run_due_timer();
       collect_finished();
       if (renew_cache_ && running_.empty()) renew_multi();
-      (void)curl_multi_poll(multi_.get(), nullptr, 0, idle_poll_ms, nullptr);
+      for (const SocketWatch::Ready& ready : watch_->wait(milliseconds_to_timer())) {
+        const int actions = (ready.readable ? CURL_CSELECT_IN : 0) | (ready.writable ? CURL_CSELECT_OUT : 0) |
+                            (ready.failed ? CURL_CSELECT_ERR : 0);
+        int still_running = 0;
+        (void)curl_multi_socket_action(multi_.get(), ready.fd, actions, &still_running);
+      }
+      run_due_timer();
+      collect_finished();
     }
+  }
+
+  void complete(std::unique_ptr<Transfer> transfer, Result<Response> outcome) {
+    // The handle goes back to the pool, and the exchange stops counting,
+    // before the caller's code runs: what it sends next finds this loop free.
+    transfer->easy.reset();
+    under_way_.fetch_sub(1, std::memory_order_relaxed);
+    try {
+      transfer->done(std::move(outcome));
+    } catch (...) {
+      // A completion that throws loses only its own answer.
+    }
+  }
+
+  Result<CurlMulti> new_multi() {
+    CurlMulti multi(curl_multi_init());
+    if (!multi) return fail("The HTTP client could not start its transfers (out of memory).");
+    for (const CURLMcode code :
+         {curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(settings_.max_idle_connections)),
+          curl_multi_setopt(multi.get(), CURLMOPT_SOCKETFUNCTION, &Loop::on_socket),
+          curl_multi_setopt(multi.get(), CURLMOPT_SOCKETDATA, this),
+          curl_multi_setopt(multi.get(), CURLMOPT_TIMERFUNCTION, &Loop::on_timer),
+          curl_multi_setopt(multi.get(), CURLMOPT_TIMERDATA, this)}) {
+      if (code != CURLM_OK)
+        return fail("The HTTP client could not start its transfers: " + std::string(curl_multi_strerror(code)));
+    }
+    return multi;
+  }
+
+  // libcurl's socket callback: what to watch a socket for, or to forget it.
+  static int on_socket(CURL*, curl_socket_t fd, int what, void* loop, void*) {
+    SocketWatch& watch = *static_cast<Loop*>(loop)->watch_;
+    if (what == CURL_POLL_REMOVE) {
+      watch.forget(fd);
+      return 0;
+    }
+    const bool watched =
+        watch.watch(fd, {.read = what == CURL_POLL_IN || what == CURL_POLL_INOUT,
+                         .write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT})
+            .has_value();
+    // A socket that cannot be watched would leave its exchange waiting for
+    // good; an error makes libcurl fail the exchanges under way instead.
+    return watched ? 0 : -1;
+  }
+
+  // libcurl's timer callback: its one timer set to `timeout_ms` from now,
+  // or stopped (-1).
+  static int on_timer(CURLM*, long timeout_ms, void* loop) {
+    auto& timer = static_cast<Loop*>(loop)->timer_;
+    if (timeout_ms < 0)
+      timer.reset();
+    else
+      timer = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    return 0;
+  }
+
+  int milliseconds_to_timer() const {
+    if (!timer_) return -1;
+    const auto left = *timer_ - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    // Rounded up: waking before the timer is due would only wait again.
+    const auto whole = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<long long>(whole, std::numeric_limits<int>::max()));
+  }
+
+  void run_due_timer() {
+    if (!timer_ || *timer_ > Clock::now()) return;
+    timer_.reset();
+    int still_running = 0;
+    (void)curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &still_running);
   }
 
   void begin(std::unique_ptr<Transfer> transfer) {
@@ -236,30 +300,31 @@ class AsyncClient::Loop {
   // libcurl closes a multi handle's kept connections only with the handle:
   // with nothing under way, a fresh one takes its place.
   void renew_multi() {
-    auto fresh = new_multi(settings_.max_idle_connections);
+    auto fresh = new_multi();
     if (!fresh) return;  // kept as it is; the next request to close tries again
     renew_cache_ = false;
-    const std::scoped_lock lock(mutex_);
     multi_ = std::move(*fresh);
-    // A wake-up given to the handle just closed is gone with it.
-    if (!inbox_empty()) wake();
+    // The closed handle's timer is no longer anybody's.
+    timer_.reset();
   }
 
   const ClientSettings settings_;
-  // Declared before the pool and the multi handle, which use the share.
-  const std::unique_ptr<CurlSharedCaches> caches_;
   CurlEasyPool easy_handles_;
+  // Declared before the multi handle, whose callbacks use them until it is closed.
+  const std::unique_ptr<SocketWatch> watch_;
+  std::optional<Clock::time_point> timer_;  // libcurl's timer, the I/O thread's own
 
   std::mutex mutex_;
-  CurlMulti multi_;  // replaced by the I/O thread only, under `mutex_`
   std::vector<std::unique_ptr<Transfer>> arriving_;
   std::vector<Cancel> cancelled_;
   bool close_idle_ = false;
   std::uint64_t close_after_ = 0;
   bool stopping_ = false;
   std::uint64_t handed_over_ = 0;
+  std::atomic<std::size_t> under_way_{0};
 
-  // The I/O thread's own.
+  // The I/O thread's own (created before the thread starts).
+  CurlMulti multi_;
   std::map<CURL*, std::unique_ptr<Transfer>> running_;
   bool renew_cache_ = false;
 
@@ -267,33 +332,56 @@ class AsyncClient::Loop {
   std::thread thread_;
 };
 
-Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings) {
+Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings, std::size_t io_threads) {
   if (settings.total_time_limit && settings.total_time_limit->count() <= 0)
     return fail("The HTTP time limit must be longer than zero.");
   TRY(ensure_curl_initialized());
   TRY_ASSIGN(auto caches, CurlSharedCaches::create());
-  TRY_ASSIGN(auto multi, new_multi(settings.max_idle_connections));
-  auto loop = std::make_unique<Loop>(std::move(settings), std::move(caches), std::move(multi));
-  TRY(loop->start_thread());
-  return std::shared_ptr<AsyncClient>(new AsyncClient(std::move(loop)));
+  std::shared_ptr<AsyncClient> client(new AsyncClient(std::move(caches)));
+  io_threads = std::max<std::size_t>(io_threads, 1);
+  // The kept connections are the client's: each thread keeps its share.
+  settings.max_idle_connections = std::max<std::size_t>((settings.max_idle_connections + io_threads - 1) / io_threads, 1);
+  for (std::size_t i = 0; i < io_threads; ++i) {
+    TRY_ASSIGN(auto watch, SocketWatch::create());
+    client->loops_.push_back(std::make_unique<Loop>(settings, client->caches_->handle(), std::move(watch)));
+    TRY(client->loops_.back()->start());
+  }
+  return client;
 }
 
-AsyncClient::AsyncClient(std::unique_ptr<Loop> loop) : loop_(std::move(loop)) {}
+AsyncClient::AsyncClient(std::unique_ptr<CurlSharedCaches> caches) : caches_(std::move(caches)) {}
 
-AsyncClient::~AsyncClient() = default;
+AsyncClient::~AsyncClient() { shut_down(); }
 
 Status AsyncClient::send(Request request, std::string group, Completion done) const {
   auto transfer = std::make_unique<Transfer>();
   transfer->request = std::move(request);
   transfer->group = std::move(group);
   transfer->done = std::move(done);
-  return loop_->hand_over(std::move(transfer));
+  // The least busy thread, the first of equals: one exchange after another
+  // stays on one thread and its kept connection.
+  Loop* chosen = loops_.front().get();
+  std::size_t fewest = chosen->under_way();
+  for (const auto& loop : loops_) {
+    const std::size_t under_way = loop->under_way();
+    if (under_way < fewest) {
+      chosen = loop.get();
+      fewest = under_way;
+    }
+  }
+  return chosen->hand_over(std::move(transfer));
 }
 
-void AsyncClient::cancel(std::string group) const { loop_->cancel(std::move(group)); }
+void AsyncClient::cancel(std::string group) const {
+  for (const auto& loop : loops_) loop->cancel(group);
+}
 
-void AsyncClient::close_idle_connections() const { loop_->close_idle(); }
+void AsyncClient::close_idle_connections() const {
+  for (const auto& loop : loops_) loop->close_idle();
+}
 
-void AsyncClient::shut_down() const { loop_->stop(); }
+void AsyncClient::shut_down() const {
+  for (const auto& loop : loops_) loop->stop();
+}
 
 }  // namespace support::http

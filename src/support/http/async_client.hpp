@@ -1,11 +1,17 @@
 #pragma once
 
-// An HTTP client whose exchanges hold no thread while they wait. One I/O
-// thread of its own drives every exchange through libcurl's multi
-// interface: a caller hands a request over and returns at once, and hears
-// the outcome through a completion that the I/O thread calls. A server that
-// never answers costs its exchanges a socket and some memory each, and holds
-// up nothing else.
+// An HTTP client whose exchanges hold no thread while they wait. A fixed
+// number of I/O threads of its own, started with it, drive the exchanges
+// through libcurl's multi interface: a caller hands a request over and
+// returns at once, and hears the outcome through a completion that an I/O
+// thread calls. A server that never answers costs its exchanges a socket and
+// some memory each, and holds up nothing else: an I/O thread sleeps on its
+// sockets with epoll, so a thousand exchanges waiting do not slow the one
+// that is answered.
+//
+// Each exchange goes to the I/O thread with the fewest under way, the first
+// of equals, so that exchanges made one after another stay on one thread and
+// reuse its kept connection, and a burst spreads over them all.
 //
 // Requests go out exactly as Client sends them (client.hpp: the same
 // settings and options, redirects returned, bodies verbatim, no header added
@@ -16,8 +22,9 @@
 // relay names the editor web view whose page asked). cancel(group) ends the
 // group's exchanges at once, whether or not their server would ever answer.
 //
-// Idle connections are kept for reuse in one cache of at most
-// `max_idle_connections`; close_idle_connections empties it.
+// Idle connections are kept for reuse, `max_idle_connections` in all,
+// shared out equally among the I/O threads (each keeps its own);
+// close_idle_connections empties every cache.
 //
 //   auto client = AsyncClient::create(settings);
 //   (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });
@@ -27,12 +34,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/http/client.hpp"
 #include "support/http/message.hpp"
 #include "support/result.hpp"
 
 namespace support::http {
+
+class CurlSharedCaches;
 
 inline constexpr std::string_view cancelled_exchange_text = "The exchange was cancelled.";
 inline constexpr std::string_view client_shut_down_text = "The HTTP client has shut down.";
@@ -41,49 +51,51 @@ class AsyncClient {
  public:
   // The outcome of one exchange: the response (any status, 3xx included),
   // or the transfer's error text, `cancelled_exchange_text` for one
-  // cancelled. Called on the I/O thread: it must not block or wait for
-  // another exchange, since every exchange waits while it runs. What it
-  // throws is dropped.
+  // cancelled. Called on an I/O thread: it must not block or wait for
+  // another exchange, since every exchange of that thread waits while it
+  // runs. What it throws is dropped.
   using Completion = std::move_only_function<void(Result<Response>)>;
 
-  // Starts the I/O thread. The settings are Client's; a time limit, when
-  // given, holds for each exchange as there.
-  static Result<std::shared_ptr<AsyncClient>> create(ClientSettings settings);
+  // Starts `io_threads` I/O threads (at least one). The settings are
+  // Client's; a time limit, when given, holds for each exchange as there.
+  static Result<std::shared_ptr<AsyncClient>> create(ClientSettings settings, std::size_t io_threads = 1);
 
   // Shuts down (see shut_down).
   ~AsyncClient();
   AsyncClient(const AsyncClient&) = delete;
   AsyncClient& operator=(const AsyncClient&) = delete;
 
-  // Hands the exchange to the I/O thread and returns at once: the request
+  // Hands the exchange to an I/O thread and returns at once: the request
   // and its body move into the transfer, and `done` is called exactly once,
-  // on the I/O thread. Fails only once the client has shut down
+  // on that thread. Fails only once the client has shut down
   // (`client_shut_down_text`); `done` is then dropped uncalled. Any thread.
   Status send(Request request, std::string group, Completion done) const;
 
   // Ends every exchange of `group` handed over before this call and not yet
   // complete: each completes with `cancelled_exchange_text`, and its
   // connection closes. Later exchanges of the same group run as usual.
-  // Returns at once; the completions follow on the I/O thread. Any thread.
+  // Returns at once; the completions follow on the I/O threads. Any thread.
   void cancel(std::string group) const;
 
-  // Closes the connections kept idle for reuse: at once when no exchange is
-  // under way, otherwise as soon as none is (closing the cache closes it
-  // whole). A server that has ended would otherwise leave its kept
+  // Closes the connections kept idle for reuse: each I/O thread's at once
+  // when none of its exchanges is under way, otherwise as soon as none is
+  // (closing a cache closes it whole). A server that has ended would otherwise leave its kept
   // connections half open in this process. Any thread.
   void close_idle_connections() const;
 
   // Ends every exchange under way (`cancelled_exchange_text`), closes every
-  // connection and ends the I/O thread; later sends fail. BLOCKING until
-  // the thread has ended; never from a completion. Calling it again does
+  // connection and ends the I/O threads; later sends fail. BLOCKING until
+  // the threads have ended; never from a completion. Calling it again does
   // nothing.
   void shut_down() const;
 
  private:
   class Loop;
-  explicit AsyncClient(std::unique_ptr<Loop> loop);
+  explicit AsyncClient(std::unique_ptr<CurlSharedCaches> caches);
 
-  std::unique_ptr<Loop> loop_;
+  // Declared first: the loops' easy handles use the share until they end.
+  std::unique_ptr<CurlSharedCaches> caches_;
+  std::vector<std::unique_ptr<Loop>> loops_;
 };
 
 }  // namespace support::http

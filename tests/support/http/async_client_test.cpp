@@ -16,6 +16,7 @@
 #include <future>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -43,8 +44,8 @@ ClientSettings direct_settings(bool default_accept = true) {
   return settings;
 }
 
-std::shared_ptr<AsyncClient> async_client(bool default_accept = true) {
-  auto client = AsyncClient::create(direct_settings(default_accept));
+std::shared_ptr<AsyncClient> async_client(bool default_accept = true, std::size_t io_threads = 1) {
+  auto client = AsyncClient::create(direct_settings(default_accept), io_threads);
   if (!client) throw std::runtime_error(client.error());
   return *client;
 }
@@ -173,8 +174,8 @@ TEST(AsyncClientWire, SendsAndReceivesWhatTheBlockingClientDoes) {
 }
 
 std::string without_elapsed_time(const std::string& error) {
-  static const std::regex elapsed(R"( after [0-9]+ ms)");
-  return std::regex_replace(error, elapsed, " after … ms");
+  static const std::regex elapsed(R"( after [0-9]+ (ms|milliseconds))");
+  return std::regex_replace(error, elapsed, " after … $1");
 }
 
 TEST(AsyncClientWire, FailsAsTheBlockingClientFails) {
@@ -197,6 +198,28 @@ TEST(AsyncClientWire, FailsAsTheBlockingClientFails) {
   }
 }
 
+// libcurl keeps the time through the client's own timer: a server that
+// never answers fails the exchange at the limit, as the blocking client's.
+TEST(AsyncClientWire, ATimeLimitEndsAnExchangeAsTheBlockingClientsEnds) {
+  const SilentPort silent;
+  ClientSettings settings = direct_settings();
+  settings.total_time_limit = std::chrono::milliseconds(300);
+  const Request request{.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}};
+  auto blocking = Client::create(settings);
+  ASSERT_TRUE(blocking) << blocking.error();
+  const auto timed_out_blocking = (*blocking)->send(request);
+  for (const std::size_t io_threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
+    auto client = AsyncClient::create(settings, io_threads);
+    ASSERT_TRUE(client) << client.error();
+    auto pending = start(**client, request);
+    const auto timed_out_async = outcome_of(pending).answer;
+    ASSERT_FALSE(timed_out_blocking);
+    ASSERT_FALSE(timed_out_async);
+    EXPECT_EQ(without_elapsed_time(timed_out_async.error()), without_elapsed_time(timed_out_blocking.error()));
+  }
+}
+
 TEST(AsyncClient, AnswersOnItsOwnThreadWithTheBodyInOneAllocation) {
   const std::string big(1024 * 1024, 'u');
   LoopbackServer server([&big](httplib::Server& routes) {
@@ -215,16 +238,20 @@ TEST(AsyncClient, AnswersOnItsOwnThreadWithTheBodyInOneAllocation) {
   EXPECT_EQ(outcome.answer->body.capacity(), big.size()) << "the body grew in steps instead of taking its length";
 }
 
+// One I/O thread, and several, which share the exchanges out.
+constexpr std::size_t io_thread_counts[] = {1, 3};
+
 // Exchanges a server never answers hold no thread and hold up no other;
 // cancelling their group answers each of them at once, and only them.
-TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) {
+// Waiting exchanges spread over every I/O thread.
+void exchanges_never_answered_hold_no_thread(std::size_t io_threads) {
   constexpr int never_answered = 300;
   const SilentPort silent;
   LoopbackServer server([](httplib::Server& routes) {
     routes.Get("/hello",
                [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "text/plain"); });
   });
-  const auto client = async_client();
+  const auto client = async_client(true, io_threads);
   auto warm = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}});
   ASSERT_TRUE(outcome_of(warm).answer);
   const long threads_before = threads_of_this_process();
@@ -242,17 +269,27 @@ TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) 
   for (auto& pending : waiting) ASSERT_FALSE(is_ready(pending)) << "answered, though the server never did";
 
   client->cancel("silent");
+  std::set<std::thread::id> completing_threads;
   for (auto& pending : waiting) {
     const Outcome cancelled = outcome_of(pending);
     ASSERT_FALSE(cancelled.answer);
     EXPECT_EQ(cancelled.answer.error(), cancelled_exchange_text);
+    completing_threads.insert(cancelled.thread);
   }
+  EXPECT_EQ(completing_threads.size(), io_threads) << "the waiting exchanges did not spread over the I/O threads";
   EXPECT_FALSE(is_ready(other_group)) << "a cancel ended another group's exchange";
   // The group goes on for exchanges handed over after the cancel.
   auto after = start(*client, {.method = "GET", .url = server.url("/hello"), .headers = {}, .body = {}}, "silent");
   EXPECT_TRUE(outcome_of(after).answer);
   client->cancel("other");
   EXPECT_EQ(outcome_of(other_group).answer.error(), cancelled_exchange_text);
+}
+
+TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) {
+  for (const std::size_t io_threads : io_thread_counts) {
+    SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
+    exchanges_never_answered_hold_no_thread(io_threads);
+  }
 }
 
 // Serves /port, answering the client port of the connection it came on.
@@ -271,10 +308,12 @@ std::string port_used(const AsyncClient& client, const LoopbackServer& server) {
   return outcome.answer ? outcome.answer->body : outcome.answer.error();
 }
 
-TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNoneIsUnderWay) {
+// With several I/O threads too: exchanges made one after another stay on
+// the first thread and its kept connection.
+void closing_idle_connections_connects_again(std::size_t io_threads) {
   const LoopbackServer server = port_server();
   const SilentPort silent;
-  const auto client = async_client();
+  const auto client = async_client(true, io_threads);
   const std::string first = port_used(*client, server);
   EXPECT_EQ(port_used(*client, server), first) << "the kept connection was not reused";
 
@@ -282,18 +321,29 @@ TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNone
   const std::string second = port_used(*client, server);
   EXPECT_NE(second, first);
 
-  // With an exchange under way the cache stays until it has ended.
-  auto waiting = start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent");
+  // With an exchange under way the cache stays until it has ended: one on
+  // each thread, so the next exchange goes to the first and its connection.
+  std::vector<std::future<Outcome>> waiting;
+  for (std::size_t i = 0; i < io_threads; ++i)
+    waiting.push_back(
+        start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent"));
   client->close_idle_connections();
   EXPECT_EQ(port_used(*client, server), second);
   client->cancel("silent");
-  EXPECT_EQ(outcome_of(waiting).answer.error(), cancelled_exchange_text);
+  for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
   EXPECT_NE(port_used(*client, server), second);
 }
 
-TEST(AsyncClient, AShutDownAnswersEveryExchangeUnderWayAndRefusesLaterOnes) {
+TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNoneIsUnderWay) {
+  for (const std::size_t io_threads : io_thread_counts) {
+    SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
+    closing_idle_connections_connects_again(io_threads);
+  }
+}
+
+void a_shut_down_answers_every_exchange(std::size_t io_threads) {
   const SilentPort silent;
-  auto client = async_client();
+  auto client = async_client(true, io_threads);
   std::vector<std::future<Outcome>> waiting;
   for (const char* group : {"a", "b", "c"})
     waiting.push_back(start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, group));
@@ -310,6 +360,13 @@ TEST(AsyncClient, AShutDownAnswersEveryExchangeUnderWayAndRefusesLaterOnes) {
   EXPECT_EQ(refused.error(), client_shut_down_text);
   EXPECT_FALSE(called);
   client->shut_down();  // again: nothing to do
+}
+
+TEST(AsyncClient, AShutDownAnswersEveryExchangeUnderWayAndRefusesLaterOnes) {
+  for (const std::size_t io_threads : io_thread_counts) {
+    SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
+    a_shut_down_answers_every_exchange(io_threads);
+  }
 }
 
 }  // namespace
