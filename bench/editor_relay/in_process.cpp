@@ -90,8 +90,10 @@ std::shared_ptr<Client> client_keeping(std::size_t kept) {
   return made ? *made : nullptr;
 }
 
+// The shipped transport but for the connections it keeps.
 std::shared_ptr<AsyncClient> transport_keeping(std::size_t kept) {
-  auto made = AsyncClient::create(project_sessions::runtime_exchange_settings(kept));
+  auto made =
+      AsyncClient::create(project_sessions::runtime_exchange_settings(kept), editor_protocol::editor_io_threads());
   return made ? *made : nullptr;
 }
 
@@ -179,9 +181,11 @@ class Phase {
                 "relayed " + method + " " + path + ": " + std::to_string(answer.status) + ", " +
                     std::to_string(answer.body.size()) + " bytes");
   }
-  bool direct(const std::string& method, const std::string& path, std::string body, std::size_t expected) {
+  bool direct(const std::string& method, const std::string& path, std::string body, std::size_t expected,
+              bool to_relayed_runtime = false) {
+    const std::string runtime = to_relayed_runtime ? relay_address_ : direct_.address.href();
     auto answer = direct_client_->send(
-        {.method = method, .url = direct_.address.href() + path.substr(1), .headers = {}, .body = std::move(body)});
+        {.method = method, .url = runtime + path.substr(1), .headers = {}, .body = std::move(body)});
     if (!answer) return note(false, "direct " + method + " " + path + ": " + answer.error());
     return note(answer->status == 200 && answer->body.size() == expected,
                 "direct " + method + " " + path + ": " + std::to_string(answer->status) + ", " +
@@ -284,10 +288,11 @@ bool report_sequential(RelayApp& app, const std::filesystem::path& folder, const
   return true;
 }
 
-// With `summary` empty the burst is reported on its own line only.
+// The burst through the transport in use; `kept`, when not 0, names the
+// connections it keeps. With `summary` empty the burst is reported on its
+// own line only.
 bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const InProcessCounts& counts,
                        std::size_t kept, const std::filesystem::path& summary) {
-  if (kept != 0) app.transport().set(transport_keeping(kept));
   Phase phase(app, folder);
   std::atomic<bool> ok{true};
   std::vector<double> relay, direct;
@@ -316,16 +321,21 @@ bool report_concurrent(RelayApp& app, const std::filesystem::path& folder, const
   return true;
 }
 
-// The median of relayed small GETs made one after another; none when one failed.
-std::optional<double> median_relay(Phase& phase) {
+// Small GETs one after another, relayed and straight to the relayed
+// runtime in turns; none when one failed.
+std::optional<Timings> small_gets_to_relayed_runtime(Phase& phase) {
   constexpr int count = 500;
-  std::vector<double> timings;
+  Timings timings;
   for (int i = 0; i < count; ++i) {
-    const auto start = Clock::now();
-    if (!phase.relay("GET", "/small", "", small_size)) return std::nullopt;
-    timings.push_back(milliseconds_since(start));
+    for (const bool relay_turn : {i % 2 == 0, i % 2 != 0}) {
+      const auto start = Clock::now();
+      const bool answered = relay_turn ? phase.relay("GET", "/small", "", small_size)
+                                       : phase.direct("GET", "/small", "", small_size, true);
+      if (!answered) return std::nullopt;
+      (relay_turn ? timings.relay : timings.direct).push_back(milliseconds_since(start));
+    }
   }
-  return median(timings);
+  return timings;
 }
 
 long threads_of_this_process() {
@@ -340,8 +350,10 @@ long threads_of_this_process() {
 // transport group cancelled, as the shell's close does) answers them all.
 bool report_pending(RelayApp& app, const std::filesystem::path& folder, const std::filesystem::path& summary) {
   Phase phase(app, folder);
-  const auto idle = median_relay(phase);
+  const auto idle = small_gets_to_relayed_runtime(phase);
   if (!idle) return false;
+  // Each pending relay then opens a connection of its own, which the runtime counts.
+  app.transport().get()->close_idle_connections();
   const std::size_t connected = phase.relay_connections();
   const long before = threads_of_this_process();
   std::vector<std::future<framework::SchemeResponse>> pending;
@@ -355,7 +367,7 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const long during = threads_of_this_process();
   // The same runtime still answers other requests: what the waiting ones cost them.
-  const auto waiting = all_arrived ? median_relay(phase) : std::nullopt;
+  const auto waiting = all_arrived ? small_gets_to_relayed_runtime(phase) : std::nullopt;
   app.transport().get()->cancel("editor-1");
   bool all_answered = true;
   for (auto& request : pending) {
@@ -368,8 +380,10 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
   const long added = during - before;
   std::printf("  %d pending relays: %ld threads before, %ld while they wait (%+ld; target within %ld)\n",
               pending_relays, before, during, added, pending_thread_leeway);
-  std::printf("  a small GET relayed while they wait: %.3f ms median, against %.3f ms before them (%.2fx)\n", *waiting,
-              *idle, *waiting / *idle);
+  std::printf("  small GETs while they wait, median: relayed %.3f ms, straight to that runtime %.3f ms (%.2fx);"
+              " before them %.3f ms and %.3f ms (%.2fx)\n",
+              median(waiting->relay), median(waiting->direct), median(waiting->relay) / median(waiting->direct),
+              median(idle->relay), median(idle->direct), median(idle->relay) / median(idle->direct));
   char result[64];
   std::snprintf(result, sizeof(result), "%+ld threads (%ld -> %ld)", added, before, during);
   char target[32];
@@ -397,8 +411,12 @@ bool run_in_process(const InProcessCounts& counts, const std::filesystem::path& 
       "direct");
   bool ok = report_sequential(app, folder.path(), counts, summary);
   ok = ok && report_concurrent(app, folder.path(), counts, 0, summary);
-  // For sizing the editor transport: the same burst with the client's default.
+  // For sizing the editor transport: the same burst with the client's
+  // default, then the shipped transport again.
+  const auto shipped = app.transport().get();
+  app.transport().set(transport_keeping(default_kept));
   ok = ok && report_concurrent(app, folder.path(), counts, default_kept, {});
+  app.transport().set(shipped);
   ok = ok && report_pending(app, folder.path(), summary);
   if (!ok) std::fprintf(stderr, "a request failed or answered wrongly: %s\n", first_failure.c_str());
   return ok;
