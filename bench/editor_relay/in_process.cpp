@@ -380,10 +380,11 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
   const long added = during - before;
   std::printf("  %d pending relays: %ld threads before, %ld while they wait (%+ld; target within %ld)\n",
               pending_relays, before, during, added, pending_thread_leeway);
-  std::printf("  small GETs while they wait, median: relayed %.3f ms, straight to that runtime %.3f ms (%.2fx);"
-              " before them %.3f ms and %.3f ms (%.2fx)\n",
-              median(waiting->relay), median(waiting->direct), median(waiting->relay) / median(waiting->direct),
-              median(idle->relay), median(idle->direct), median(idle->relay) / median(idle->direct));
+  std::printf(
+      "  small GETs while they wait, median: relayed %.3f ms, straight to that runtime %.3f ms (%.2fx);"
+      " before them %.3f ms and %.3f ms (%.2fx)\n",
+      median(waiting->relay), median(waiting->direct), median(waiting->relay) / median(waiting->direct),
+      median(idle->relay), median(idle->direct), median(idle->relay) / median(idle->direct));
   char result[64];
   std::snprintf(result, sizeof(result), "%+ld threads (%ld -> %ld)", added, before, during);
   char target[32];

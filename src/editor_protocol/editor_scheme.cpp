@@ -12,9 +12,7 @@
 
 namespace editor_protocol {
 
-std::size_t editor_io_threads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
-}
+std::size_t editor_io_threads() { return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4); }
 
 support::Result<project_sessions::EditorTransport> build_editor_transport() {
   return support::http::AsyncClient::create(project_sessions::runtime_exchange_settings(editor_kept_connections),

@@ -38,10 +38,10 @@ inline constexpr std::size_t editor_kept_connections = 64;
 // The editor transport's I/O threads: half the machine's cores, one to four.
 // One thread carries a page's requests one after another; a burst from
 // several pages spreads over the others, which a single thread would run
-// one by one (bench/editor_relay: 64 concurrent requests took about three
-// times as long as 64 threads asking directly with one I/O thread, about
-// 1.2 to 1.9 times with four). They are started with the transport, so a
-// request never adds a thread.
+// one by one (bench/editor_relay on 8 cores: 64 concurrent requests took
+// 2.8 to 3.5 times as long as 64 threads asking directly with one I/O
+// thread, 1.4 to 1.9 times with four, no better with eight). They are
+// started with the transport, so a request never adds a thread.
 std::size_t editor_io_threads();
 
 // The editor transport, shared by every relay: exchanges driven by I/O

@@ -59,7 +59,9 @@ class AsyncClient::Loop {
 
   // `share` outlives the loop.
   Loop(ClientSettings settings, CURLSH* share, std::unique_ptr<SocketWatch> watch)
-      : settings_(std::move(settings)), easy_handles_(share, settings_.max_idle_connections), watch_(std::move(watch)) {}
+      : settings_(std::move(settings)),
+        easy_handles_(share, settings_.max_idle_connections),
+        watch_(std::move(watch)) {}
 
   ~Loop() { stop(); }
 
@@ -214,10 +216,10 @@ class AsyncClient::Loop {
       watch.forget(fd);
       return 0;
     }
-    const bool watched =
-        watch.watch(fd, {.read = what == CURL_POLL_IN || what == CURL_POLL_INOUT,
-                         .write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT})
-            .has_value();
+    const bool watched = watch
+                             .watch(fd, {.read = what == CURL_POLL_IN || what == CURL_POLL_INOUT,
+                                         .write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT})
+                             .has_value();
     // A socket that cannot be watched would leave its exchange waiting for
     // good; an error makes libcurl fail the exchanges under way instead.
     return watched ? 0 : -1;
@@ -340,7 +342,8 @@ Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings
   std::shared_ptr<AsyncClient> client(new AsyncClient(std::move(caches)));
   io_threads = std::max<std::size_t>(io_threads, 1);
   // The kept connections are the client's: each thread keeps its share.
-  settings.max_idle_connections = std::max<std::size_t>((settings.max_idle_connections + io_threads - 1) / io_threads, 1);
+  settings.max_idle_connections =
+      std::max<std::size_t>((settings.max_idle_connections + io_threads - 1) / io_threads, 1);
   for (std::size_t i = 0; i < io_threads; ++i) {
     TRY_ASSIGN(auto watch, SocketWatch::create());
     client->loops_.push_back(std::make_unique<Loop>(settings, client->caches_->handle(), std::move(watch)));

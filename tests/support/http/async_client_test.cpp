@@ -325,8 +325,7 @@ void closing_idle_connections_connects_again(std::size_t io_threads) {
   // each thread, so the next exchange goes to the first and its connection.
   std::vector<std::future<Outcome>> waiting;
   for (std::size_t i = 0; i < io_threads; ++i)
-    waiting.push_back(
-        start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent"));
+    waiting.push_back(start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent"));
   client->close_idle_connections();
   EXPECT_EQ(port_used(*client, server), second);
   client->cancel("silent");
