@@ -28,20 +28,21 @@ namespace editor_protocol {
 // The scheme's name, as it is registered and as the gate's origin rule reads it.
 inline constexpr const char* scheme = window_vocabulary::editor_scheme;
 
-// Idle connections the editor transport keeps to the runtimes, shared out
+// Idle connections the editor transport keeps to the runtimes, divided
 // among its I/O threads. Sized from the relay benchmark (bench/editor_relay):
 // with 64 kept, its bursts of 64 concurrent requests open each connection
-// once; with the client's default of 16, every burst closed 48 connections
-// and opened them again.
+// about once; with the client's default of 16, every burst closed 48
+// connections and opened them again.
 inline constexpr std::size_t editor_kept_connections = 64;
 
 // The editor transport's I/O threads: half the machine's cores, one to four.
-// One thread carries a page's requests one after another; a burst from
-// several pages spreads over the others, which a single thread would run
-// one by one (bench/editor_relay on 8 cores: 64 concurrent requests took
-// 2.8 to 3.5 times as long as 64 threads asking directly with one I/O
-// thread, 1.4 to 1.9 times with four, no better with eight). They are
-// started with the transport, so a request never adds a thread.
+// Requests are spread by load: one after another they stay on one thread;
+// a burst, from one page or several, spreads over them all, where a single
+// thread would do the work of every exchange in turn (bench/editor_relay on
+// 8 cores: 64 concurrent requests took 2.8 to 3.5 times as long as 64
+// threads asking directly with one I/O thread, 1.4 to 2.3 times with four,
+// no better with eight). They are started with the transport, so a request
+// never adds a thread.
 std::size_t editor_io_threads();
 
 // The editor transport, shared by every relay: exchanges driven by I/O

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -106,16 +108,21 @@ class AsyncClient::Loop {
   // The exchanges handed over and not yet complete.
   std::size_t under_way() const { return under_way_.load(std::memory_order_relaxed); }
 
-  void stop() {
-    {
-      const std::scoped_lock lock(mutex_);
-      if (!stopping_) {
-        stopping_ = true;
-        watch_->wake();
-      }
+  // Two steps, so that a client can tell all its threads before waiting for any.
+  void ask_to_stop() {
+    const std::scoped_lock lock(mutex_);
+    if (!stopping_) {
+      stopping_ = true;
+      watch_->wake();
     }
+  }
+  void wait_until_stopped() {
     const std::scoped_lock joining(join_mutex_);
     if (thread_.joinable()) thread_.join();
+  }
+  void stop() {
+    ask_to_stop();
+    wait_until_stopped();
   }
 
  private:
@@ -170,6 +177,7 @@ class AsyncClient::Loop {
       // New transfers start on libcurl's timer, which they set to now.
       run_due_timer();
       collect_finished();
+      end_all_if_a_socket_went_unwatched();
       if (renew_cache_ && running_.empty()) renew_multi();
       for (const SocketWatch::Ready& ready : watch_->wait(milliseconds_to_timer())) {
         const int actions = (ready.readable ? CURL_CSELECT_IN : 0) | (ready.writable ? CURL_CSELECT_OUT : 0) |
@@ -179,7 +187,18 @@ class AsyncClient::Loop {
       }
       run_due_timer();
       collect_finished();
+      end_all_if_a_socket_went_unwatched();
     }
+  }
+
+  // libcurl stops a multi handle whose socket callback failed: its
+  // exchanges would wait for good and later ones would be refused, so they
+  // end with the error and a fresh handle takes its place.
+  void end_all_if_a_socket_went_unwatched() {
+    if (!watch_failure_) return;
+    const std::string failure = *std::exchange(watch_failure_, std::nullopt);
+    end_group(nullptr, failure);
+    renew_multi();
   }
 
   void complete(std::unique_ptr<Transfer> transfer, Result<Response> outcome) {
@@ -216,13 +235,12 @@ class AsyncClient::Loop {
       watch.forget(fd);
       return 0;
     }
-    const bool watched = watch
-                             .watch(fd, {.read = what == CURL_POLL_IN || what == CURL_POLL_INOUT,
-                                         .write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT})
-                             .has_value();
-    // A socket that cannot be watched would leave its exchange waiting for
-    // good; an error makes libcurl fail the exchanges under way instead.
-    return watched ? 0 : -1;
+    auto watched = watch.watch(fd, {.read = what == CURL_POLL_IN || what == CURL_POLL_INOUT,
+                                    .write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT});
+    if (watched) return 0;
+    // Seen by the loop once libcurl returns (end_all_if_a_socket_went_unwatched).
+    static_cast<Loop*>(loop)->watch_failure_ = std::move(watched).error();
+    return -1;
   }
 
   // libcurl's timer callback: its one timer set to `timeout_ms` from now,
@@ -283,10 +301,10 @@ class AsyncClient::Loop {
     }
   }
 
-  // The running exchanges the cancel is about, or all of them (null).
-  // Taking a transfer out of the multi handle before its end closes its
-  // connection.
-  void end_group(const Cancel* cancel) {
+  // The running exchanges the cancel is about, or all of them (null), with
+  // `why` as their error. Taking a transfer out of the multi handle before
+  // its end closes its connection.
+  void end_group(const Cancel* cancel, std::string_view why = cancelled_exchange_text) {
     for (auto it = running_.begin(); it != running_.end();) {
       if (cancel != nullptr && (it->second->group != cancel->group || it->second->order > cancel->last)) {
         ++it;
@@ -295,7 +313,7 @@ class AsyncClient::Loop {
       std::unique_ptr<Transfer> transfer = std::move(it->second);
       (void)curl_multi_remove_handle(multi_.get(), it->first);
       it = running_.erase(it);
-      complete(std::move(transfer), fail(std::string(cancelled_exchange_text)));
+      complete(std::move(transfer), fail(std::string(why)));
     }
   }
 
@@ -314,7 +332,8 @@ class AsyncClient::Loop {
   CurlEasyPool easy_handles_;
   // Declared before the multi handle, whose callbacks use them until it is closed.
   const std::unique_ptr<SocketWatch> watch_;
-  std::optional<Clock::time_point> timer_;  // libcurl's timer, the I/O thread's own
+  std::optional<Clock::time_point> timer_;    // libcurl's timer, the I/O thread's own
+  std::optional<std::string> watch_failure_;  // a socket libcurl asked for that could not be watched
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<Transfer>> arriving_;
@@ -341,7 +360,7 @@ Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings
   TRY_ASSIGN(auto caches, CurlSharedCaches::create());
   std::shared_ptr<AsyncClient> client(new AsyncClient(std::move(caches)));
   io_threads = std::max<std::size_t>(io_threads, 1);
-  // The kept connections are the client's: each thread keeps its share.
+  // The kept connections are the client's: each thread keeps its share, rounded up.
   settings.max_idle_connections =
       std::max<std::size_t>((settings.max_idle_connections + io_threads - 1) / io_threads, 1);
   for (std::size_t i = 0; i < io_threads; ++i) {
@@ -384,7 +403,8 @@ void AsyncClient::close_idle_connections() const {
 }
 
 void AsyncClient::shut_down() const {
-  for (const auto& loop : loops_) loop->stop();
+  for (const auto& loop : loops_) loop->ask_to_stop();
+  for (const auto& loop : loops_) loop->wait_until_stopped();
 }
 
 }  // namespace support::http

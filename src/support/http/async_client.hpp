@@ -10,8 +10,10 @@
 // that is answered.
 //
 // Each exchange goes to the I/O thread with the fewest under way, the first
-// of equals, so that exchanges made one after another stay on one thread and
-// reuse its kept connection, and a burst spreads over them all.
+// of equals, whoever sends it: exchanges made one after another stay on one
+// thread and reuse its kept connection, and exchanges under way at once
+// spread over them all (roughly: senders at the same moment may pick the
+// same thread).
 //
 // Requests go out exactly as Client sends them (client.hpp: the same
 // settings and options, redirects returned, bodies verbatim, no header added
@@ -22,8 +24,8 @@
 // relay names the editor web view whose page asked). cancel(group) ends the
 // group's exchanges at once, whether or not their server would ever answer.
 //
-// Idle connections are kept for reuse, `max_idle_connections` in all,
-// shared out equally among the I/O threads (each keeps its own);
+// Idle connections are kept for reuse: each I/O thread keeps its own, up to
+// `max_idle_connections` divided among them, rounded up;
 // close_idle_connections empties every cache.
 //
 //   auto client = AsyncClient::create(settings);

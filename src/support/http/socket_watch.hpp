@@ -45,7 +45,8 @@ class SocketWatch {
 
   // Starts watching `fd`, or changes what it is watched for.
   Status watch(int fd, Interest interest);
-  // Stops watching `fd`; one already closed is forgotten already.
+  // Stops watching `fd`: to be called before it is closed, since a socket
+  // closed while watched may go on being reported under its old number.
   void forget(int fd);
 
   // Any thread: the waiting thread's current or next wait returns.

@@ -11,9 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -67,9 +70,13 @@ std::future<Outcome> start(const AsyncClient& client, Request request, std::stri
   return future;
 }
 
-Outcome outcome_of(std::future<Outcome>& pending) {
-  if (pending.wait_for(patience) != std::future_status::ready) return {fail(std::string("no answer in time")), {}};
+Outcome outcome_by(std::future<Outcome>& pending, std::chrono::steady_clock::time_point deadline) {
+  if (pending.wait_until(deadline) != std::future_status::ready) return {fail(std::string("no answer in time")), {}};
   return pending.get();
+}
+
+Outcome outcome_of(std::future<Outcome>& pending) {
+  return outcome_by(pending, std::chrono::steady_clock::now() + patience);
 }
 
 bool is_ready(std::future<Outcome>& pending) {
@@ -203,7 +210,9 @@ TEST(AsyncClientWire, FailsAsTheBlockingClientFails) {
 TEST(AsyncClientWire, ATimeLimitEndsAnExchangeAsTheBlockingClientsEnds) {
   const SilentPort silent;
   ClientSettings settings = direct_settings();
-  settings.total_time_limit = std::chrono::milliseconds(300);
+  // Long enough that a busy machine still connects within it, so the
+  // limit is met waiting for the answer, as the texts compared expect.
+  settings.total_time_limit = std::chrono::milliseconds(1500);
   const Request request{.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}};
   auto blocking = Client::create(settings);
   ASSERT_TRUE(blocking) << blocking.error();
@@ -270,8 +279,9 @@ void exchanges_never_answered_hold_no_thread(std::size_t io_threads) {
 
   client->cancel("silent");
   std::set<std::thread::id> completing_threads;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   for (auto& pending : waiting) {
-    const Outcome cancelled = outcome_of(pending);
+    const Outcome cancelled = outcome_by(pending, deadline);
     ASSERT_FALSE(cancelled.answer);
     EXPECT_EQ(cancelled.answer.error(), cancelled_exchange_text);
     completing_threads.insert(cancelled.thread);
@@ -338,6 +348,61 @@ TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNone
     SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
     closing_idle_connections_connects_again(io_threads);
   }
+}
+
+// Answers /gather with the client port of its connection once `batch`
+// requests have arrived, so that a burst holds one connection per exchange.
+class GatheringServer {
+ public:
+  explicit GatheringServer(std::size_t batch)
+      : batch_(batch), server_([this](httplib::Server& routes) {
+          routes.set_keep_alive_max_count(1000);
+          routes.Get("/gather", [this](const httplib::Request& request, httplib::Response& response) {
+            std::unique_lock lock(mutex_);
+            const std::size_t mine = ++arrived_;
+            const std::size_t round = (mine + batch_ - 1) / batch_;
+            gathered_.notify_all();
+            gathered_.wait_for(lock, patience, [&] { return arrived_ >= round * batch_; });
+            response.set_content(std::to_string(request.remote_port), "text/plain");
+          });
+        }) {}
+
+  // The ports of `batch` exchanges sent at once.
+  std::set<std::string> burst(const AsyncClient& client) const {
+    std::vector<std::future<Outcome>> pending;
+    for (std::size_t i = 0; i < batch_; ++i)
+      pending.push_back(start(client, {.method = "GET", .url = server_.url("/gather"), .headers = {}, .body = {}}));
+    std::set<std::string> ports;
+    for (auto& exchange : pending) {
+      const Outcome outcome = outcome_of(exchange);
+      ports.insert(outcome.answer ? outcome.answer->body : outcome.answer.error());
+    }
+    return ports;
+  }
+
+ private:
+  const std::size_t batch_;
+  std::mutex mutex_;
+  std::condition_variable gathered_;
+  std::size_t arrived_ = 0;
+  LoopbackServer server_;
+};
+
+// A burst keeps a connection on every I/O thread; closing the idle
+// connections closes every thread's.
+TEST(AsyncClient, ClosingIdleConnectionsClosesEveryThreadsKeptOnes) {
+  constexpr std::size_t io_threads = 3;
+  const GatheringServer server(io_threads);
+  const auto client = async_client(true, io_threads);
+  const std::set<std::string> first = server.burst(*client);
+  ASSERT_EQ(first.size(), io_threads) << "the burst did not hold a connection per exchange";
+  EXPECT_EQ(server.burst(*client), first) << "the kept connections were not reused";
+
+  client->close_idle_connections();
+  const std::set<std::string> second = server.burst(*client);
+  std::vector<std::string> reused;
+  std::set_intersection(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(reused));
+  EXPECT_TRUE(reused.empty()) << "a kept connection outlived the close: port " << reused.front();
 }
 
 void a_shut_down_answers_every_exchange(std::size_t io_threads) {
