@@ -175,9 +175,7 @@ class AsyncClient::Loop {
       }
 
       // New transfers start on libcurl's timer, which they set to now.
-      run_due_timer();
-      collect_finished();
-      end_all_if_a_socket_went_unwatched();
+      after_libcurl_acted();
       if (renew_cache_ && running_.empty()) renew_multi();
       for (const SocketWatch::Ready& ready : watch_->wait(milliseconds_to_timer())) {
         const int actions = (ready.readable ? CURL_CSELECT_IN : 0) | (ready.writable ? CURL_CSELECT_OUT : 0) |
@@ -185,10 +183,15 @@ class AsyncClient::Loop {
         int still_running = 0;
         (void)curl_multi_socket_action(multi_.get(), ready.fd, actions, &still_running);
       }
-      run_due_timer();
-      collect_finished();
-      end_all_if_a_socket_went_unwatched();
+      after_libcurl_acted();
     }
+  }
+
+  // libcurl's timer if it is due, then the exchanges that have ended.
+  void after_libcurl_acted() {
+    run_due_timer();
+    collect_finished();
+    end_all_if_a_socket_went_unwatched();
   }
 
   // libcurl stops a multi handle whose socket callback failed: its
