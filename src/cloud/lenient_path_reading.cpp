@@ -1,6 +1,7 @@
 #include "cloud/lenient_path_reading.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/url/percent_encoding.hpp"
 
