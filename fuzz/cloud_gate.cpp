@@ -20,7 +20,11 @@
 // signed-in site's origin, never to a host from the page, with the path it
 // was given or not at all, the page's query, method and body, the
 // credential and accept first, and of the page's headers only the forwarded
-// ones, once each.
+// ones, once each. A table path is forwarded exactly when every reading a
+// lenient peer could make of it (decoded once, twice … until it settles, at
+// most eight times; "\" as "/"; ";" parameters dropped; "//" merged or not;
+// dot segments resolved) falls in the same row; otherwise it is a bare 404,
+// whatever the method.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -97,9 +101,78 @@ bool expected_to_pass(std::string_view label, const framework::SchemeRequest& re
   return true;
 }
 
-bool forwarded_path(std::string_view path) {
-  return path == "/desktop/client/fonts" || path == "/desktop/client/font_ticket" || path.starts_with("/fonts/") ||
-         path.starts_with("/glyphs") || path.starts_with("/designer/") || path.starts_with("/api/charsets");
+// The rule of the table a path matches, as a number; 0 for none.
+int table_row(std::string_view path) {
+  if (path == "/desktop/client/fonts") return 1;
+  if (path == "/desktop/client/font_ticket") return 2;
+  if (path.starts_with("/fonts/")) return 3;
+  if (path.starts_with("/glyphs")) return 4;
+  if (path.starts_with("/designer/")) return 5;
+  if (path.starts_with("/api/charsets")) return 6;
+  return 0;
+}
+
+bool forwarded_path(std::string_view path) { return table_row(path) != 0; }
+
+std::optional<int> hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return std::nullopt;
+}
+
+std::string decoded_once(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size() && hex_digit(text[at + 1]) && hex_digit(text[at + 2])) {
+      out += static_cast<char>(*hex_digit(text[at + 1]) * 16 + *hex_digit(text[at + 2]));
+      at += 2;
+    } else {
+      out += text[at];
+    }
+  }
+  return out;
+}
+
+// One lenient peer's path for `text`, decoded as far as that peer decodes.
+std::string peer_reading(std::string_view text, bool merges_slashes) {
+  std::vector<std::string> segments{""};
+  for (const char c : text) {
+    if (c == '/' || c == '\\') {
+      segments.emplace_back();
+    } else {
+      segments.back() += c;
+    }
+  }
+  if (text.starts_with('/') || text.starts_with('\\')) segments.erase(segments.begin());
+  std::vector<std::string> path;
+  for (std::size_t at = 0; at < segments.size(); ++at) {
+    const std::string name = segments[at].substr(0, segments[at].find(';'));
+    const bool last = at + 1 == segments.size();
+    if (name == "." || name == "..") {
+      if (name == ".." && !path.empty()) path.pop_back();
+      if (last) path.emplace_back();
+    } else if (!name.empty() || last || !merges_slashes) {
+      path.push_back(name);
+    }
+  }
+  if (path.empty()) return "/";
+  std::string joined;
+  for (const auto& name : path) joined += "/" + name;
+  return joined;
+}
+
+// Whether every lenient peer finds `path` in the row the router matched.
+bool read_alike_by_lenient_peers(std::string_view path) {
+  const int row = table_row(path);
+  std::string text(path);
+  for (int decodings = 0; decodings <= 8; ++decodings) {
+    if (table_row(peer_reading(text, true)) != row || table_row(peer_reading(text, false)) != row) return false;
+    std::string further = decoded_once(text);
+    if (further == text) return true;
+    text = std::move(further);
+  }
+  return false;
 }
 
 const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
@@ -241,9 +314,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string sent = check_outgoing(*site, forwarded);
     fuzz::require(sent == matched->path() && forwarded_path(sent),
                   "a forwarded request is sent to exactly the path it matched, a path of the table");
+    fuzz::require(read_alike_by_lenient_peers(sent),
+                  "a forwarded path stays in its row however a lenient peer reads it");
   } else if (const auto* refused = std::get_if<cloud::RefusedCloudRequest>(&route)) {
-    fuzz::require(refused->status == 404 && request.method != "GET" && !forwarded_path(path),
-                  "only another method than GET is refused here, with a 404");
+    const bool other_method = request.method != "GET" && !forwarded_path(path);
+    const bool read_otherwise = forwarded_path(path) && !read_alike_by_lenient_peers(path);
+    fuzz::require(refused->status == 404 && (other_method || read_otherwise),
+                  "only another method than GET, or a table path a lenient peer reads in another row, is refused "
+                  "here, with a 404");
   } else if (const auto* blob = std::get_if<cloud::BlobImageRest>(&route)) {
     fuzz::require(
         request.method == "GET" && !forwarded_path(path) && path == std::string(cloud::blob_prefix) + blob->rest,

@@ -406,6 +406,20 @@ def cloud_gate_seeds():
         for path in site_readings:
             yield request("cloud-abc", method, "vanto-cloud://localhost" + path, [("content-type", "application/json")],
                           shown="vanto-cloud://localhost/edit/abc", site=1, body=b"{}")
+    # Table paths that leave their row once a lenient peer decodes them, and
+    # encoded ones that stay in it.
+    lenient_readings = [
+        "/glyphs%2F..%2Faccount%2Fdelete", "/glyphs/%252e%252e/account", "/fonts/..;/account",
+        "/glyphs%2f..%2faccount", "/glyphs%5C..%5Caccount", "/glyphs%252F..%252Faccount",
+        "/glyphs%25252F..%25252Faccount", "/glyphs%25%32%46..%25%32%46account", "/glyphs/a%252Fb%2F..%2F..%2Faccount",
+        "/glyphs;v%2F..%2Faccount", "/fonts//..%2Faccount", "/designer/..%2F..%2Fx",
+        "/designer/x%2F..%2F..%2Ffonts/y", "/glyphs/%" + "25" * 9, "/glyphs/%" + "25" * 8, "/glyphs/a%2Fb",
+        "/fonts/x%2F..%2Fy", "/glyphs;v=1/a", "/api/charsets;lang=en", "/glyphs/%E2%9C%93",
+    ]
+    for method in ["GET", "DELETE"]:
+        for path in lenient_readings:
+            yield request("cloud-abc", method, "vanto-cloud://localhost" + path + "?q=1",
+                          [("content-type", "application/json")], site=0, body=b"{}")
     blob = "vanto-cloud://localhost/rails/active_storage/blobs/"
     for tail in ["redirect/a=b%c/pic.png", "proxy/x y/pic.png", "plain/pic.png", "redirect/proxy/id/pic.png",
                  "proxy/id/a/pic.png", "id/a/pic.png", "idonly", "/pic.png", "id/", "id/a\\pic.png",

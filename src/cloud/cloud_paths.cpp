@@ -26,12 +26,12 @@ std::string service_path(std::string_view request_path) {
   return std::string(target.path());
 }
 
-bool is_forwarded_api_path(std::string_view path) {
+std::optional<std::string_view> forwarded_api_row(std::string_view path) {
   for (const std::string_view exact : api_paths)
-    if (path == exact) return true;
+    if (path == exact) return exact;
   for (const std::string_view beginning : api_path_beginnings)
-    if (path.starts_with(beginning)) return true;
-  return false;
+    if (path.starts_with(beginning)) return beginning;
+  return std::nullopt;
 }
 
 std::optional<std::pair<std::string_view, std::string_view>> split_at_first_slash(std::string_view text) {

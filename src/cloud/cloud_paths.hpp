@@ -11,9 +11,12 @@
 // rule below is matched on that reading, and a forwarded request carries it,
 // so the path matched is the path sent.
 //
-// Forwarded API paths (any method): exactly "/desktop/client/fonts" or
-// "/desktop/client/font_ticket", or beginning "/fonts/", "/glyphs" (no "/"
-// needed after it), "/designer/" or "/api/charsets".
+// Forwarded API paths (any method), one row a rule: exactly
+// "/desktop/client/fonts" or "/desktop/client/font_ticket", or beginning
+// "/fonts/", "/glyphs" (no "/" needed after it), "/designer/" or
+// "/api/charsets". No path falls in two rows. A path is forwarded only when
+// a more lenient reader would find it in the same row too
+// (lenient_path_reading.hpp, cloud_route.hpp).
 //
 // Blob images: a path beginning "/rails/active_storage/blobs/" loses that,
 // then "redirect/" or else "proxy/" (at most one of them), and the rest must
@@ -38,7 +41,9 @@ inline constexpr std::string_view blob_prefix = "/rails/active_storage/blobs/";
 // `request_path` as an http or https address reads it; "/" for "".
 std::string service_path(std::string_view request_path);
 
-bool is_forwarded_api_path(std::string_view path);
+// The row of the forwarded API paths that `path` falls in, named by its
+// rule's text; none outside them.
+std::optional<std::string_view> forwarded_api_row(std::string_view path);
 
 // The text before and after the first "/", which belongs to neither; none
 // without a "/".

@@ -39,6 +39,7 @@ support::Result<support::url::Url> site_from_text(std::string_view text) {
 }  // namespace
 
 bool is_accepted_site(const support::url::Url& site) {
+  if (!site.username().empty() || site.password()) return false;
   if (site.scheme() == "https") return true;
   if (site.scheme() != "http") return false;
   const auto host = site.host();

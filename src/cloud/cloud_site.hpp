@@ -19,9 +19,12 @@
 // BLOCKING (the file): for the blocking pool.
 //
 // is_accepted_site: scheme https with any host, or http with exactly the
-// host localhost, 127.0.0.1 or [::1]; any port and path. The parser has
-// lower-cased scheme and host already, so "HTTP://LOCALHOST" passes and
-// 127.0.0.2 does not.
+// host localhost, 127.0.0.1 or [::1]; any port and path; no user name and no
+// password, which would go into every request's address and into the cable
+// address the editor page gets. The parser has lower-cased scheme and host
+// already, so "HTTP://LOCALHOST" passes and 127.0.0.2 does not; it drops an
+// empty user name and password, so "https://@host" and "https://:@host" are
+// "https://host/" and pass.
 
 #include <cstddef>
 #include <filesystem>

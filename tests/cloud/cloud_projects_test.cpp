@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cloud/cloud_origin.hpp"
+#include "cloud/cloud_router.hpp"
 #include "cloud/cloud_run_limits.hpp"
 #include "cloud/cloud_site.hpp"
 #include "cloud/monotonic_clock.hpp"
@@ -119,10 +121,20 @@ TEST_F(CloudProjects, TheSiteAddressIsJudgedAfterTheParserHasNormalisedIt) {
       {"/base", false, "relative URL without a base"},
       {"http://[::1", false, "invalid IPv6 address"},
       {"\xff" + site_text(), false, "stream did not contain valid UTF-8"},
+      // User information would ride along in every request's address.
+      {"http://user:pw@127.0.0.1:" + port, false, "Invalid cloud site"},
+      {"http://user@127.0.0.1:" + port, false, "Invalid cloud site"},
+      {"http://:pw@localhost:" + port, false, "Invalid cloud site"},
+      {"https://user:pw@cloud.example/", false, "Invalid cloud site"},
+      {"https://%40@cloud.example/", false, "Invalid cloud site"},
+      // The parser drops an empty user name and password: none is left.
+      {"http://@127.0.0.1:" + port, true, listed},
+      {"http://:@127.0.0.1:" + port + "/", true, listed},
   };
   std::size_t runs = 0;
   for (const auto& c : cases) {
     write_site(c.site_file);
+    const std::size_t sent = service_.requests().size();
     const std::string answer = list();
     if (c.accepted) {
       EXPECT_EQ(answer, c.answer) << c.site_file;
@@ -130,11 +142,48 @@ TEST_F(CloudProjects, TheSiteAddressIsJudgedAfterTheParserHasNormalisedIt) {
       const auto made = session();
       ASSERT_TRUE(made.has_value());
       EXPECT_EQ(made->site_url.href(), support::url::Url::parse(support::text::trim_whitespace(c.site_file))->href());
+      EXPECT_EQ(made->site_url.username(), "") << c.site_file;
+      EXPECT_FALSE(made->site_url.password().has_value()) << c.site_file;
     } else {
       EXPECT_EQ(answer, error(c.answer)) << c.site_file;
       EXPECT_EQ(sign_in_runs(), runs) << c.site_file << ": signed in";
+      EXPECT_EQ(service_.requests().size(), sent) << c.site_file << ": sent";
     }
   }
+}
+
+TEST_F(CloudProjects, ASiteWithUserInformationNeverReachesTheServiceNorTheEditorPage) {
+  const auto assets = shell_.resources() / cloud::editor_assets_resource;
+  std::filesystem::create_directories(assets);
+  std::ofstream(assets / "index.html") << R"(<meta name="desktop-cable-url" content="">)";
+  add_webview("launcher", "cloud-abc", "vanto-cloud://localhost/edit/abc");
+  const auto editor_page = [&] {
+    auto pending = shell_.platform().request("cloud-abc", cloud::scheme,
+                                             test_support::get_request("vanto-cloud://localhost/edit/abc"));
+    EXPECT_TRUE(pending) << pending.error();
+    return pending ? test_support::HeadlessShell::answer_of(*pending) : framework::SchemeResponse{};
+  };
+  const std::string port = std::to_string(service_.port());
+  const std::string with_user = "http://user:pw@127.0.0.1:" + port;
+
+  write_site(with_user);
+  EXPECT_EQ(list(), error("Invalid cloud site"));
+  EXPECT_FALSE(session().has_value());
+  EXPECT_EQ(editor_page().status, 401) << "a cable address without a session";
+
+  // An earlier session stays, and so does the address its page gets.
+  write_site(site_text());
+  ASSERT_EQ(list(), sans_and_mono.dump());
+  write_site(with_user);
+  EXPECT_EQ(list(), error("Invalid cloud site"));
+  const auto page = editor_page();
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, R"(<meta name="desktop-cable-url" content="ws://127.0.0.1:)" + port + R"(/cable">)");
+
+  EXPECT_EQ(sign_in_runs(), 1u);
+  const auto requests = service_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_THAT(requests[0].header_values("authorization"), ::testing::ElementsAre(::testing::StartsWith("Bearer ")));
 }
 
 TEST_F(CloudProjects, TheSiteFileIsASmallRegularFileHoldingOneAddress) {

@@ -2,17 +2,23 @@
 // site's address read differently: backslashes, "." and ".." segments plain
 // and percent-encoded, encoded separators, doubled slashes, for every method.
 // The decision is the one the service's reading makes, and a forwarded
-// request goes to exactly the path that was matched.
+// request goes to exactly the path that was matched. A path of the table
+// whose decoded reading (encoded separators and dots, ";" parameters, "//")
+// would fall in another row, or in none, is refused.
 
 #include "cloud/cloud_route.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "cloud/cloud_exchange.hpp"
 #include "cloud/cloud_paths.hpp"
+#include "cloud/lenient_path_reading.hpp"
 #include "common/headless/page_calls.hpp"
 #include "support/url/url.hpp"
 
@@ -48,6 +54,7 @@ const PathCase path_cases[] = {
     {"/glyphs/%2e%2e/account/delete", "/account/delete", Goes::editor_file},
     {"/glyphs/%2E./account", "/account", Goes::editor_file},
     {"/fonts/./../account", "/account", Goes::editor_file},
+    {"/fonts/%2e%2e/x", "/x", Goes::editor_file},
     // Inside the table as the service reads it, sent as it reads it.
     {"/glyphs\\x", "/glyphs/x", Goes::service},
     {"/glyphs\\.\\x", "/glyphs/x", Goes::service},
@@ -55,12 +62,10 @@ const PathCase path_cases[] = {
     {"/fonts//..\\x", "/fonts/x", Goes::service},
     {"/fonts/a//b", "/fonts/a//b", Goes::service},
     {"/api\\charsets", "/api/charsets", Goes::service},
-    // Encoded separators are no separators to either address: sent as written.
-    {"/glyphs%5c..%5caccount%5cdelete", "/glyphs%5c..%5caccount%5cdelete", Goes::service},
-    {"/glyphs%5C..%5Caccount", "/glyphs%5C..%5Caccount", Goes::service},
-    {"/glyphs%2f..%2faccount", "/glyphs%2f..%2faccount", Goes::service},
-    {"/glyphs/..%2F..%2Faccount", "/glyphs/..%2F..%2Faccount", Goes::service},
-    {"/glyphs/..%5c..%5caccount", "/glyphs/..%5c..%5caccount", Goes::service},
+    // An encoded separator is none to either address: sent as written while
+    // decoding it leaves the row.
+    {"/glyphs/a%2Fb", "/glyphs/a%2Fb", Goes::service},
+    {"/fonts/x%5C..%5Cy", "/fonts/x%5C..%5Cy", Goes::service},
     // Not in the table either way.
     {"//glyphs/x", "//glyphs/x", Goes::editor_file},
     // Blob paths, read the same way.
@@ -111,6 +116,85 @@ TEST(CloudRoute, MatchesThePathAsTheSiteReadsItForEveryMethod) {
       const auto* file = std::get_if<cloud::EditorFileRequest>(&route);
       ASSERT_NE(file, nullptr);
       EXPECT_EQ(file->path, c.read_as);
+    }
+  }
+}
+
+// `count` times "25" after a "%": it takes that many decodings to settle.
+std::string encoded_percent(std::size_t count) {
+  std::string text = "%";
+  for (std::size_t i = 0; i < count; ++i) text += "25";
+  return text;
+}
+
+struct LenientCase {
+  std::string path;                    // as the page asked, and as the site's address reads it too
+  std::optional<std::string> reading;  // one reading by a lenient peer; none: decoding never settles
+  bool forwarded;                      // else an empty 404 for every method
+};
+
+const LenientCase lenient_cases[] = {
+    // Out of the row once decoded, dot segments resolved.
+    {"/glyphs%2F..%2Faccount%2Fdelete", "/account/delete", false},
+    {"/glyphs/%252e%252e/account", "/account", false},
+    {"/fonts/..;/account", "/account", false},
+    {"/glyphs%2f..%2faccount", "/account", false},
+    {"/glyphs%5C..%5Caccount", "/account", false},
+    {"/glyphs%5c..%5caccount%5cdelete", "/account/delete", false},
+    {"/glyphs/..%2F..%2Faccount", "/account", false},
+    {"/glyphs/..%5c..%5caccount", "/account", false},
+    {"/glyphs%252F..%252Faccount", "/account", false},
+    {"/glyphs%25252F..%25252Faccount", "/account", false},
+    // Decoded twice, every escape: "%25%32%46" is "%2F", then "/".
+    {"/glyphs%25%32%46..%25%32%46account", "/account", false},
+    // Decoded once only: decoded to the end it would stay under /glyphs.
+    {"/glyphs/a%252Fb%2F..%2F..%2Faccount", "/account", false},
+    {"/glyphs;v%2F..%2Faccount", "/account", false},
+    {"/fonts/%2E%2E;x%2Faccount", "/account", false},
+    // "//" merged, as many servers do before they route.
+    {"/fonts//..%2Faccount", "/account", false},
+    {"/designer/..%2F..%2Fx", "/x", false},
+    // Into another row is no better than out of the table.
+    {"/designer/x%2F..%2F..%2Ffonts/y", "/fonts/y", false},
+    {"/api/charsets%2F..%2F..%2Fdesktop%2Fclient%2Ffonts", "/desktop/client/fonts", false},
+    {"/glyphs/" + encoded_percent(cloud::max_path_decodings + 1), std::nullopt, false},
+    // Every reading stays in the row: forwarded as the page wrote it.
+    {"/glyphs/a%2Fb", "/glyphs/a/b", true},
+    {"/glyphs%2Fa", "/glyphs/a", true},
+    {"/fonts/a%2F.%2Fb", "/fonts/a/b", true},
+    {"/fonts/x%2F..%2Fy", "/fonts/y", true},
+    {"/fonts/a//b", "/fonts/a/b", true},
+    {"/designer/a%5Cb", "/designer/a/b", true},
+    {"/glyphs;v=1/a", "/glyphs/a", true},
+    {"/api/charsets;lang=en", "/api/charsets", true},
+    {"/glyphs/%25", "/glyphs/%", true},
+    {"/glyphs/" + encoded_percent(cloud::max_path_decodings), "/glyphs/%", true},
+    {"/glyphs/%E2%9C%93", "/glyphs/\xE2\x9C\x93", true},
+};
+
+TEST(CloudRoute, ATablePathIsForwardedOnlyWhileEveryLenientReadingStaysInItsRow) {
+  for (const LenientCase& c : lenient_cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(cloud::service_path(c.path), c.path);
+    const auto readings = cloud::lenient_path_readings(c.path);
+    if (c.reading) {
+      ASSERT_TRUE(readings.has_value());
+      EXPECT_THAT(*readings, ::testing::Contains(*c.reading));
+    } else {
+      EXPECT_FALSE(readings.has_value());
+    }
+    for (const std::string method : methods) {
+      SCOPED_TRACE(method);
+      const std::string uri = "vanto-cloud://localhost" + c.path + "?q=1";
+      const auto route = cloud::route_cloud_request(
+          {.method = method, .uri = uri, .headers = {{"content-type", "application/json"}}, .body = "b"});
+      if (c.forwarded) {
+        const auto* service = std::get_if<cloud::ServiceCloudRequest>(&route);
+        EXPECT_TRUE(service != nullptr && service->request.uri == uri) << "not forwarded as written";
+        continue;
+      }
+      const auto* refused = std::get_if<cloud::RefusedCloudRequest>(&route);
+      EXPECT_TRUE(refused != nullptr && refused->status == 404) << "not refused with a 404";
     }
   }
 }

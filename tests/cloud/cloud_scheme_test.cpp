@@ -135,6 +135,12 @@ TEST_F(CloudSchemeTest, APathTheServiceReadsOutsideTheTableNeverReachesIt) {
       "/designer/x\\../..\\desktop/client/image?uid=abc&signed_id=s",
       "/api/charsets\\..\\..\\account",
       "/glyphs\\..",
+      // Inside as sent, outside once a peer decodes it before routing.
+      "/glyphs%2F..%2Faccount%2Fdelete",
+      "/glyphs/%252e%252e/account",
+      "/fonts/..;/account",
+      "/glyphs%5c..%5caccount%5cdelete",
+      "/designer/..%2F..%2Fdesktop%2Fclient%2Fexport?uid=abc&ticket=t",
   };
   for (const char* path : bypasses) {
     for (const std::string method : {"GET", "POST", "PUT", "PATCH", "DELETE", "PROPFIND"}) {
@@ -154,8 +160,8 @@ TEST_F(CloudSchemeTest, APathTheServiceReadsOutsideTheTableNeverReachesIt) {
       {"/glyphs\\.\\x?a=1", "/glyphs/x?a=1"},
       {"/desktop\\client\\fonts", "/desktop/client/fonts"},
       {"/fonts//..\\x", "/fonts/x"},
-      {"/glyphs%5c..%5caccount%5cdelete", "/glyphs%5c..%5caccount%5cdelete"},
-      {"/glyphs%2F..%2Faccount", "/glyphs%2F..%2Faccount"},
+      {"/glyphs/a%2Fb", "/glyphs/a%2Fb"},
+      {"/fonts/x%2F..%2Fy;v=1", "/fonts/x%2F..%2Fy;v=1"},
   };
   for (const Sent& c : sent) {
     const auto got = answer("cloud-abc", "DELETE", std::string("vanto-cloud://localhost") + c.path, {}, "b");
