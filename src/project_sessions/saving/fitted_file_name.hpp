@@ -5,16 +5,17 @@
 // one sets the user up for a save that fails after the choice. A name that
 // another is later formed from leaves room for what is added: a family
 // folder, whose Designspace file is its name and ".designspace", is held to
-// 255 - 12 bytes. The stem is
-// cut, never the suffix (the extension the dialog's filter names): at the
-// last boundary between graphemes (user-perceived characters, ICU's rules)
-// that lets the suffix fit, so no accent is parted from its letter nor an
-// emoji sequence split; only when not even the first grapheme fits, at the
-// last boundary between code points. White space the cut leaves at the
-// stem's end goes too.
+// 255 - 12 bytes.
+//
+// The stem is cut, never the suffix (the extension the dialog's filter
+// names, " Copy.ufo" for a duplicate): at the last boundary between
+// graphemes (user-perceived characters, ICU's rules) that lets the suffix
+// fit, so no accent is parted from its letter nor an emoji sequence split;
+// only when not even the first grapheme fits, at the last boundary between
+// code points. White space the cut leaves at the stem's end goes too.
 //
 // `stem` is valid UTF-8 and `suffix` fits within `limit` with room to spare
-// (every caller passes a short extension). Pure; any thread.
+// (every caller passes a short suffix). Pure; any thread.
 
 #include <climits>
 #include <cstddef>
