@@ -12,6 +12,9 @@
   const RECENT_LIMIT = 10;
   const FONT_EXTENSIONS = ['otf', 'ttf', 'woff', 'woff2', 'glyphs', 'glyphspackage', 'zip'];
   const ACCESS_ROLES = { owner: 'Owner', edit: 'Can edit', view: 'View only' };
+  // A file name holds at most 255 bytes of UTF-8.
+  const FILE_NAME_LIMIT = 255;
+  const DESIGNSPACE_SUFFIX = '.designspace';
 
   const element = (id) => document.getElementById(id);
   const appName = element('app-name');
@@ -72,6 +75,36 @@
 
   function fontBaseName(path) {
     return lastComponent(path).replace(/\.[^.]+$/, '');
+  }
+
+  const utf8 = new TextEncoder();
+  const byteLength = (text) => utf8.encode(text).length;
+  const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
+  // The pieces from the first on, joined, as far as they fit `room` bytes.
+  function fittingStart(pieces, room) {
+    let kept = '';
+    let used = 0;
+    for (const piece of pieces) {
+      used += byteLength(piece);
+      if (used > room) break;
+      kept += piece;
+    }
+    return kept;
+  }
+
+  // A suggested name the file system can hold, as the shell fits its own:
+  // `stem` and `suffix` within `limit` bytes, the stem cut at the last
+  // grapheme boundary that lets them fit (no accent parted from its letter),
+  // between code points only when not even the first grapheme fits, and
+  // white space the cut leaves at its end dropped. A dialog that suggests a
+  // name too long sets the user up for a failure after the choice.
+  function fittedFileName(stem, suffix, limit) {
+    const room = Math.max(limit - byteLength(suffix), 0);
+    if (byteLength(stem) <= room) return stem + suffix;
+    let kept = fittingStart(Array.from(graphemes.segment(stem), ({ segment }) => segment), room);
+    if (kept === '') kept = fittingStart(Array.from(stem), room);
+    return kept.replace(/\p{White_Space}+$/u, '') + suffix;
   }
 
   // A failing dialog ends the road silently, as a cancelled one does.
@@ -170,13 +203,15 @@
     if (kind === 'family') {
       let folder;
       try {
-        folder = await shell.dialog.save({ title: 'Import into a new family folder', defaultPath: baseName });
+        // The folder's name becomes its Designspace file's: that name must fit too.
+        const defaultPath = fittedFileName(baseName, '', FILE_NAME_LIMIT - byteLength(DESIGNSPACE_SUFFIX));
+        folder = await shell.dialog.save({ title: 'Import into a new family folder', defaultPath });
       } catch (error) {
         showErrorInRed(statusLine, error);
         return;
       }
       if (!folder) return;
-      launch(folder + '/' + lastComponent(folder) + '.designspace', { source });
+      launch(folder + '/' + lastComponent(folder) + DESIGNSPACE_SUFFIX, { source });
       return;
     }
     const path = await askForPath(shell.dialog.save, { title: 'Save imported UFO', defaultPath: baseName + '.ufo' });

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "common/updates/release_feed.hpp"
 #include "common/updates/running_starter.hpp"
 #include "framework/updater/updater.hpp"
+#include "framework/window_state/window_state_facility.hpp"
 #include "project_sessions/local_session.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/update_state.hpp"
@@ -131,6 +133,8 @@ class UpdateCommands : public testing::Test {
     UpdaterOptions options;
     options.trusted_certificates = updates_.identity.certificate_file();
     options.starter = gate_;
+    // As the shipped program has it, ahead of the updater.
+    builder.facility(std::make_unique<framework::WindowStateFacility>());
     builder.facility(std::make_unique<UpdaterFacility>(options));
     ASSERT_TRUE(builder.manage(update_state_));
     ASSERT_TRUE(builder.manage(sessions_));
@@ -160,6 +164,9 @@ class UpdateCommands : public testing::Test {
   }
 
   std::filesystem::path marker() const { return work_ / "installed-marker"; }
+  std::filesystem::path window_state_file() const {
+    return config_ / test_support::test_identifier / framework::window_state_file_name;
+  }
   std::string installer_script() const { return "#!/bin/sh\nprintf installed > '" + marker().string() + "'\n"; }
 
   Json manifest(const std::string& version, const std::string& signature_file,
@@ -248,11 +255,15 @@ class UpdateCommands : public testing::Test {
 
   test_support::TempDir work_;
   test_support::TempDir temporary_;
+  test_support::TempDir config_;
   MinisignKeys keys_;
   // Made before TMPDIR moves: its certificate files are not the test's leftovers.
   test_support::updates::FeedServer updates_;
   // Workspace folders and the updater's folders go to `temporary_`.
-  ScopedEnvironment environment_{{{"TMPDIR", temporary_.path().string()}, {"no_proxy", "127.0.0.1"}}};
+  // The window states go to `config_`.
+  ScopedEnvironment environment_{{{"TMPDIR", temporary_.path().string()},
+                                  {"no_proxy", "127.0.0.1"},
+                                  {"XDG_CONFIG_HOME", config_.path().string()}}};
   std::shared_ptr<RunningStarter> runner_ = std::make_shared<RunningStarter>();
   std::shared_ptr<GatedStarter> gate_ = std::make_shared<GatedStarter>(runner_);
   std::shared_ptr<SharedUpdateState> update_state_ = std::make_shared<SharedUpdateState>();
@@ -342,6 +353,41 @@ TEST_F(UpdateCommands, InstallRunsTheVerifiedInstallerAndRestarts) {
   EXPECT_EQ(updates_.feed.requests(installer_path), 1);
   // The program is ending: `installing` stays set, so no project opens meanwhile.
   EXPECT_EQ(update_state(), std::pair(std::optional<std::string>("0.1.39"), true));
+}
+
+TEST_F(UpdateCommands, TheInstallerFindsTheWindowStatesSavedAsTheExitSavesThem) {
+  start();
+  add_window("launcher-7");
+  ASSERT_TRUE(harness_.platform().resize("launcher", 640, 480));
+  ASSERT_TRUE(harness_.app().window("launcher-1")->maximize());
+  // Read now: the restart that follows the install closes the windows.
+  std::map<Label, framework::WindowGeometry> expected;
+  for (const Label label : {"launcher", "launcher-1", "launcher-7"}) {
+    const auto geometry = harness_.platform().geometry(label);
+    ASSERT_TRUE(geometry.has_value()) << label;
+    expected[label] = *geometry;
+  }
+  // The shipped starter ends the program as the installer starts, without
+  // the exit event: what the installer finds is all there is. This one
+  // keeps a copy of it.
+  const std::filesystem::path found = work_ / "found-window-state.json";
+  publish("0.1.39", default_notes,
+          "#!/bin/sh\ncp '" + window_state_file().string() + "' '" + found.string() + "'\nprintf installed > '" +
+              marker().string() + "'\n");
+  ASSERT_EQ(check(), offered("0.1.39"));
+
+  EXPECT_EQ(install("0.1.39"), ok(nullptr));
+  EXPECT_EQ(support::files::read_file(marker()).value_or("not run"), "installed");
+  const auto copy = support::files::read_file(found);
+  ASSERT_TRUE(copy.has_value()) << "the installer found no window states";
+  const auto states = framework::window_states_from_json(*copy);
+  EXPECT_TRUE(states == expected) << *copy;
+  EXPECT_EQ(expected["launcher"].width, 640u);
+  EXPECT_TRUE(expected["launcher-1"].maximized);
+
+  // The same file, and the same content, as the exit that follows writes.
+  ASSERT_TRUE(harness_.wait_for_end().has_value());
+  EXPECT_EQ(support::files::read_file(window_state_file()).value_or("none"), *copy);
 }
 
 TEST_F(UpdateCommands, InstallNeedsTheCheckedVersionByteForByte) {

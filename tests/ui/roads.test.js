@@ -132,6 +132,37 @@ describe('each road reaches open_project with its own arguments', () => {
     }
   });
 
+  test('a long font name is cut so that the family folder and its Designspace can be made', async () => {
+    // The folder's name holds at most 255 - 12 bytes: "<folder>.designspace" is 255 at most.
+    const a = (count) => 'a'.repeat(count);
+    const familyEmoji = '\u{1F469}\u200D\u{1F467}'; // one grapheme, 11 bytes
+    const names = [
+      ['fits exactly', a(243) + '.otf', a(243)],
+      ['one byte over', a(244) + '.otf', a(243)],
+      ['a font file name of 255 bytes', a(251) + '.otf', a(243)],
+      ['two-byte letters, the cut inside one', 'a' + '\u00fc'.repeat(125) + '.otf', 'a' + '\u00fc'.repeat(121)],
+      ['Han', '\u4e2d'.repeat(83) + '.ttf', '\u4e2d'.repeat(81)],
+      ['a mark is not parted from its letter', a(241) + 'e\u0301.otf', a(241)],
+      ['a letter and its mark that fit stay', a(240) + 'e\u0301bb.otf', a(240) + 'e\u0301'],
+      ['an emoji sequence is not split', a(236) + familyEmoji + '.otf', a(236)],
+      ['a space left at the cut goes', a(242) + ' bbbb.otf', a(242)],
+      ['a letter with more marks than fit is cut between code points', 'e' + '\u0301'.repeat(130) + '.otf', 'e' + '\u0301'.repeat(121)],
+    ];
+    for (const [what, file, suggested] of names) {
+      await withLauncher(browser, {
+        answers: { 'dialog.open': { value: '/in/' + file }, import_kind: { value: 'family' }, 'dialog.save': { value: '/out/' + suggested } },
+      }, async (launcher) => {
+        await launcher.click('import-project');
+        const [save] = await launcher.args('dialog.save');
+        assert.equal(save.defaultPath, suggested, what);
+        const [open] = await launcher.args('open_project');
+        const designspace = open.project.slice(open.project.lastIndexOf('/') + 1);
+        assert.equal(designspace, suggested + '.designspace', what);
+        assert.ok(Buffer.byteLength(designspace) <= 255, `${what}: ${Buffer.byteLength(designspace)} bytes`);
+      });
+    }
+  });
+
   test('character sets from the shell follow the two built-in ones; basic-latin is not offered twice', () =>
     withLauncher(browser, {
       answers: { project_charsets: { value: [['basic-latin', 'Basic Latin'], ['arabic', 'Arabic'], ['cyrillic', 'Cyrillic <b>']] } },

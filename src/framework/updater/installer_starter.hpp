@@ -26,7 +26,8 @@ class InstallerStarter {
 // flushed, then _exit), not through std::exit: the call comes from a
 // blocking-pool thread while the UI thread, the workers and libcurl are still
 // running. Nothing needs saving at this point: the caller has ended any work
-// before asking to install.
+// before asking to install, and the updater has saved the window states,
+// which the exit event would have saved.
 class DetachedInstallerStarter final : public InstallerStarter {
  public:
   support::Status start(const std::filesystem::path& installer) override;

@@ -14,6 +14,7 @@
 #include "framework/updater/minisign_file.hpp"
 #include "framework/updater/release_manifest.hpp"
 #include "framework/updater/signed_version.hpp"
+#include "framework/window_state/window_state_facility.hpp"
 #include "support/http/client.hpp"
 #include "support/url/url.hpp"
 
@@ -104,9 +105,10 @@ support::Status verify_installer(const InstallerFile& installer, const UpdateOff
 
 }  // namespace
 
-Updater::Updater(UpdaterSettings settings, SemanticVersion running_version, std::chrono::seconds time_limit,
+Updater::Updater(App app, UpdaterSettings settings, SemanticVersion running_version, std::chrono::seconds time_limit,
                  UpdaterOptions options)
-    : settings_(std::move(settings)),
+    : app_(std::move(app)),
+      settings_(std::move(settings)),
       running_version_(std::move(running_version)),
       time_limit_(time_limit),
       options_(std::move(options)) {
@@ -153,6 +155,7 @@ support::Status Updater::download_and_install(const UpdateOffer& offer, ChunkCal
             offer.time_limit, options_, into_file, {.on_chunk = std::move(on_chunk)}));
   if (on_download_finished) on_download_finished();
   TRY(verify_installer(installer, offer));
+  save_window_states(app_);
   return installer.start(*options_.starter);
 }
 
@@ -162,7 +165,7 @@ support::Result<Updater> prepare_updater(const App& app, std::chrono::seconds ti
   if (time_limit <= std::chrono::seconds::zero())
     return support::fail("The update time limit must be at least one second.");
   TRY_ASSIGN(UpdaterSettings settings, read_updater_settings(app.config().plugins));
-  return Updater(std::move(settings), app.package_info().version, time_limit, facility->options());
+  return Updater(app, std::move(settings), app.package_info().version, time_limit, facility->options());
 }
 
 }  // namespace framework::updater

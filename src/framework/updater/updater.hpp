@@ -39,7 +39,7 @@ using ChunkCallback = std::function<void(std::size_t chunk_bytes, std::optional<
 
 class Updater {
  public:
-  Updater(UpdaterSettings settings, SemanticVersion running_version, std::chrono::seconds time_limit,
+  Updater(App app, UpdaterSettings settings, SemanticVersion running_version, std::chrono::seconds time_limit,
           UpdaterOptions options);
 
   // BLOCKING. Fetches the manifest from the endpoints in turn (the first
@@ -55,8 +55,10 @@ class Updater {
   // signature with the configured public key (and, when the settings
   // require it, that the signature names the offered version), and only
   // then makes the file executable and starts it through the starter. The
-  // shipped starter ends the program; a test starter returns, and so does
-  // this call. Nothing is run, and nothing stays on disk, when a step fails.
+  // shipped starter ends the program without its exit event, so just before
+  // the start the window states are saved as the exit would save them
+  // (save_window_states). A test starter returns, and so does this call.
+  // Nothing is run, and nothing stays on disk, when a step fails.
   support::Status download_and_install(const UpdateOffer& offer, ChunkCallback on_chunk,
                                        std::function<void()> on_download_finished) const;
 
@@ -64,6 +66,7 @@ class Updater {
   std::chrono::seconds time_limit() const { return time_limit_; }
 
  private:
+  App app_;
   UpdaterSettings settings_;
   SemanticVersion running_version_;
   std::chrono::seconds time_limit_;

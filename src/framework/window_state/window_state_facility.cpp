@@ -55,20 +55,33 @@ void WindowStateFacility::on_window_creating(App&, WindowOptions& options) {
   if (saved != states_.end()) options.restore = saved->second;
 }
 
-void WindowStateFacility::remember(App& app, const Label& window) {
+void WindowStateFacility::remember(const App& app, const Label& window) {
   auto geometry = app.platform().geometry(window);
   if (!geometry) return;
   std::lock_guard lock(mutex_);
   states_[window] = *geometry;
 }
 
-void WindowStateFacility::save(App& app) {
+void WindowStateFacility::remember_windows(const App& app) {
   for (const auto& window : app.windows()) remember(app, window.label());
+}
+
+void WindowStateFacility::write_file() {
   std::lock_guard lock(mutex_);
   if (!file_) return;
   std::error_code ignored;
   std::filesystem::create_directories(file_->parent_path(), ignored);
   (void)support::files::save_replacing(file_->parent_path(), *file_, window_states_to_json(states_), {});
+}
+
+void WindowStateFacility::save_now(const App& app) {
+  // With the loop already gone the states remembered so far are written.
+  (void)app.run_on_ui([this, &app] { remember_windows(app); });
+  write_file();
+}
+
+void save_window_states(const App& app) {
+  if (auto* facility = app.facility<WindowStateFacility>()) facility->save_now(app);
 }
 
 void WindowStateFacility::on_event(App& app, RunEvent& event) {
@@ -81,7 +94,8 @@ void WindowStateFacility::on_event(App& app, RunEvent& event) {
       }
       break;
     case RunEvent::Kind::exit:
-      save(app);
+      remember_windows(app);
+      write_file();
       break;
     default:
       break;

@@ -2,7 +2,8 @@
 
 // Remembers each window's size, position and maximized state by label in
 // ".window-state.json" in the per-user configuration folder: written when
-// the program exits (a failed write is ignored), applied when a window with
+// the program exits, and before it ends without its exit event (an update's
+// installer taking over), a failed write ignored; applied when a window with
 // a saved label is created. A maximized window is kept with the size and
 // position it returns to when restored (the platform's geometry), so that
 // it returns there on the next start too.
@@ -33,14 +34,26 @@ class WindowStateFacility final : public Facility {
   void on_event(App& app, RunEvent& event) override;
   void on_window_creating(App& app, WindowOptions& options) override;
 
+  // BLOCKING. Writes the file now, with what the exit would write: for a
+  // program that is about to end without its exit event. The windows are
+  // read on the UI thread, which a caller elsewhere waits for; the file is
+  // written on the calling thread.
+  void save_now(const App& app);
+
  private:
-  void remember(App& app, const Label& window);
-  void save(App& app);
+  void remember(const App& app, const Label& window);
+  // On the UI thread.
+  void remember_windows(const App& app);
+  void write_file();
 
   std::mutex mutex_;
   std::optional<std::filesystem::path> file_;
   std::map<Label, WindowGeometry> states_;
 };
+
+// BLOCKING. The window-state facility's save_now, when the application has
+// that facility; nothing otherwise.
+void save_window_states(const App& app);
 
 // The file's content: one member per window label.
 std::string window_states_to_json(const std::map<Label, WindowGeometry>& states);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "project_sessions/saving/fitted_file_name.hpp"
 #include "support/files/extension.hpp"
 #include "support/files/trailing_separators.hpp"
 #include "support/text/utf8.hpp"
@@ -11,6 +12,7 @@ namespace project_sessions {
 namespace {
 
 constexpr const char* fallback_stem = "Font";
+constexpr std::string_view designspace_suffix = ".designspace";
 
 // The last component that names an entry: "." components are passed over
 // ("/a/b/." names b); a path ending in ".." or made of the root alone names
@@ -54,7 +56,9 @@ bool is_family_project(const std::filesystem::path& project) {
 std::string duplicate_file_name(const std::filesystem::path& project) {
   auto stem = stem_of(project);
   const std::string shown = stem && support::text::is_valid_utf8(*stem) ? *stem : fallback_stem;
-  return shown + " Copy" + (is_family_project(project) ? "" : ".ufo");
+  if (!is_family_project(project)) return fitted_file_name(shown, " Copy.ufo");
+  // The folder's name becomes its Designspace file's: that name must fit too.
+  return fitted_file_name(shown, " Copy", file_name_limit - designspace_suffix.size());
 }
 
 support::Result<std::filesystem::path> duplicate_start_folder(const std::filesystem::path& project) {
@@ -80,7 +84,7 @@ support::Result<std::filesystem::path> duplicate_project_path(const std::filesys
   if (!family) return destination;
   auto name = last_name(destination);
   if (!name || !support::text::is_valid_utf8(*name)) return support::fail(invalid_family_folder_text);
-  return destination / (*name + ".designspace");
+  return destination / (*name + std::string(designspace_suffix));
 }
 
 }  // namespace project_sessions

@@ -28,7 +28,10 @@ bool is_family_project(const std::filesystem::path& project);
 
 // "<stem> Copy.ufo" for a UFO project, "<stem> Copy" for a family; the stem
 // is the last component without its last extension (".hidden" keeps its
-// dot), or "Font" when there is none or it is not UTF-8.
+// dot), or "Font" when there is none or it is not UTF-8. A long stem is cut
+// (fitted_file_name) so that the suggestion can be created: the whole name
+// within 255 bytes, and a family folder's within 255 - 12, leaving room for
+// the Designspace file named after it.
 std::string duplicate_file_name(const std::filesystem::path& project);
 
 // The folder that holds the project; for a family the folder above that,

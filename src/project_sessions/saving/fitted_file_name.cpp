@@ -67,8 +67,8 @@ std::string_view without_trailing_whitespace(std::string_view text) {
 
 }  // namespace
 
-std::string fitted_file_name(std::string_view stem, std::string_view suffix) {
-  const std::size_t room = file_name_limit > suffix.size() ? file_name_limit - suffix.size() : 0;
+std::string fitted_file_name(std::string_view stem, std::string_view suffix, std::size_t limit) {
+  const std::size_t room = limit > suffix.size() ? limit - suffix.size() : 0;
   if (stem.size() <= room) return std::string(stem) + std::string(suffix);
   std::size_t cut = grapheme_cut(stem, room);
   if (cut == 0) cut = code_point_cut(stem, room);

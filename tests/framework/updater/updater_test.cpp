@@ -519,7 +519,7 @@ TEST_F(UpdaterFlow, NeverAsksAnEndpointOverPlainHttp) {
   auto settings_read = framework::updater::read_updater_settings(Json{{"updater", settings()}});
   ASSERT_TRUE(settings_read.has_value()) << settings_read.error();
   settings_read->endpoints = {plain_server.url(manifest_path)};
-  const Updater direct(*settings_read, harness_.app().package_info().version, 30s, {});
+  const Updater direct(harness_.app(), *settings_read, harness_.app().package_info().version, 30s, {});
   auto offer = direct.check();
   ASSERT_FALSE(offer.has_value());
   EXPECT_THAT(offer.error(), HasSubstr("does not use https"));

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/text/utf8.hpp"
+
 namespace project_sessions_test {
 namespace {
 
@@ -49,6 +51,59 @@ TEST(DuplicateDestination, SuggestsANameAndAFolderFromTheProject) {
     SCOPED_TRACE(c.project.string());
     EXPECT_EQ(duplicate_file_name(c.project), c.name);
     EXPECT_EQ(text_of(duplicate_start_folder(c.project)), c.folder);
+  }
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(DuplicateDestination, ALongStemIsCutSoThatTheSuggestionCanBeCreated) {
+  const std::string a(1, 'a');
+  const std::string u_umlaut = "\u00fc";                    // 2 bytes
+  const std::string han = "\u4e2d";                         // 3 bytes
+  const std::string e_acute = "e\u0301";                    // a letter and its combining mark: one grapheme, 3 bytes
+  const std::string family = "\U0001F469\u200D\U0001F467";  // one emoji, 11 bytes
+  struct Case {
+    std::string what;
+    fs::path project;
+    std::string name;
+  };
+  // A UFO copy's name holds 246 bytes of stem besides " Copy.ufo"; a family
+  // folder's 238 besides " Copy", so that "<folder>.designspace" fits too.
+  const Case cases[] = {
+      {"a UFO of 255 bytes", "/F/" + repeated(a, 251) + ".ufo", repeated(a, 246) + " Copy.ufo"},
+      {"a UFO whose copy just fits", "/F/" + repeated(a, 246) + ".ufo", repeated(a, 246) + " Copy.ufo"},
+      {"a UFO one byte over", "/F/" + repeated(a, 247) + ".ufo", repeated(a, 246) + " Copy.ufo"},
+      {"two-byte letters, the cut inside one", "/F/" + a + repeated(u_umlaut, 125) + ".ufo",
+       a + repeated(u_umlaut, 122) + " Copy.ufo"},
+      {"Han, 249 bytes", "/F/" + repeated(han, 83) + ".ufo", repeated(han, 82) + " Copy.ufo"},
+      {"a mark is not parted from its letter", "/F/" + repeated(a, 244) + e_acute + ".ufo",
+       repeated(a, 244) + " Copy.ufo"},
+      {"a letter and its mark that fit stay", "/F/" + repeated(a, 243) + e_acute + "bb.ufo",
+       repeated(a, 243) + e_acute + " Copy.ufo"},
+      {"an emoji sequence is not split", "/F/" + repeated(a, 240) + family + ".ufo", repeated(a, 240) + " Copy.ufo"},
+      {"a space left at the cut goes", "/F/" + repeated(a, 245) + " bbbb.ufo", repeated(a, 245) + " Copy.ufo"},
+      {"a family of 255 bytes", "/F/X/" + repeated(a, 243) + ".designspace", repeated(a, 238) + " Copy"},
+      {"a family whose folder just fits", "/F/X/" + repeated(a, 238) + ".DesignSpace", repeated(a, 238) + " Copy"},
+      {"a family one byte over", "/F/X/" + repeated(a, 239) + ".designspace", repeated(a, 238) + " Copy"},
+      {"a family in Han", "/F/X/" + repeated(han, 81) + ".designspace", repeated(han, 79) + " Copy"},
+      {"a family, a mark at the cut", "/F/X/" + repeated(a, 236) + e_acute + "bbb.designspace",
+       repeated(a, 236) + " Copy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = duplicate_file_name(c.project);
+    EXPECT_EQ(name, c.name);
+    EXPECT_TRUE(support::text::is_valid_utf8(name));
+    EXPECT_LE(name.size(), 255u);
+    if (project_sessions::is_family_project(c.project)) {
+      const auto opened = duplicate_project_path(fs::path("/F") / name, true);
+      ASSERT_TRUE(opened.has_value());
+      EXPECT_LE(opened->filename().native().size(), 255u);
+    }
   }
 }
 

@@ -174,6 +174,38 @@ TEST(DuplicateProject, TheRuntimeCopiesTheProjectAndTheCopyOpensInANewLauncherWi
   }
 }
 
+TEST(DuplicateProject, TheNameSuggestedForAProjectOfALongNameCanBeAccepted) {
+  Duplicates duplicates;
+  const fs::path projects = duplicates.shell().projects();
+  struct Case {
+    std::string project;  // under projects, its name 255 bytes
+    std::string opened;   // under projects
+  };
+  const std::string ufo_copy = std::string(246, 'u') + " Copy.ufo";
+  const std::string family_copy = std::string(238, 'f') + " Copy";
+  const Case cases[] = {
+      {std::string(251, 'u') + ".ufo", ufo_copy},
+      // The family's folder is made, and its Designspace file too.
+      {"Long/" + std::string(243, 'f') + ".designspace", family_copy + "/" + family_copy + ".designspace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project);
+    const SessionView session = duplicates.open(c.project);
+    // The user keeps what the dialog suggests.
+    duplicates.platform().script_file_dialog(FileDialogKind::save_file, [](const FileDialogOptions& options) {
+      return chosen(options.directory.value_or("") / options.file_name.value_or(""));
+    });
+    const auto windows_before = duplicates.platform().windows();
+
+    EXPECT_EQ(duplicates.duplicate(session.editor), "null");
+    EXPECT_TRUE(fs::exists(projects / c.opened));
+    const auto opened = duplicates.windows_since(windows_before);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_THAT(duplicates.start_scripts(opened.front()), testing::Contains(start_script_for(projects / c.opened)));
+    duplicates.close(session);
+  }
+}
+
 TEST(DuplicateProject, OnlyTheEditorOfItsWindowsSessionIsAnswered) {
   Duplicates duplicates;
   const SessionView session = duplicates.open("Sans.ufo");
