@@ -53,8 +53,7 @@ std::vector<std::string> AppCore::scripts_for_new_webview(const std::vector<std:
 Result<Label> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
   WindowOptions options;
   options.label = config.label;
-  options.url =
-      config.url.kind == PageUrl::Kind::app_page ? platform_->app_page_url(config.url.value) : config.url.value;
+  options.url = platform_->app_page_url(config.url.value);
   options.title = config.title;
   options.width = config.width;
   options.height = config.height;

@@ -13,13 +13,11 @@
 namespace framework {
 
 // Where a window's own web view starts: a page among the embedded page
-// files ("index.html"), or an absolute address.
+// files ("index.html"), served by the asset scheme.
 struct PageUrl {
-  enum class Kind { app_page, external };
-  Kind kind = Kind::app_page;
   std::string value = "index.html";
 
-  static PageUrl app_page(std::string path) { return {Kind::app_page, std::move(path)}; }
+  static PageUrl app_page(std::string path) { return {std::move(path)}; }
 };
 
 struct WindowConfig {

@@ -61,7 +61,6 @@ TEST_F(GeneratedContextTest, DeclaresOnlyTheLauncherWindowAsShipped) {
   ASSERT_EQ(context.config.windows.size(), 1u);
   const auto& window = context.config.windows.front();
   EXPECT_EQ(window.label, "launcher");
-  EXPECT_EQ(window.url.kind, framework::PageUrl::Kind::app_page);
   EXPECT_EQ(window.url.value, "index.html");
   EXPECT_EQ(window.title, "vanto.app");
   EXPECT_EQ(window.width, 1100);

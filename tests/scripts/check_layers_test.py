@@ -25,8 +25,22 @@ Some text, and a table elsewhere that is not the one read:
 | `menu` | `support` |
 | `support` | |
 
+### Room includes
+
+#### `support`
+
+| Room | May include |
+| --- | --- |
+| `z` | `x`, `support` |
+| `x` | `support` |
+| `support` | |
+
 ## Next section
 """
+
+# Every tree holds these, so that the includes of a case reach a file, as they do in the checkout.
+HEADERS = ("shell/a.hpp", "menu/m.hpp", "support/r.hpp", "support/x/y.hpp", "support/z/w.hpp")
+CMAKE = "target_include_directories(vanto PUBLIC ${PROJECT_SOURCE_DIR}/src)\n"
 
 
 class CheckLayers(unittest.TestCase):
@@ -34,8 +48,11 @@ class CheckLayers(unittest.TestCase):
         root = Path(self.enterContext(tempfile.TemporaryDirectory()))
         (root / "docs").mkdir()
         (root / "docs" / "architecture.md").write_text(table, encoding="utf-8")
-        for folder in ("shell", "menu", "support"):
-            (root / "src" / folder).mkdir(parents=True)
+        (root / "src").mkdir()
+        (root / "src" / "CMakeLists.txt").write_text(CMAKE, encoding="utf-8")
+        for name in HEADERS:
+            (root / "src" / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / "src" / name).write_text("#pragma once\n", encoding="utf-8")
         for name, text in files.items():
             (root / "src" / name).parent.mkdir(parents=True, exist_ok=True)
             (root / "src" / name).write_text(text, encoding="utf-8")
@@ -50,6 +67,8 @@ class CheckLayers(unittest.TestCase):
             "shell/a.cpp": '#include "shell/a.hpp"\n#include "menu/m.hpp"\n#include "support/x/y.hpp"\n#include <vector>\n',
             "menu/m.cpp": '#include "menu/m.hpp"\n  #  include "support/r.hpp"\n#include "gtk/gtk.h"\n',
             "support/r.cpp": '#include "support/r.hpp"\n#include <menu/not_ours.h>\n',
+            "support/x/y.cpp": '#include "y.hpp"\n#include "../r.hpp"\n#include <support/r.hpp>\n',
+            "support/z/w.cpp": '#include "support/x/y.hpp"\n#include "../x/y.hpp"\n#include "w.hpp"\n',
         })
         self.assertEqual(self.run_check(root), (0, ""))
 
@@ -94,6 +113,89 @@ class CheckLayers(unittest.TestCase):
         code, errors = self.run_check(self.tree({}, table))
         self.assertEqual(code, 1)
         self.assertIn("folder 'gone' is not a folder of src/", errors)
+
+    def test_every_spelling_of_an_include_is_followed_to_its_file(self):
+        cases = [
+            ("menu/m.cpp", "#include <shell/a.hpp>\n", "src/menu/m.cpp:1: menu -> shell"),
+            ("menu/m.cpp", '#include "../shell/a.hpp"\n', "src/menu/m.cpp:1: menu -> shell"),
+            ("menu/deep/m.cpp", '\n#include "../../shell/./a.hpp"\n', "src/menu/deep/m.cpp:2: menu -> shell"),
+            ("support/r.cpp", '#include "x/y.hpp"\n', "src/support/r.cpp:1: support -> support/x"),
+            ("support/x/y.cpp", '#include "support/z/w.hpp"\n', "src/support/x/y.cpp:1: support/x -> support/z"),
+            ("support/x/y.cpp", "#include <support/z/w.hpp>\n", "src/support/x/y.cpp:1: support/x -> support/z"),
+            ("support/x/y.cpp", '#include "../z/w.hpp"\n', "src/support/x/y.cpp:1: support/x -> support/z"),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name=name, text=text):
+                code, errors = self.run_check(self.tree({name: text}))
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+                self.assertEqual(errors.count(" -> "), 1, errors)
+
+    def test_a_quoted_include_finds_the_file_beside_it_first_and_an_angled_one_never(self):
+        beside = {"menu/shell/a.hpp": "#pragma once\n"}
+        code, errors = self.run_check(self.tree({**beside, "menu/m.cpp": '#include "shell/a.hpp"\n'}))
+        self.assertEqual((code, errors), (0, ""))
+        code, errors = self.run_check(self.tree({**beside, "menu/m.cpp": "#include <shell/a.hpp>\n"}))
+        self.assertEqual(code, 1)
+        self.assertIn("src/menu/m.cpp:1: menu -> shell", errors)
+
+    def test_a_file_of_the_checkout_outside_src_is_refused(self):
+        root = self.tree({"../tests/kit.hpp": "#pragma once\n", "menu/m.cpp": '#include "../../tests/kit.hpp"\n'})
+        code, errors = self.run_check(root)
+        self.assertEqual(code, 1)
+        self.assertIn("src/menu/m.cpp:1: includes tests/kit.hpp, outside src/", errors)
+
+    def test_the_include_directories_are_those_the_cmake_files_name(self):
+        files = {
+            "shell/CMakeLists.txt": "target_include_directories(shell\n  PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/exported)\n",
+            "shell/exported/panel.hpp": "#pragma once\n",
+            "support/r.cpp": "#include <panel.hpp>\n",
+        }
+        code, errors = self.run_check(self.tree(files))
+        self.assertEqual(code, 1)
+        self.assertIn("src/support/r.cpp:1: support -> shell", errors)
+
+        unreadable = {"menu/CMakeLists.txt": "target_include_directories(menu PUBLIC $<BUILD_INTERFACE:${HERE}>)\n"}
+        code, errors = self.run_check(self.tree(unreadable))
+        self.assertEqual(code, 1)
+        self.assertIn("src/menu/CMakeLists.txt:1: the include directory $<BUILD_INTERFACE:${HERE}> cannot be followed",
+                      errors)
+
+        root = self.tree({})
+        (root / "src" / "CMakeLists.txt").unlink()
+        code, errors = self.run_check(root)
+        self.assertEqual(code, 1)
+        self.assertIn("name no include directory", errors)
+
+    def test_a_room_table_holds_the_rules_of_the_folder_table(self):
+        cases = [
+            (TABLE.replace("| `x` | `support` |", "| `x` | `z`, `support` |"), {},
+             "'x' may include 'z', which is not below it"),
+            (TABLE, {"support/q/q.hpp": ""}, "src/support/q has no row"),
+            (TABLE.replace("| `support` | |\n\n## Next", "\n## Next"), {}, "the front of src/support has no row"),
+            (TABLE.replace("| `x` | `support` |", "| `x` | `support` |\n| `gone` | |"), {},
+             "room 'gone' is not a room of src/support"),
+            (TABLE.replace("#### `support`", "#### `gone`"), {}, "room tables for 'gone', which is not a folder"),
+        ]
+        for table, files, expected in cases:
+            with self.subTest(expected=expected):
+                code, errors = self.run_check(self.tree(files, table))
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+
+    def test_an_include_against_the_order_passes_only_while_it_is_listed(self):
+        listed = TABLE.replace(
+            "| `support` | |\n", "| `support` | |\n\n| File | Includes against the order |\n| --- | --- |\n"
+            "| `r.cpp` | `x/y.hpp` |\n")
+        root = self.tree({"support/r.cpp": '#include "support/x/y.hpp"\n#include "support/z/w.hpp"\n'}, listed)
+        code, errors = self.run_check(root)
+        self.assertEqual(code, 1)
+        self.assertIn("src/support/r.cpp:2: support -> support/z", errors)
+        self.assertEqual(errors.count(" -> "), 1, errors)
+
+        code, errors = self.run_check(self.tree({"support/r.cpp": "// mended\n"}, listed))
+        self.assertEqual(code, 1)
+        self.assertIn("src/support/r.cpp is listed as including x/y.hpp against the order", errors)
 
     def test_a_page_without_the_table_fails(self):
         code, errors = self.run_check(self.tree({}, "# Architecture\n"))

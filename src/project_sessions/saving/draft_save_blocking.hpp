@@ -9,8 +9,9 @@
 // refused when it is the project path or lies below it, whole component by
 // whole component ("Save the draft outside the UFO folder."). A Designspace
 // project is a file, so no folder is refused for it. The snapshot's bytes go
-// to a fresh ".tmp"XXXXXX file in the canonical folder, are synced, and the
-// file is renamed onto the target as the dialog gave it.
+// through the atomic save (support::files::save_replacing), synced: its
+// temporary file, named as the atomic save names it, lies in the canonical
+// folder and is renamed onto the target as the dialog gave it.
 //
 // `project` is a copy of the session's project path (canonical for a UFO),
 // taken before the dialog opened: the save does not depend on the session,
