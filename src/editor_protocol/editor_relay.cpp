@@ -1,5 +1,6 @@
 #include "editor_protocol/editor_relay.hpp"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -34,7 +35,12 @@ std::optional<int> start_under_lock(project_sessions::LocalSessions& sessions, R
   auto answer = [responder = relay.responder](support::Result<support::http::Response> exchanged) {
     responder.respond(exchanged ? page_answer(std::move(*exchanged)) : framework::status_only(502));
   };
-  if (!relay.transport->send(std::move(*outgoing), relay.requester, std::move(answer))) return 502;
+  auto sent = relay.transport->send(std::move(*outgoing), relay.requester, std::move(answer));
+  if (!sent) return 502;
+  // Held weakly: a runtime that never answers must not keep the transport.
+  relay.responder.when_abandoned([transport = std::weak_ptr(relay.transport), exchange = *sent] {
+    if (const auto alive = transport.lock()) alive->cancel(exchange);
+  });
   return std::nullopt;
 }
 

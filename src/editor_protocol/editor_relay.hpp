@@ -14,6 +14,10 @@
 //      exchange, a body cut short included: 502; a passed header HTTP
 //      cannot carry (a CR, LF or NUL in its value) makes it a bare 502, as
 //      every scheme answer is held to (framework/scheme.hpp).
+//   A page that gives the request up first (a fetch aborted, the page gone,
+//   as the platform tells: framework/request_abandonment.hpp) cancels the
+//   exchange: its connection to the runtime closes and its bodies go, and
+//   the 502 that follows reaches nobody.
 // Every request is answered exactly once; the scheme's own answers are bare
 // statuses. Bodies are held whole and moved from the page's request to the
 // transport and from the runtime's answer to the responder, never copied.

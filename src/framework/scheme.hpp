@@ -10,6 +10,7 @@
 
 #include "framework/labels.hpp"
 #include "framework/one_shot.hpp"
+#include "framework/request_abandonment.hpp"
 #include "support/http/message.hpp"
 
 namespace framework {
@@ -44,16 +45,31 @@ inline SchemeResponse status_only(int status) { return {.status = status, .heade
 // respond() wins and later ones are ignored. When the last copy goes away
 // unanswered, the request is answered with an empty 500, so no page waits
 // forever. Every answer goes out as carriable_answer makes it.
+//
+// Copies share the request's abandonment too (request_abandonment.hpp): the
+// handler says there what to stop should the page give the request up, and
+// a platform whose engine tells of it abandons the request there.
 class SchemeResponder {
  public:
   using Sink = OneShot<SchemeResponse>::Sink;
 
-  explicit SchemeResponder(Sink sink) : answer_(std::move(sink), status_only(500)) {}
-  void respond(SchemeResponse response) const { answer_.answer(carriable_answer(std::move(response))); }
+  explicit SchemeResponder(Sink sink)
+      : answer_(std::move(sink), status_only(500)), abandonment_(std::make_shared<RequestAbandonment>()) {}
+  void respond(SchemeResponse response) const {
+    abandonment_->answered();
+    answer_.answer(carriable_answer(std::move(response)));
+  }
   bool answered() const { return answer_.answered(); }
+
+  void when_abandoned(std::function<void()> stop) const { abandonment_->when_abandoned(std::move(stop)); }
+
+  // For the platform: held weakly, it keeps no copy of the responder alive,
+  // so a request its handler dropped unanswered still gets its 500.
+  std::weak_ptr<RequestAbandonment> abandonment() const { return abandonment_; }
 
  private:
   OneShot<SchemeResponse> answer_;
+  std::shared_ptr<RequestAbandonment> abandonment_;
 };
 
 // Called for each request, on the UI thread, with the label of the web view

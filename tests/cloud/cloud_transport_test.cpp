@@ -1,6 +1,7 @@
 // The exchange through a real cloud transport against servers that answer
 // what the stand-in service will not: bytes a header may not hold, a body
-// cut short, and TLS with and without a certificate the client trusts.
+// cut short, a kept connection dropped unanswered, and TLS with and without
+// a certificate the client trusts.
 
 #include "cloud/cloud_transport.hpp"
 
@@ -55,6 +56,39 @@ TEST_F(CloudTransportTest, ABodyCutShortIs502) {
   EXPECT_EQ(answer.status, 502);
   EXPECT_THAT(answer.headers, IsEmpty());
   EXPECT_EQ(answer.body, "");
+}
+
+// The service may have acted on a request it read before the connection
+// dropped: only a GET goes out again.
+TEST_F(CloudTransportTest, ARequestDroppedUnansweredOnAKeptConnectionIs502UnlessItIsAGet) {
+  const test_support::http::RawLoopbackServer site(
+      [](const test_support::http::RawRequest& request) {
+        if (request.on_connection > 1) return std::string();
+        return test_support::http::raw_response(200, {"Content-Type: application/json"}, "{}");
+      },
+      test_support::http::RawLoopbackServer::Connections::kept);
+  sign_in(first_token, site.base_url());
+  struct Case {
+    const char* method;
+    const char* body;
+    int status;
+    std::size_t times_read;
+  };
+  for (const Case& c : {Case{"POST", R"({"name":"a"})", 502, 1}, Case{"PATCH", "", 502, 1}, Case{"GET", "", 200, 2}}) {
+    SCOPED_TRACE(c.method);
+    ASSERT_EQ(fonts().status, 200);
+    const std::size_t before = site.requests().size();
+    framework::SchemeRequest request{
+        .method = c.method, .uri = "vanto-cloud://localhost/glyphs/7", .headers = {}, .body = c.body};
+    auto pending = send(std::move(request));
+    const auto answer = answer_of(pending);
+    EXPECT_EQ(answer.status, c.status);
+    const auto requests = site.requests();
+    ASSERT_EQ(requests.size(), before + c.times_read);
+    EXPECT_EQ(requests[before].request_line, std::string(c.method) + " /glyphs/7 HTTP/1.1");
+    EXPECT_EQ(requests[before].on_connection, 2u) << "not sent on the kept connection";
+    EXPECT_EQ(requests[before].body, c.body);
+  }
 }
 
 TEST_F(CloudTransportTest, NothingListeningIs502) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/eventually.hpp"
 #include "stand_in_runtime_test.hpp"
 
 namespace e2e {
@@ -58,6 +59,19 @@ class EditorRelayTest : public StandInRuntimeTest {
     return kept;
   }
 
+  // The runtime's count of its connections still open, asked by the page.
+  int open_runtime_connections() {
+    const Json counts = in_page("editor-1", "return (await fetch('/connections')).json();");
+    return counts.is_object() ? counts.value("open", -1) : -1;
+  }
+
+  std::size_t requests_recorded_for(const std::string& path) {
+    std::size_t count = 0;
+    for (const Json& record : control_.records({.event = "request", .key = "Sans.ufo"}))
+      count += record["path"] == path ? 1 : 0;
+    return count;
+  }
+
   std::size_t from_ = 0;
 };
 
@@ -93,6 +107,43 @@ TEST_F(EditorRelayTest, TheEditorPageComesFromItsRuntimeAndAFetchRoundTrips) {
   EXPECT_THAT(passed_lines((*logged)["header_lines"]),
               ElementsAre("accept: application/json", "content-type: text/plain", "if-match: \"e1\"",
                           "x-vanto-request-id: r-7"));
+}
+
+// A fetch the page aborts ends its relay: its connection to the runtime
+// closes, and the runtime no longer holds the request (and its body) for
+// nobody until it gives up.
+TEST_F(EditorRelayTest, FetchesThePageAbortsCloseTheirConnectionsToTheRuntime) {
+  ASSERT_TRUE(loaded("vanto-editor://localhost", from_));
+  constexpr int aborted = 50;
+  const int before = open_runtime_connections();
+  ASSERT_GT(before, 0);
+  const Json fired = in_page("editor-1", "const count = " + std::to_string(aborted) + ";" + R"js(
+    window.controllers = [];
+    for (let i = 0; i < count; i++) {
+      const controller = new AbortController();
+      window.controllers.push(controller);
+      const post = i % 2 === 1;
+      fetch('/never?n=' + i, { signal: controller.signal, method: post ? 'POST' : 'GET',
+                               body: post ? 'x'.repeat(65536) : undefined }).catch(() => {});
+    }
+    return window.controllers.length;
+  )js");
+  ASSERT_EQ(fired, aborted);
+  ASSERT_TRUE(test_support::eventually([&] { return requests_recorded_for("/never") == aborted; }, answer_limit))
+      << requests_recorded_for("/never") << " of the fetches reached the runtime";
+  EXPECT_GE(open_runtime_connections(), before + aborted);
+
+  ASSERT_EQ(in_page("editor-1", "window.controllers.forEach((c) => c.abort()); return true;"), Json(true));
+  int open = -1;  // the latest count the runtime gave
+  EXPECT_TRUE(test_support::eventually(
+      [&] {
+        const int counted = open_runtime_connections();
+        if (counted >= 0) open = counted;
+        return counted >= 0 && counted <= before;
+      },
+      answer_limit))
+      << open << " connections still open at the runtime, " << before << " before the fetches";
+  EXPECT_EQ(requests_recorded_for("/never"), static_cast<std::size_t>(aborted));
 }
 
 TEST_F(EditorRelayTest, APageWithoutACharsetOfItsOwnIsReadInTheCharsetItsAnswerNames) {

@@ -75,6 +75,43 @@ TEST_F(RelayTest, ARefusedConnectionIs502) {
   expect_bare(answer_of(pending), 502);
 }
 
+// The runtime may have acted on a request it read before it dropped the
+// connection: only a GET goes out again, on a fresh connection.
+TEST_F(RelayTest, ARequestDroppedUnansweredOnAKeptConnectionIs502UnlessItIsAGet) {
+  add_session("launcher", "Sans", "editor-1");
+  struct Case {
+    const char* method;
+    const char* body;
+    int status;
+    std::size_t times_received;
+  };
+  const Case cases[] = {
+      {"POST", "glyph data", 502, 1}, {"POST", "", 502, 1}, {"PUT", "{}", 502, 1},
+      {"DELETE", "", 502, 1},         {"GET", "", 200, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " \"" + c.body + "\"");
+    // The page's earlier request leaves the connection kept for this one.
+    auto earlier = get("editor-1", "vanto-editor://localhost/small");
+    ASSERT_EQ(answer_of(earlier).status, 200);
+    const std::size_t before = recorded("Sans").size();
+
+    auto pending = request("editor-1", {.method = c.method,
+                                        .uri = "vanto-editor://localhost/drop-when-reused",
+                                        .headers = {{"content-type", "text/plain"}},
+                                        .body = c.body});
+    const auto answer = answer_of(pending);
+
+    if (c.status == 502) expect_bare(answer, 502);
+    EXPECT_EQ(answer.status, c.status);
+    const auto records = recorded("Sans");
+    ASSERT_EQ(records.size(), before + c.times_received);
+    EXPECT_EQ(records[before]["method"], c.method);
+    EXPECT_EQ(records[before]["place_on_connection"], 2) << "not sent on the kept connection";
+    EXPECT_EQ(records[before]["body"], c.body);
+  }
+}
+
 TEST_F(RelayTest, ABodyCutShortIs502WithoutTheHeadersThatCameBeforeIt) {
   add_session("launcher", "Sans", "editor-1");
   auto pending = get("editor-1", "vanto-editor://localhost/cut");

@@ -1,5 +1,6 @@
 #include "platform/gtk/scheme_requests.hpp"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -30,7 +31,41 @@ framework::SchemeResponse plain_text(int status, std::string text) {
 
 bool is_content_type(const std::string& name) { return g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0; }
 
-void release_request(WebKitURISchemeRequest* request) { g_object_unref(request); }
+// The request, held weakly until it is answered. While the page waits,
+// WebKit holds the only reference, and it lets that go when the page gives
+// the request up (an aborted fetch, a page closed or left): the request is
+// finalised then, and an answer after that has nowhere to go.
+class PendingRequest {
+ public:
+  explicit PendingRequest(WebKitURISchemeRequest* request) { g_weak_ref_init(&request_, request); }
+  ~PendingRequest() { g_weak_ref_clear(&request_); }
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+
+  // UI thread. A new reference, or null once WebKit has let the request go.
+  GObjectRef<WebKitURISchemeRequest> take() {
+    return GObjectRef<WebKitURISchemeRequest>::adopt(static_cast<WebKitURISchemeRequest*>(g_weak_ref_get(&request_)));
+  }
+
+ private:
+  GWeakRef request_;
+};
+
+// The request's finalisation before its answer is the page giving it up.
+void abandon_when_finalised(WebKitURISchemeRequest* request, std::weak_ptr<framework::RequestAbandonment> abandonment) {
+  using Held = std::weak_ptr<framework::RequestAbandonment>;
+  g_object_weak_ref(
+      G_OBJECT(request),
+      [](gpointer data, GObject*) {
+        const std::unique_ptr<Held> held(static_cast<Held*>(data));
+        // Nothing may cross GLib's C frames.
+        try {
+          if (const auto alive = held->lock()) alive->abandon();
+        } catch (...) {
+        }
+      },
+      new Held(std::move(abandonment)));
+}
 
 // GBytes over the string's own buffer; the string goes when the bytes do.
 GBytes* bytes_taking(std::string body) {
@@ -81,12 +116,14 @@ void finish_scheme_request(WebKitURISchemeRequest* request, framework::SchemeRes
 }
 
 framework::SchemeResponder responder_for(WebKitURISchemeRequest* request) {
-  g_object_ref(request);
-  auto owned = main_thread_owned(request, release_request);
-  return framework::SchemeResponder([owned](framework::SchemeResponse response) {
-    run_on_main(
-        [owned, response = std::move(response)]() mutable { finish_scheme_request(owned.get(), std::move(response)); });
+  auto pending = std::make_shared<PendingRequest>(request);
+  framework::SchemeResponder responder([pending](framework::SchemeResponse response) {
+    run_on_main([pending, response = std::move(response)]() mutable {
+      if (auto alive = pending->take()) finish_scheme_request(alive.get(), std::move(response));
+    });
   });
+  abandon_when_finalised(request, responder.abandonment());
+  return responder;
 }
 
 }  // namespace platform::gtk

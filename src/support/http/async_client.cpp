@@ -77,7 +77,8 @@ class AsyncClient::Loop {
     return ok();
   }
 
-  Status hand_over(std::unique_ptr<Transfer> transfer) {
+  // The exchange's number on this thread.
+  Result<std::uint64_t> hand_over(std::unique_ptr<Transfer> transfer) {
     const std::scoped_lock lock(mutex_);
     if (stopping_) return fail(std::string(client_shut_down_text));
     const bool was_empty = inbox_empty();
@@ -85,7 +86,7 @@ class AsyncClient::Loop {
     under_way_.fetch_add(1, std::memory_order_relaxed);
     arriving_.push_back(std::move(transfer));
     if (was_empty) watch_->wake();
-    return ok();
+    return handed_over_;
   }
 
   void cancel(std::string group) {
@@ -93,6 +94,14 @@ class AsyncClient::Loop {
     if (stopping_) return;
     const bool was_empty = inbox_empty();
     cancelled_.push_back({std::move(group), handed_over_});
+    if (was_empty) watch_->wake();
+  }
+
+  void cancel_one(std::uint64_t order) {
+    const std::scoped_lock lock(mutex_);
+    if (stopping_) return;
+    const bool was_empty = inbox_empty();
+    cancelled_.push_back({.group = {}, .last = order, .only_last = true});
     if (was_empty) watch_->wake();
   }
 
@@ -127,10 +136,16 @@ class AsyncClient::Loop {
 
  private:
   // A group's exchanges handed over up to a point: those numbered up to
-  // `last`, which were handed over before the cancel.
+  // `last`, which were handed over before the cancel; or the one numbered
+  // `last` alone, whatever its group.
   struct Cancel {
     std::string group;
     std::uint64_t last = 0;
+    bool only_last = false;
+
+    bool covers(const Transfer& transfer) const {
+      return only_last ? transfer.order == last : transfer.group == group && transfer.order <= last;
+    }
   };
 
   struct Inbox {
@@ -309,7 +324,7 @@ class AsyncClient::Loop {
   // its end closes its connection.
   void end_group(const Cancel* cancel, std::string_view why = cancelled_exchange_text) {
     for (auto it = running_.begin(); it != running_.end();) {
-      if (cancel != nullptr && (it->second->group != cancel->group || it->second->order > cancel->last)) {
+      if (cancel != nullptr && !cancel->covers(*it->second)) {
         ++it;
         continue;
       }
@@ -378,27 +393,32 @@ AsyncClient::AsyncClient(std::unique_ptr<CurlSharedCaches> caches) : caches_(std
 
 AsyncClient::~AsyncClient() { shut_down(); }
 
-Status AsyncClient::send(Request request, std::string group, Completion done) const {
+Result<ExchangeId> AsyncClient::send(Request request, std::string group, Completion done) const {
   auto transfer = std::make_unique<Transfer>();
   transfer->request = std::move(request);
   transfer->group = std::move(group);
   transfer->done = std::move(done);
   // The least busy thread, the first of equals: one exchange after another
   // stays on one thread and its kept connection.
-  Loop* chosen = loops_.front().get();
-  std::size_t fewest = chosen->under_way();
-  for (const auto& loop : loops_) {
-    const std::size_t under_way = loop->under_way();
+  std::size_t chosen = 0;
+  std::size_t fewest = loops_.front()->under_way();
+  for (std::size_t i = 1; i < loops_.size(); ++i) {
+    const std::size_t under_way = loops_[i]->under_way();
     if (under_way < fewest) {
-      chosen = loop.get();
+      chosen = i;
       fewest = under_way;
     }
   }
-  return chosen->hand_over(std::move(transfer));
+  TRY_ASSIGN(const std::uint64_t order, loops_[chosen]->hand_over(std::move(transfer)));
+  return ExchangeId{.thread = chosen, .order = order};
 }
 
 void AsyncClient::cancel(std::string group) const {
   for (const auto& loop : loops_) loop->cancel(group);
+}
+
+void AsyncClient::cancel(ExchangeId exchange) const {
+  if (exchange.thread < loops_.size()) loops_[exchange.thread]->cancel_one(exchange.order);
 }
 
 void AsyncClient::close_idle_connections() const {

@@ -22,16 +22,20 @@
 //
 // Each exchange belongs to a group, a name the caller chooses (the editor
 // relay names the editor web view whose page asked). cancel(group) ends the
-// group's exchanges at once, whether or not their server would ever answer.
+// group's exchanges at once, whether or not their server would ever answer;
+// cancel(exchange) ends one of them, named by what send gave.
 //
 // Idle connections are kept for reuse: each I/O thread keeps its own, up to
 // `max_idle_connections` divided among them, rounded up;
 // close_idle_connections empties every cache.
 //
 //   auto client = AsyncClient::create(settings);
-//   (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });
+//   auto sent = (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });
+//   (*client)->cancel(*sent);        // the page gave this request up
 //   (*client)->cancel("editor-1");   // the project closed: its page gets nothing more
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +52,13 @@ class CurlSharedCaches;
 
 inline constexpr std::string_view cancelled_exchange_text = "The exchange was cancelled.";
 inline constexpr std::string_view client_shut_down_text = "The HTTP client has shut down.";
+
+// One exchange handed over, for cancel: the I/O thread it went to and its
+// number there.
+struct ExchangeId {
+  std::size_t thread = 0;
+  std::uint64_t order = 0;
+};
 
 class AsyncClient {
  public:
@@ -71,13 +82,17 @@ class AsyncClient {
   // and its body move into the transfer, and `done` is called exactly once,
   // on that thread. Fails only once the client has shut down
   // (`client_shut_down_text`); `done` is then dropped uncalled. Any thread.
-  Status send(Request request, std::string group, Completion done) const;
+  Result<ExchangeId> send(Request request, std::string group, Completion done) const;
 
   // Ends every exchange of `group` handed over before this call and not yet
   // complete: each completes with `cancelled_exchange_text`, and its
   // connection closes. Later exchanges of the same group run as usual.
   // Returns at once; the completions follow on the I/O threads. Any thread.
   void cancel(std::string group) const;
+
+  // Ends the exchange as cancel(group) does when it is not yet complete;
+  // nothing once it is. Returns at once. Any thread.
+  void cancel(ExchangeId exchange) const;
 
   // Closes the connections kept idle for reuse: each I/O thread's at once
   // when none of its exchanges is under way, otherwise as soon as none is

@@ -9,6 +9,13 @@
 // Content-Length, and Accept: */* when the caller gave no Accept, unless the
 // settings say otherwise).
 //
+// A request whose method is not GET or HEAD goes out at most once. libcurl
+// would send it again on a fresh connection when the kept connection it
+// went out on closes before any byte of the answer; the server may have
+// acted on it all the same, so the exchange fails instead, with
+// connection_dropped_text. GET and HEAD are sent again then: they change
+// nothing.
+//
 // A response body is kept in memory whole unless the caller says otherwise
 // (BodyReceiver): a caller that talks to a server it does not trust caps the
 // body, and one that expects a large body has it handed over piece by piece.
@@ -77,6 +84,10 @@ struct BodyReceiver {
   // exchange's error, unchanged. Called on the sending thread.
   std::function<Status(std::string_view piece)> sink;
 };
+
+// "The connection dropped before the server answered; a POST request is
+// never sent twice."
+std::string connection_dropped_text(std::string_view method);
 
 // Readies the process-wide TLS and HTTP library state (GnuTLS through
 // libcurl) before any client exists. Calling it again, or after a client was

@@ -145,6 +145,9 @@ std::string callback_failure_text() {
   }
 }
 
+// Requests that change nothing at the server, and may be sent again.
+bool safe_to_send_again(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
 std::optional<std::uint64_t> announced_length(CURL* easy) {
   curl_off_t length = -1;
   if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
@@ -153,6 +156,11 @@ std::optional<std::uint64_t> announced_length(CURL* easy) {
 }
 
 }  // namespace
+
+std::string connection_dropped_text(std::string_view method) {
+  return "The connection dropped before the server answered; a " + std::string(method) +
+         " request is never sent twice.";
+}
 
 // Returning fewer bytes than given makes libcurl abort the transfer; the
 // callbacks must not let an exception cross libcurl's C frames.
@@ -200,10 +208,24 @@ std::size_t CurlExchange::receive_body(char* data, std::size_t size, std::size_t
   }
 }
 
+// libcurl calls it each time it is about to send the request: once, and
+// again only when it would send it anew after a kept connection dropped
+// without an answer (libcurl has no switch for that). A second call aborts
+// the transfer, and the connection opened for it closes unused.
+int CurlExchange::before_sending(void* self, char*, char*, int, int) {
+  auto& exchange = *static_cast<CurlExchange*>(self);
+  return ++exchange.times_sent_ > 1 ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const Request& request) {
   TRY(check_request(request));
   TRY_ASSIGN(headers_, header_list(request, settings));
   easy_ = easy;
+  method_ = request.method;
+  if (!safe_to_send_again(request.method)) {
+    TRY(set_option(easy, CURLOPT_PREREQFUNCTION, &CurlExchange::before_sending));
+    TRY(set_option(easy, CURLOPT_PREREQDATA, static_cast<void*>(this)));
+  }
   TRY(set_transport(easy, settings));
   TRY(set_option(easy, CURLOPT_URL, request.url.c_str()));
   TRY(set_method_and_body(easy, request));
@@ -218,6 +240,7 @@ Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const R
 
 Result<Response> CurlExchange::outcome(CURLcode code) {
   if (failure_) return fail(*failure_);
+  if (times_sent_ > 1) return fail(connection_dropped_text(method_));
   if (code == CURLE_FILESIZE_EXCEEDED) return fail(too_large_text(*receiver_));
   if (code != CURLE_OK) return fail(describe_curl_error(code, error_detail_.data()));
 

@@ -48,6 +48,7 @@ class CurlExchange {
  private:
   static std::size_t receive_header_line(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* self);
+  static int before_sending(void* self, char* server_ip, char* local_ip, int server_port, int local_port);
 
   CURL* easy_ = nullptr;
   const BodyReceiver* receiver_;
@@ -57,6 +58,8 @@ class CurlExchange {
   std::uint64_t body_bytes_ = 0;  // taken so far, in `body_` or by the sink
   std::string body_;
   std::optional<std::string> failure_;  // set when a callback could not go on
+  std::string method_;                  // for the text of a request not sent again
+  int times_sent_ = 0;                  // counted only for methods sent at most once
   std::array<char, CURL_ERROR_SIZE> error_detail_{};
 };
 

@@ -63,7 +63,8 @@ std::optional<std::string> RawRequest::header(std::string_view name) const {
   return std::nullopt;
 }
 
-RawLoopbackServer::RawLoopbackServer(Responder responder) : responder_(std::move(responder)) {
+RawLoopbackServer::RawLoopbackServer(Responder responder, Connections connections)
+    : responder_(std::move(responder)), connections_(connections) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -117,6 +118,11 @@ void RawLoopbackServer::serve() {
 
 void RawLoopbackServer::serve_connection(int connection) {
   std::string received;
+  for (std::size_t on_connection = 1; serve_request(connection, received, on_connection); ++on_connection)
+    if (connections_ == Connections::one_request) return;
+}
+
+bool RawLoopbackServer::serve_request(int connection, std::string& received, std::size_t on_connection) {
   auto read_more = [&] {
     char buffer[16384];
     if (!wait_readable(connection)) return false;
@@ -127,15 +133,17 @@ void RawLoopbackServer::serve_connection(int connection) {
   };
   std::size_t head_end;
   while ((head_end = received.find("\r\n\r\n")) == std::string::npos)
-    if (!read_more()) return;
+    if (!read_more()) return false;
   RawRequest request = parse_head(std::string_view(received).substr(0, head_end));
   std::size_t body_length = 0;
   if (const auto length = request.header("Content-Length"))
     std::from_chars(length->data(), length->data() + length->size(), body_length);
   const std::size_t body_start = head_end + 4;
   while (received.size() - body_start < body_length)
-    if (!read_more()) return;
+    if (!read_more()) return false;
   request.body = received.substr(body_start, body_length);
+  request.on_connection = on_connection;
+  received.erase(0, body_start + body_length);
 
   const std::string response = responder_(request);
   {
@@ -143,6 +151,7 @@ void RawLoopbackServer::serve_connection(int connection) {
     requests_.push_back(std::move(request));
   }
   send_all(connection, response);
+  return !response.empty();
 }
 
 std::string raw_response(int status, const std::vector<std::string>& header_lines, std::string_view body) {

@@ -5,9 +5,11 @@
 // in the order received, methods a full server would refuse, and responses
 // written by hand (interim 1xx heads, repeated fields, odd framing).
 //
-// It serves one connection at a time and one request per connection: it
-// reads the head and a Content-Length body, records the request, writes
-// the responder's bytes and closes the connection.
+// It serves one connection at a time. It reads the head and a
+// Content-Length body, records the request and writes the responder's
+// bytes; an empty answer closes the connection unanswered. Then it closes
+// the connection, or, when it keeps connections, waits on it for the next
+// request.
 
 #include <functional>
 #include <mutex>
@@ -23,6 +25,7 @@ struct RawRequest {
   std::string request_line;               // "GET /path HTTP/1.1"
   std::vector<std::string> header_lines;  // "Name: value", as received
   std::string body;
+  std::size_t on_connection = 1;  // 1 for the first request its connection carried
 
   // The value of the first header line with this name (ASCII
   // case-insensitive), without surrounding blanks.
@@ -34,7 +37,9 @@ class RawLoopbackServer {
   // Returns the whole response, status line to last body byte.
   using Responder = std::function<std::string(const RawRequest&)>;
 
-  explicit RawLoopbackServer(Responder responder);
+  enum class Connections { one_request, kept };
+
+  explicit RawLoopbackServer(Responder responder, Connections connections = Connections::one_request);
   ~RawLoopbackServer();
   RawLoopbackServer(const RawLoopbackServer&) = delete;
   RawLoopbackServer& operator=(const RawLoopbackServer&) = delete;
@@ -49,9 +54,12 @@ class RawLoopbackServer {
  private:
   void serve();
   void serve_connection(int connection);
+  // False when the connection is to close.
+  bool serve_request(int connection, std::string& received, std::size_t on_connection);
   bool wait_readable(int socket) const;  // false once the server is stopping
 
   Responder responder_;
+  Connections connections_;
   int listener_ = -1;
   int stop_pipe_[2] = {-1, -1};
   int port_ = 0;

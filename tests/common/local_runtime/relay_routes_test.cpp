@@ -7,9 +7,11 @@
 #include <future>
 #include <string>
 
+#include "common/eventually.hpp"
 #include "common/temp_dir.hpp"
 #include "program/bytes.hpp"
 #include "stand_in_run.hpp"
+#include "support/http/async_client.hpp"
 #include "support/http/client.hpp"
 
 namespace stand_in_test {
@@ -42,14 +44,32 @@ class StandInRelayRoutes : public ::testing::Test {
 
   std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
 
+  static support::http::ClientSettings settings() {
+    return {.proxy = support::http::ProxyMode::none,
+            .total_time_limit = std::nullopt,
+            .trusted_certificates = std::nullopt,
+            .max_idle_connections = 16,
+            .default_accept = false};
+  }
+
   static std::shared_ptr<Client> client() {
-    auto made = Client::create({.proxy = support::http::ProxyMode::none,
-                                .total_time_limit = std::nullopt,
-                                .trusted_certificates = std::nullopt,
-                                .max_idle_connections = 16,
-                                .default_accept = false});
+    auto made = Client::create(settings());
     EXPECT_TRUE(made) << made.error();
     return made.value_or(nullptr);
+  }
+
+  // The count /connections answers, asked on a connection of its own.
+  Json connection_counts() const {
+    auto answer = client()->send(Request{.method = "GET", .url = url("/connections"), .headers = {}, .body = {}});
+    EXPECT_TRUE(answer) << answer.error();
+    return answer ? Json::parse(answer->body) : Json();
+  }
+
+  std::vector<Json> requests_for(const std::string& target) const {
+    std::vector<Json> found;
+    for (const Json& record : control_.records({.event = "request"}))
+      if (record["target"] == target) found.push_back(record);
+    return found;
   }
 
   test_support::TempDir workspace_;
@@ -137,6 +157,42 @@ TEST_F(StandInRelayRoutes, NeverAnswersUntilTheRunEnds) {
   run_->close_input();
   EXPECT_EQ(run_->exit_status(), 0);
   EXPECT_FALSE(waiting.get()) << "an answer after the run ended";
+}
+
+TEST_F(StandInRelayRoutes, NeverClosesItsConnectionOnceTheClientHasClosedIt) {
+  auto made = support::http::AsyncClient::create(settings());
+  ASSERT_TRUE(made) << made.error();
+  const auto waiting_client = *made;
+  std::promise<support::Result<support::http::Response>> outcome;
+  ASSERT_TRUE(waiting_client->send(Request{.method = "POST", .url = url("/never"), .headers = {}, .body = "?"}, "never",
+                                   [&outcome](auto answer) { outcome.set_value(std::move(answer)); }));
+  ASSERT_TRUE(control_.wait_for({.event = "request"}));
+  EXPECT_EQ(connection_counts()["open"], 2);
+
+  waiting_client->cancel("never");
+  EXPECT_FALSE(outcome.get_future().get());
+  EXPECT_TRUE(test_support::eventually([&] { return connection_counts()["open"] == 1; }))
+      << "the connection /never held stayed open: " << connection_counts().dump();
+}
+
+TEST_F(StandInRelayRoutes, DropWhenReusedAnswersAFreshConnectionAndDropsAKeptOneUnanswered) {
+  const auto shared = client();
+  auto fresh = shared->send(Request{.method = "GET", .url = url("/drop-when-reused"), .headers = {}, .body = {}});
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(fresh->status, 200);
+  EXPECT_EQ(fresh->body, "fresh");
+
+  // The client sends no POST twice, so the record holds the one that was dropped.
+  auto dropped = shared->send(Request{.method = "POST", .url = url("/drop-when-reused"), .headers = {}, .body = "b"});
+  ASSERT_FALSE(dropped) << "answered " << dropped->status;
+
+  const auto records = requests_for("/drop-when-reused");
+  ASSERT_EQ(records.size(), 2U);
+  EXPECT_EQ(records[0]["place_on_connection"], 1);
+  EXPECT_EQ(records[1]["method"], "POST");
+  EXPECT_EQ(records[1]["place_on_connection"], 2);
+  EXPECT_EQ(records[1]["body"], "b");
+  EXPECT_EQ(records[1]["client_port"], records[0]["client_port"]);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The client whose exchanges hold no thread: what it sends and receives is
 // what the blocking client sends and receives; exchanges a server never
 // answers hold no thread and hold up no other; a group is cancelled at
-// once; idle connections close; a shut-down answers what is under way.
+// once, and so is one exchange; idle connections close; a shut-down answers
+// what is under way.
 
 #include "support/http/async_client.hpp"
 
@@ -299,6 +300,38 @@ TEST(AsyncClient, ExchangesNeverAnsweredHoldNoThreadUntilTheirGroupIsCancelled) 
   for (const std::size_t io_threads : io_thread_counts) {
     SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
     exchanges_never_answered_hold_no_thread(io_threads);
+  }
+}
+
+// One exchange ends by what send gave for it, and no other: not the rest of
+// its group, nor those of the same number on the other I/O threads (with
+// three threads, each of three exchanges is the first of its own).
+TEST(AsyncClient, CancellingOneExchangeEndsItAlone) {
+  for (const std::size_t io_threads : io_thread_counts) {
+    SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
+    const SilentPort silent;
+    const auto client = async_client(true, io_threads);
+    std::vector<std::future<Outcome>> waiting;
+    std::vector<ExchangeId> sent;
+    for (int i = 0; i < 3; ++i) {
+      auto promise = std::make_shared<std::promise<Outcome>>();
+      waiting.push_back(promise->get_future());
+      auto id = client->send({.method = "GET", .url = silent.url("/" + std::to_string(i)), .headers = {}, .body = {}},
+                             "page", [promise](Result<Response> answer) {
+                               promise->set_value({std::move(answer), std::this_thread::get_id()});
+                             });
+      ASSERT_TRUE(id) << id.error();
+      sent.push_back(*id);
+    }
+
+    client->cancel(sent[1]);
+    EXPECT_EQ(outcome_of(waiting[1]).answer.error(), cancelled_exchange_text);
+    // The rest of the group still waits; its cancel ends it.
+    client->cancel(sent[2]);
+    EXPECT_EQ(outcome_of(waiting[2]).answer.error(), cancelled_exchange_text);
+    EXPECT_FALSE(is_ready(waiting[0])) << "a cancel ended another exchange";
+    client->cancel("page");
+    EXPECT_EQ(outcome_of(waiting[0]).answer.error(), cancelled_exchange_text);
   }
 }
 

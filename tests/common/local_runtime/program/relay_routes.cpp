@@ -1,14 +1,13 @@
 #include "relay_routes.hpp"
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "bytes.hpp"
 #include "request_head.hpp"
+#include "serving_connection.hpp"
 
 namespace stand_in {
 
@@ -67,7 +66,20 @@ void answer_as_told(const httplib::Request& request, httplib::Response& response
 
 void never_answer(const httplib::Request&, httplib::Response&, RequestRecord& record) {
   record.write();
-  while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+  wait_for_client_to_close();
+  drop_current_connection();
+}
+
+void drop_when_reused(const httplib::Request&, httplib::Response& response, RequestRecord& record) {
+  const std::size_t place = request_place_on_connection();
+  record.add("place_on_connection", place);
+  if (place > 1) {
+    // Recorded before the client can see the connection close.
+    record.write();
+    drop_current_connection();
+    return;
+  }
+  response.set_content("fresh", "text/plain");
 }
 
 void cut_short(const httplib::Request&, httplib::Response& response, RequestRecord&) {
@@ -93,12 +105,14 @@ std::vector<Route> relay_routes(const HeadKeepingServer& server) {
   add_for(routes, {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}, "/echo(/.*)?", echo);
   add_for(routes, {"GET", "POST"}, "/answer", answer_as_told);
   add_for(routes, {"GET", "POST"}, "/never", never_answer);
+  add_for(routes, {"GET", "POST", "PUT", "PATCH", "DELETE"}, "/drop-when-reused", drop_when_reused);
   add_for(routes, {"GET"}, "/cut", cut_short);
   add_for(routes, {"GET", "POST"}, "/small", fixed_body(small_size));
   add_for(routes, {"GET", "POST"}, "/big", fixed_body(big_size));
   routes.push_back(
       {"GET", "/connections", [&server](const httplib::Request&, httplib::Response& response, RequestRecord&) {
-         response.set_content(Json{{"accepted", server.accepted_connections()}}.dump(), "application/json");
+         const Json counts = {{"accepted", server.accepted_connections()}, {"open", server.open_connections()}};
+         response.set_content(counts.dump(), "application/json");
        }});
   return routes;
 }
