@@ -9,7 +9,9 @@
 // Content-Length body, records the request and writes the responder's
 // bytes; an empty answer closes the connection unanswered. Then it closes
 // the connection, or, when it keeps connections, waits on it for the next
-// request.
+// request. A client that keeps connections must then be told "Connection:
+// close" in the answer, or it may send its next request on the closed
+// connection: a GET is sent again, any other method fails.
 
 #include <functional>
 #include <mutex>

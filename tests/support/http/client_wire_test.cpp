@@ -115,7 +115,9 @@ TEST(ClientRequestHeaders, GoOutInTheGivenOrderWithALargeBinaryBodyAndNoExpect) 
 }
 
 TEST(ClientRequestHeaders, WithoutTheDefaultAcceptOnlyTheCallersAcceptGoesOut) {
-  RawLoopbackServer server([](const RawRequest&) { return raw_response(204, {}, ""); });
+  // The server closes each connection after its answer and says so: a POST
+  // sent on a kept connection the server had closed is never sent again.
+  RawLoopbackServer server([](const RawRequest&) { return raw_response(204, {"Connection: close"}, ""); });
   auto client = Client::create({.proxy = ProxyMode::none,
                                 .total_time_limit = {},
                                 .trusted_certificates = {},
