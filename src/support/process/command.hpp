@@ -47,7 +47,7 @@ struct Command {
   bool own_session = false;
   // The groups whose end_all ends this child's process group, everything it
   // started included (child_groups.hpp); none by default.
-  std::shared_ptr<ChildGroups> groups;
+  std::shared_ptr<ChildGroups> groups = nullptr;
 };
 
 }  // namespace support::process
