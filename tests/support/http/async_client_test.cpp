@@ -332,7 +332,8 @@ std::string port_used(const AsyncClient& client, const LoopbackServer& server) {
 
 // A host's connections are capped over all I/O threads together: each
 // thread opens its share of the cap, rounded down, and the exchanges past it
-// wait without a connection, while another host's exchange goes ahead.
+// wait without a connection, while another host's exchange goes ahead; once
+// connections are free again, they go on.
 TEST(AsyncClient, ConnectionsToOneHostStayWithinTheCapWhileOtherHostsAreServed) {
   struct Case {
     std::size_t io_threads;
@@ -362,6 +363,16 @@ TEST(AsyncClient, ConnectionsToOneHostStayWithinTheCapWhileOtherHostsAreServed) 
 
     (*client)->cancel("silent");
     for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
+
+    // A burst past the cap to a host that answers: the exchanges that waited
+    // get a connection as earlier ones end.
+    std::vector<std::future<Outcome>> burst;
+    for (int i = 0; i < waiting_count; ++i)
+      burst.push_back(start(**client, {.method = "GET", .url = other.url("/port"), .headers = {}, .body = {}}));
+    for (auto& pending : burst) {
+      const Outcome outcome = outcome_of(pending);
+      EXPECT_TRUE(outcome.answer) << outcome.answer.error();
+    }
   }
 }
 
