@@ -41,8 +41,10 @@ constexpr double concurrent_budget = 1.5;
 constexpr double large_get_budget = 1.2;
 constexpr double large_post_budget = 1.1;
 // Pending relays a runtime never answers, and how many more threads the
-// program may have while they wait.
-constexpr int pending_relays = 1000;
+// program may have while they wait. As many as that runtime's connections
+// may be, less one page's burst, so that relayed requests to it still find
+// a connection while they wait.
+constexpr int pending_relays = static_cast<int>(project_sessions::runtime_connection_limit) - 64;
 constexpr long pending_thread_leeway = 2;
 
 using Clock = std::chrono::steady_clock;
@@ -389,7 +391,8 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
   std::snprintf(result, sizeof(result), "%+ld threads (%ld -> %ld)", added, before, during);
   char target[32];
   std::snprintf(target, sizeof(target), "within %ld", pending_thread_leeway);
-  (void)bench::append_summary_row(summary, {.figure = "editor relay 1,000 pending relays, in process",
+  const std::string figure = "editor relay " + std::to_string(pending_relays) + " pending relays, in process";
+  (void)bench::append_summary_row(summary, {.figure = figure,
                                             .baseline = "the program's threads before them",
                                             .result = result,
                                             .spread = "-",

@@ -1,5 +1,6 @@
 #include "app/process_setup.hpp"
 
+#include "support/process/descriptor_limit.hpp"
 #include "support/process/standard_streams.hpp"
 #include "support/process/write_signals.hpp"
 
@@ -10,6 +11,8 @@ void prepare_process() {
   // program runs as it was started, and there is nowhere to say why.
   (void)support::process::open_closed_standard_streams();
   support::process::ignore_write_signals();
+  // Should the raise fail, the program runs under the limit it was given.
+  (void)support::process::raise_descriptor_limit();
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cloud/cloud_runs.hpp"
 #include "framework/ui_lock.hpp"
 #include "project_menu/project_menu.hpp"
 #include "project_sessions/local_session.hpp"
@@ -76,6 +77,8 @@ void handle_run_event(const framework::App& app, framework::RunEvent& event) {
   using Kind = framework::RunEvent::Kind;
   using WindowKind = framework::WindowEventKind;
   if (event.kind() == Kind::exit) {
+    // At once, before the sessions' stop, which may take seconds.
+    cloud::end_cloud_runs(app);
     stop_every_session(app);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "cloud/cloud_runs.hpp"
 #include "cloud/cloud_scheme.hpp"
 #include "cloud/cloud_transport.hpp"
 #include "cloud/session.hpp"
@@ -65,6 +66,7 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
   if (!cloud_transport) return support::fail("cloud API transport: " + cloud_transport.error());
   TRY(builder.manage(*cloud_transport));
   TRY(builder.manage(std::make_shared<cloud::SessionSlot>()));
+  TRY(builder.manage(std::make_shared<cloud::CloudRuns>()));
   builder.register_scheme(cloud::scheme, [transport = *cloud_transport](
                                              const framework::App& app, const framework::Label& webview,
                                              framework::SchemeRequest request, framework::SchemeResponder responder) {

@@ -46,7 +46,7 @@ class CloudLoginTest : public ::testing::TestWithParam<LoginCase> {
   support::Result<std::string> run(const Json& turn, AuthorizationMode mode) {
     const std::string key = mode == AuthorizationMode::sign_in ? "cloud-login" : "cloud-refresh";
     control_.behave(key, {{"turns", Json::array({turn})}});
-    return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), mode, limit_of(mode));
+    return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), mode, limit_of(mode), nullptr);
   }
 
   static std::chrono::milliseconds limit_of(AuthorizationMode mode) {
@@ -164,7 +164,7 @@ TEST_F(CloudLoginTest, TheRunGetsOneArgumentAndReadsNullInput) {
 
 TEST_F(CloudLoginTest, AMissingProgramGivesTheSystemsText) {
   const auto answer = cloud::cloud_login_blocking("/nonexistent/vanto-local", AuthorizationMode::sign_in,
-                                                  limit_of(AuthorizationMode::sign_in));
+                                                  limit_of(AuthorizationMode::sign_in), nullptr);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), std::error_code(ENOENT, std::generic_category()).message());
 }
@@ -173,7 +173,7 @@ TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStr
   control_.behave("cloud-login", {{"turns", Json::array({{{"stdout", hex64}, {"keep_pipes_ms", 50000}}})}});
   auto answer = std::async(std::launch::async, [] {
     return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
-                                       limit_of(AuthorizationMode::sign_in));
+                                       limit_of(AuthorizationMode::sign_in), nullptr);
   });
   const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
   ASSERT_TRUE(keeper);
@@ -194,7 +194,7 @@ TEST_F(CloudLoginTest, ARunThatHangsIsKilledAtItsLimitAndSaysSo) {
     SCOPED_TRACE(key);
     control_.behave(key, {{"turns", Json::array({{{"hold_until", (control_.folder() / "never").string()}}})}});
     auto answer = std::async(std::launch::async, [mode, limit] {
-      return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), mode, limit);
+      return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), mode, limit, nullptr);
     });
     const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     // A loaded machine may kill the run before it has recorded its turn.
@@ -210,6 +210,25 @@ TEST_F(CloudLoginTest, ARunThatHangsIsKilledAtItsLimitAndSaysSo) {
       EXPECT_FALSE(test_support::process_running(turn["pid"].get<int>())) << "the run is still there";
     }
   }
+}
+
+// What the run started in its process group goes with it: a run that hangs
+// is no sign-in still waiting for its browser.
+TEST_F(CloudLoginTest, ARunKilledAtItsLimitTakesWhatItStartedWithIt) {
+  // Long enough for the run to start its keeper first.
+  constexpr std::chrono::seconds limit{10};
+  control_.behave(
+      "cloud-login",
+      {{"turns", Json::array({{{"keep_pipes_ms", 50000}, {"hold_until", (control_.folder() / "never").string()}}})}});
+  const auto answer = cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(),
+                                                  AuthorizationMode::sign_in, limit, nullptr);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), cloud::timed_out_text(limit));
+  const auto keeper = control_.records({.event = "keeper", .key = "cloud-login"});
+  ASSERT_EQ(keeper.size(), 1u) << "the run was killed before it started its keeper";
+  const int keeper_pid = keeper.front()["keeper_pid"].get<int>();
+  EXPECT_TRUE(test_support::ended_within(keeper_pid)) << "the run's own child outlived its limit";
+  if (test_support::process_running(keeper_pid)) ::kill(keeper_pid, SIGKILL);
 }
 
 TEST(CloudLoginTimedOutText, NamesTheLimitInItsLargestWholeUnit) {

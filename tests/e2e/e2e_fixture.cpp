@@ -59,8 +59,8 @@ XSession& E2eTest::x() { return *session().x; }
 
 AppProcess* E2eTest::start_app(std::vector<std::string> args, const std::string& home,
                                const std::filesystem::path& program, bool wait_ready) {
-  auto started = AppProcess::start(
-      {program, std::move(args), x().display(), temp_ / home, app_environment_, app_closed_descriptors_});
+  auto started = AppProcess::start({program, std::move(args), x().display(), temp_ / home, app_environment_,
+                                    app_closed_descriptors_, app_soft_descriptor_limit_});
   if (!started) {
     ADD_FAILURE() << "could not start " << program << ": " << started.error();
     return nullptr;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ class E2eTest : public ::testing::Test {
   std::vector<std::string> app_environment_;
   // The standard descriptors programs started from now on start without.
   std::vector<int> app_closed_descriptors_;
+  // The soft descriptor limit programs started from now on start with.
+  std::optional<unsigned long> app_soft_descriptor_limit_;
 
  private:
   std::vector<std::unique_ptr<AppProcess>> apps_;

@@ -1,15 +1,18 @@
 // The program asked to end by the system (a logout, a kill, Ctrl+C in a
 // terminal) with a project open, on the GTK platform: it leaves by the same
 // road as after its last window, so the runtime is stopped, the workspace
-// folder goes and the window state is saved.
+// folder goes and the window state is saved; a terminal's Ctrl+C reaches the
+// program alone.
 
 #include <gmock/gmock.h>
 #include <signal.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "common/process_watch.hpp"
 #include "stand_in_runtime_test.hpp"
 
 namespace e2e {
@@ -48,6 +51,61 @@ TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
     EXPECT_EQ((*exited)["reason"], "stdin_eof");
     EXPECT_FALSE(fs::exists(workspace));
     EXPECT_TRUE(saved_launcher_state(home).is_object());
+  }
+}
+
+// Ctrl+C in a terminal: SIGINT to the whole foreground process group, the
+// program's. The runtime leads a group of its own, so the signal reaches the
+// program and not the runtime, which ends when the program closes its input.
+// WebKit's own processes are in the program's group and end too; what the
+// program does then is the platform's matter (it may not reach an exit code
+// of its own), so only the runtime's end is looked at here.
+TEST_F(TerminationTest, CtrlCReachesTheProgramAndNotItsRuntime) {
+  AppProcess* app = start_app();
+  ASSERT_TRUE(app);
+  const fs::path project = temp_ / "projects" / "Interrupted.ufo";
+  fs::create_directories(project);
+  auto opened = app->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                 Json(fs::canonical(project).string()).dump() + " });");
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
+  const auto started = control_.wait_for({.event = "start", .key = "Interrupted.ufo"});
+  ASSERT_TRUE(started);
+  const int runtime = (*started)["pid"].get<int>();
+
+  ASSERT_EQ(::kill(-app->pid(), SIGINT), 0);
+  EXPECT_TRUE(app->wait_exit(std::chrono::seconds(60))) << app->transcript();
+  const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
+  ASSERT_TRUE(exited) << "the runtime ended without its own exit";
+  EXPECT_EQ((*exited)["reason"], "stdin_eof");
+}
+
+// A sign-in under way when the program is asked to end goes with everything
+// it started (a browser it opened would hold its output streams).
+TEST_F(TerminationTest, ASignInUnderWayEndsWithWhatItStartedByTheExitRoad) {
+  const fs::path site = temp_ / "resources" / "local-runtime/vanto-local/_internal/desktop-site";
+  fs::create_directories(site.parent_path());
+  // Never reached: the sign-in does not end.
+  std::ofstream(site) << "http://127.0.0.1:9\n";
+  app_environment_.push_back("VANTO_E2E_RESOURCE_DIR=" + (temp_ / "resources").string());
+  control_.behave(
+      "cloud-login",
+      {{"turns", Json::array({{{"keep_pipes_ms", 50000}, {"hold_until", (control_.folder() / "never").string()}}})}});
+  AppProcess* app = start_app();
+  ASSERT_TRUE(app);
+  auto asked = app->run_in_page("launcher", "window.__vantoIpc.invoke('cloud_projects'); return 'asked';");
+  ASSERT_TRUE(asked) << asked.error();
+  const auto sign_in = control_.wait_for({.event = "keeper", .key = "cloud-login"});
+  ASSERT_TRUE(sign_in) << "the sign-in did not start its child";
+  const int run = (*sign_in)["pid"].get<int>();
+  const int keeper = (*sign_in)["keeper_pid"].get<int>();
+
+  ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+  EXPECT_EQ(app->wait_exit(std::chrono::seconds(60)), std::optional<int>(0)) << app->transcript();
+  EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the program";
+  EXPECT_TRUE(test_support::ended_within(keeper)) << "what the sign-in started outlived the program";
+  for (const int pid : {run, keeper}) {
+    if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/editor_sessions/stand_in_session.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "relay_fixture.hpp"
 
 namespace editor_protocol_test {
@@ -50,7 +51,9 @@ void expect_command_and_other_scheme_answer(std::future<framework::InvokeAnswer>
 // Waiting exchanges are driven by the transport's one I/O thread: however
 // many a runtime leaves unanswered, the program has no more threads.
 TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsNoThreadAndHoldsUpNoOther) {
-  constexpr int never_answered = 300;
+  // As many as the runtime's connections may be, less one page's burst: the
+  // runtime's other requests still find a connection.
+  constexpr int never_answered = static_cast<int>(project_sessions::runtime_connection_limit) - 64;
   constexpr long thread_leeway = 2;
   add_session("launcher", "Sans", "editor-1");
   auto warm = get("editor-1", "vanto-editor://localhost/small");

@@ -18,7 +18,8 @@ class InstallerStarter {
 
 // The shipped behaviour: starts the installer detached from this program
 // (a session of its own, standard streams on /dev/null, no shell, none of
-// this program's other descriptors) and then ends this program at once with
+// this program's other descriptors, the descriptor limit this program was
+// started with: support/process/spawn.hpp) and then ends this program at once with
 // exit code 0, so that the installer can replace it. Returns only when the
 // installer could not be started.
 //

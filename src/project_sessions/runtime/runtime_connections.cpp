@@ -16,7 +16,9 @@ support::http::ClientSettings runtime_exchange_settings(std::size_t kept_connect
           .total_time_limit = std::nullopt,
           .trusted_certificates = std::nullopt,
           .max_idle_connections = kept_connections,
-          .default_accept = false};
+          .default_accept = false,
+          .direct_hosts = {},
+          .max_connections_per_host = runtime_connection_limit};
 }
 
 void end_editor_relays(const framework::App& app, const framework::Label& editor) {

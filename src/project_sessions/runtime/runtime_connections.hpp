@@ -31,11 +31,25 @@ namespace project_sessions {
 // The editor transport, the one client the editor scheme relays through.
 using EditorTransport = std::shared_ptr<support::http::AsyncClient>;
 
+// The most connections the editor transport opens to one runtime at once.
+// Each relay a page has pending holds one, and a runtime that stops
+// answering would otherwise take a descriptor for every request its page
+// goes on making, until no other task of the program can open a file, a pipe
+// or a socket. Past the limit a relay waits for a free connection, holding
+// no descriptor; another runtime's relays do not wait for it. An editor page
+// has up to 64 requests under way at once, so a page that works keeps far
+// below it: each of the transport's I/O threads (at most four) may open 64
+// to one runtime, the whole of a page's burst however it spreads over them.
+// Three runtimes at the limit still leave room under an unraised soft limit
+// of 1,024 for the rest of the program.
+inline constexpr std::size_t runtime_connection_limit = 256;
+
 // How every exchange with a runtime goes, the editor transport's and each
 // command's own (runtime_client.hpp) alike: never through the system proxy
 // (the runtimes listen on loopback), redirects come back as answers, no time
-// limit (a runtime takes as long as its work takes), and no Accept header of
-// its own, so the runtime sees only what the page or command sent.
+// limit (a runtime takes as long as its work takes), no Accept header of its
+// own, so the runtime sees only what the page or command sent, and at most
+// runtime_connection_limit connections to one runtime.
 support::http::ClientSettings runtime_exchange_settings(std::size_t kept_connections);
 
 // Shared state: the transport the editor scheme relays through.

@@ -29,6 +29,14 @@
 // `max_idle_connections` divided among them, rounded up;
 // close_idle_connections empties every cache.
 //
+// `max_connections_per_host` is divided among the I/O threads too, rounded
+// down (at least one each), so that one host never has more connections
+// than it says, whichever threads its exchanges went to: with four threads
+// and 256, each thread opens at most 64 to one host. An exchange past its
+// thread's share waits in libcurl's queue, without a socket, until one of
+// that thread's connections to the host is free; other hosts' exchanges do
+// not wait for it.
+//
 //   auto client = AsyncClient::create(settings);
 //   auto sent = (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });
 //   (*client)->cancel(*sent);        // the page gave this request up

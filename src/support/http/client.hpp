@@ -62,6 +62,11 @@ struct ClientSettings {
   // them, beside those no_proxy names (libcurl's forms: "localhost",
   // "127.0.0.0/8", "::1"). A no_proxy of "*" keeps every host direct anyway.
   std::vector<std::string> direct_hosts = {};
+  // The most connections open to one host (a name and port) at once, busy
+  // and idle alike: exchanges past it wait, holding no socket, until one of
+  // those connections is free. None: no limit. Only AsyncClient's exchanges
+  // count it; a Client's are as many as the threads that call it.
+  std::optional<std::size_t> max_connections_per_host = {};
 };
 
 struct Progress {

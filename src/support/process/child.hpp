@@ -16,6 +16,8 @@
 
 namespace support::process {
 
+class ChildGroups;
+
 class Child {
  public:
   Child(Child&&) noexcept;
@@ -57,9 +59,19 @@ class Child {
   // belong to another process by then). Follow with wait() to reap it.
   Status kill();
 
+  // The same for the child's whole process group, which it leads (spawn.hpp):
+  // the child and every process it started that stayed in the group. Once
+  // the child has been reaped, nothing is signalled, whoever is left.
+  Status kill_group();
+
  private:
   friend Result<Child> spawn(const Command& command);
+  friend class ChildGroups;
   struct State;
+
+  static Status kill_group_of(State& state);
+  // Puts the child into `groups`; ended at once when they have ended already.
+  void join(std::shared_ptr<ChildGroups> groups);
 
   Child(int pid, std::optional<WritePipe> stdin_pipe, std::optional<ReadPipe> stdout_pipe,
         std::optional<ReadPipe> stderr_pipe);

@@ -4,12 +4,15 @@
 // run directly with exactly these arguments.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace support::process {
+
+class ChildGroups;
 
 enum class Stdio {
   piped,    // a pipe whose parent end the Child hands out (take_stdin, ...)
@@ -37,6 +40,14 @@ struct Command {
   // end, as run_to_completion does: the end of that thread alone kills it
   // too. The tie is the child's own; the processes it starts have none.
   bool die_with_starting_thread = false;
+  // Every child leads a process group of its own, so that a terminal's
+  // signals (Ctrl+C) reach this program alone. A child that is to outlive
+  // this program (an installer it hands over to) leads a session of its own
+  // instead, with no terminal to hang up.
+  bool own_session = false;
+  // The groups whose end_all ends this child's process group, everything it
+  // started included (child_groups.hpp); none by default.
+  std::shared_ptr<ChildGroups> groups = nullptr;
 };
 
 }  // namespace support::process

@@ -180,13 +180,13 @@ Result<Output> run_to_completion(Command command, std::string_view stdin_bytes, 
       exchange(input_pipe, stdin_bytes, captures, until == ReadUntil::child_exit ? child_exit.get() : -1, deadline);
   if (served && *served == Served::all) served = await_end(child, child_exit, deadline);
   if (!served) {
-    (void)child.kill();
+    (void)child.kill_group();
     (void)child.wait();
     return fail(served.error());
   }
   if (*served == Served::out_of_time) {
     output.timed_out = true;
-    (void)child.kill();
+    (void)child.kill_group();
     // What the child wrote before its end is kept; a process that inherited
     // the streams keeps them no longer open for us.
     input_pipe.close();

@@ -58,15 +58,16 @@ struct Output {
 //
 // A child that ends or closes its input before taking all of stdin_bytes is
 // not an error: its output and status are the result. When reading or
-// writing fails, the child is killed and reaped and the error is returned.
+// writing fails, the child is killed with its process group (whatever it
+// started there goes too) and reaped, and the error is returned.
 // The call returns when both output streams are closed and the child has
 // ended; a grandchild that inherited the output streams and keeps them open
 // holds it up until it closes them too, unless `until` is child_exit.
 //
 // With a time limit, counted from the call, the wait for all that ends there
-// at the latest: the child is killed (SIGKILL) and reaped, what the pipes
-// hold then is taken and they are closed, and the output is marked
-// timed_out. The calling thread waits in poll() on the pipes and the child's
+// at the latest: the child is killed (SIGKILL) with its process group and
+// reaped, what the pipes hold then is taken and they are closed, and the
+// output is marked timed_out. The calling thread waits in poll() on the pipes and the child's
 // exit, never beyond the limit, whatever a grandchild does with the streams.
 Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {}, OutputLimits limits = {},
                                  ReadUntil until = ReadUntil::pipes_closed,

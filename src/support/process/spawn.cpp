@@ -1,8 +1,7 @@
 #include "support/process/spawn.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,17 +14,12 @@
 #include <vector>
 
 #include "support/os_error.hpp"
+#include "support/process/descriptor_limit.hpp"
+#include "support/process/forked_start.hpp"
 #include "support/process/owned_fd.hpp"
-#include "support/process/tied_start.hpp"
-#include "support/process/write_signals.hpp"
 
 namespace support::process {
 namespace {
-
-Status status_of(int error_number) {
-  if (error_number != 0) return fail(os_error_text(error_number));
-  return ok();
-}
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -62,6 +56,16 @@ std::vector<std::string> child_environment(const Command& command) {
   return entries;
 }
 
+// The soft limit this program started with, under the hard limit as it is
+// now; none when the program has not raised its own.
+std::optional<rlimit> child_descriptor_limit() {
+  const auto soft = descriptor_limit_at_start();
+  rlimit limit{};
+  if (!soft || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::nullopt;
+  limit.rlim_cur = std::min(*soft, limit.rlim_max);
+  return limit;
+}
+
 // The array of pointers execve wants; valid while strings lives unchanged.
 std::vector<char*> null_terminated(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -92,55 +96,6 @@ Result<PipeEnds> make_pipe() {
   TRY_ASSIGN(pipe.read_end, above_standard_streams(std::move(pipe.read_end)));
   TRY_ASSIGN(pipe.write_end, above_standard_streams(std::move(pipe.write_end)));
   return pipe;
-}
-
-class FileActions {
- public:
-  FileActions() { init_error_ = posix_spawn_file_actions_init(&actions_); }
-  ~FileActions() {
-    if (init_error_ == 0) posix_spawn_file_actions_destroy(&actions_);
-  }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-
-  int init_error() const { return init_error_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  int init_error_ = 0;
-};
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() { init_error_ = posix_spawnattr_init(&attributes_); }
-  ~SpawnAttributes() {
-    if (init_error_ == 0) posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-  int init_error() const { return init_error_; }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_{};
-  int init_error_ = 0;
-};
-
-// A program that ignores SIGPIPE and SIGXFSZ for itself (so that its writes
-// fail with EPIPE or EFBIG) must not pass that on, and the spawning thread's blocked signals are
-// its own business.
-Status reset_signals(SpawnAttributes& attributes) {
-  TRY(status_of(attributes.init_error()));
-  sigset_t none;
-  sigemptyset(&none);
-  TRY(status_of(posix_spawnattr_setsigmask(attributes.get(), &none)));
-  sigset_t to_default;
-  sigemptyset(&to_default);
-  add_write_signals(to_default);
-  TRY(status_of(posix_spawnattr_setsigdefault(attributes.get(), &to_default)));
-  return status_of(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 }
 
 // One standard stream of the child: the descriptor it is made from (closed
@@ -176,31 +131,6 @@ std::array<int, 3> stream_sources(const std::array<StreamEnds, 3>& streams) {
   return {streams[0].child_end.get(), streams[1].child_end.get(), streams[2].child_end.get()};
 }
 
-Result<pid_t> start_spawned(const std::filesystem::path& program, const Command& command, std::vector<char*>& argv,
-                            std::vector<char*>& envp, const std::array<int, 3>& sources) {
-  FileActions actions;
-  TRY(status_of(actions.init_error()));
-  for (int stream = 0; stream < 3; ++stream) {
-    const int source = sources[static_cast<std::size_t>(stream)];
-    if (source >= 0) TRY(status_of(posix_spawn_file_actions_adddup2(actions.get(), source, stream)));
-  }
-  // Descriptors opened without close-on-exec elsewhere in this program (by
-  // libraries, or by another thread between its open and fcntl) stay out.
-  TRY(status_of(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1)));
-  if (command.working_directory) {
-    TRY(status_of(posix_spawn_file_actions_addchdir_np(actions.get(), command.working_directory->c_str())));
-  }
-
-  SpawnAttributes attributes;
-  TRY(reset_signals(attributes));
-
-  // glibc reports a failed exec (missing program, no permission, bad
-  // working directory) here, as the result of posix_spawn.
-  pid_t pid = -1;
-  TRY(status_of(posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())));
-  return pid;
-}
-
 }  // namespace
 
 Result<Child> spawn(const Command& command) {
@@ -228,17 +158,16 @@ Result<Child> spawn(const Command& command) {
   TRY_ASSIGN(streams[2], stream_ends(command.stderr_mode, STDERR_FILENO));
   const std::array<int, 3> sources = stream_sources(streams);
 
-  pid_t pid = -1;
-  if (command.die_with_starting_thread) {
-    const auto& folder = command.working_directory;
-    TRY_ASSIGN(pid, detail::start_tied({.program = program.c_str(),
-                                        .argv = argv.data(),
-                                        .envp = envp.data(),
-                                        .streams = sources,
-                                        .working_directory = folder ? folder->c_str() : nullptr}));
-  } else {
-    TRY_ASSIGN(pid, start_spawned(program, command, argv, envp, sources));
-  }
+  const auto& folder = command.working_directory;
+  TRY_ASSIGN(const int pid, detail::start_forked({.program = program.c_str(),
+                                                  .argv = argv.data(),
+                                                  .envp = envp.data(),
+                                                  .streams = sources,
+                                                  .working_directory = folder ? folder->c_str() : nullptr,
+                                                  .tied_to_thread = command.die_with_starting_thread,
+                                                  .grouping = command.own_session ? detail::Grouping::own_session
+                                                                                  : detail::Grouping::own_group,
+                                                  .descriptor_limit = child_descriptor_limit()}));
   for (StreamEnds& stream : streams) stream.child_end.close();
 
   auto write_pipe = [](std::optional<OwnedFd>& fd) {
@@ -247,8 +176,10 @@ Result<Child> spawn(const Command& command) {
   auto read_pipe = [](std::optional<OwnedFd>& fd) {
     return fd ? std::optional<ReadPipe>(ReadPipe(std::move(*fd))) : std::nullopt;
   };
-  return Child(pid, write_pipe(streams[0].parent_end), read_pipe(streams[1].parent_end),
-               read_pipe(streams[2].parent_end));
+  Child child(pid, write_pipe(streams[0].parent_end), read_pipe(streams[1].parent_end),
+              read_pipe(streams[2].parent_end));
+  if (command.groups) child.join(command.groups);
+  return child;
 }
 
 }  // namespace support::process

@@ -20,7 +20,8 @@
 //   start          program (argument zero, as the shell gave it), argv (the
 //                  arguments after it, exactly), family_destination, family_folder_exists,
 //                  family_file_exists, working_folder, stdin, stdin_kind
-//                  ("pipe", "null", "closed", "other"), behaviour_file
+//                  ("pipe", "null", "closed", "other"), descriptor_limit
+//                  ({soft, hard}: its RLIMIT_NOFILE), behaviour_file
 //   bad_arguments  reason (then exit 2, nothing on standard output)
 //   bad_control    reason: a behaviour file it cannot follow (then exit 5)
 //   failure        reason: the stand-in could not do its part (then exit 6)

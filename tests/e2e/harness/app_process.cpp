@@ -26,6 +26,13 @@ support::Result<std::unique_ptr<AppProcess>> AppProcess::start(const AppLaunch& 
   auto environment = clean_environment(launch.display, launch.home);
   environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
   Launch spawn{launch.program, launch.args, std::move(environment), true, true, stderr_file, {}, launch.closed};
+  if (launch.soft_descriptor_limit) {
+    // prlimit sets the limit and then becomes the program, under the same
+    // process id.
+    TRY_ASSIGN(spawn.program, find_program("prlimit"));
+    spawn.args.insert(spawn.args.begin(),
+                      {"--nofile=" + std::to_string(*launch.soft_descriptor_limit) + ":", launch.program.string()});
+  }
   TRY_ASSIGN(auto group, ProcessGroup::start(spawn));
   return std::unique_ptr<AppProcess>(new AppProcess(std::move(group), stderr_file));
 }

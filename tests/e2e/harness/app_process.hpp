@@ -39,6 +39,9 @@ struct AppLaunch {
   // Standard descriptors (0, 1, 2) the program starts without, as after
   // "2>&-" in a shell. With 0 or 1 closed there is no control channel.
   std::vector<int> closed = {};
+  // The soft descriptor limit the program starts with, as a desktop session
+  // gives it (started through prlimit(1)); none: the test's own.
+  std::optional<unsigned long> soft_descriptor_limit = std::nullopt;
 };
 
 class AppProcess {

@@ -1,13 +1,15 @@
 // Relayed requests a runtime never answers, through the whole shell on the
 // headless platform: however many are pending, they hold no thread, so a
 // pool of two blocking threads still serves dialogs, saves, other projects'
-// relays and the close; and every way a session ends answers them 502 at
-// once, while the runtime, which pays no attention to its closed input,
-// still runs.
+// relays and the close; as many as the cap on one runtime's connections
+// reach it, the rest wait for a connection; and every way a session ends
+// answers them all 502 at once, while the runtime, which pays no attention to
+// its closed input, still runs.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "framework/dialogs/dialog_options.hpp"
 #include "project_sessions/editor_callers.hpp"
 #include "project_sessions/project_shell.hpp"
+#include "project_sessions/runtime/runtime_connections.hpp"
 #include "project_sessions/runtime_sessions.hpp"
 
 namespace project_sessions_test {
@@ -75,7 +78,8 @@ TEST(PendingRelays, AThousandARuntimeNeverAnswersHoldNoThreadAndHoldUpNothingEls
   const long threads_before = threads_of_this_process();
 
   auto pending = never_answered(shell, deaf, pending_count);
-  EXPECT_TRUE(runtime_received(shell, deaf.pid, pending_count)) << "not every request reached the runtime";
+  const std::size_t connected = std::min<std::size_t>(pending_count, project_sessions::runtime_connection_limit);
+  EXPECT_TRUE(runtime_received(shell, deaf.pid, connected)) << "not every connection reached the runtime";
   EXPECT_NEAR(threads_of_this_process(), threads_before, thread_leeway) << "pending relays hold threads";
 
   // A dialog, a draft save (its dialog and its file work), another

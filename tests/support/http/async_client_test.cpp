@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/eventually.hpp"
 #include "common/http/direct_client.hpp"
 #include "common/http/loopback_server.hpp"
 #include "common/http/raw_loopback_server.hpp"
@@ -90,13 +91,13 @@ long threads_of_this_process() {
   return count;
 }
 
-// A loopback port whose connections complete but are never accepted: a
-// request sent there is never read, let alone answered, and no thread of
-// this process serves it.
+// A loopback port whose connections complete but are never accepted, unless
+// a test counts them: a request sent there is never read, let alone
+// answered, and no thread of this process serves it.
 class SilentPort {
  public:
   SilentPort() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -106,15 +107,26 @@ class SilentPort {
       throw std::runtime_error("no silent loopback port");
     port_ = ntohs(address.sin_port);
   }
-  ~SilentPort() { ::close(socket_); }
+  ~SilentPort() {
+    for (const int connection : accepted_) ::close(connection);
+    ::close(socket_);
+  }
   SilentPort(const SilentPort&) = delete;
   SilentPort& operator=(const SilentPort&) = delete;
 
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
+  // How many connections have come so far; each is then held open, unread.
+  std::size_t connections() {
+    for (int connection; (connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+      accepted_.push_back(connection);
+    return accepted_.size();
+  }
+
  private:
   int socket_ = -1;
   int port_ = 0;
+  std::vector<int> accepted_;
 };
 
 // The request as the server saw it, for comparing two clients.
@@ -349,6 +361,52 @@ std::string port_used(const AsyncClient& client, const LoopbackServer& server) {
   auto pending = start(client, {.method = "GET", .url = server.url("/port"), .headers = {}, .body = {}});
   const Outcome outcome = outcome_of(pending);
   return outcome.answer ? outcome.answer->body : outcome.answer.error();
+}
+
+// A host's connections are capped over all I/O threads together: each
+// thread opens its share of the cap, rounded down, and the exchanges past it
+// wait without a connection, while another host's exchange goes ahead; once
+// connections are free again, they go on.
+TEST(AsyncClient, ConnectionsToOneHostStayWithinTheCapWhileOtherHostsAreServed) {
+  struct Case {
+    std::size_t io_threads;
+    std::size_t cap;
+    std::size_t connections;
+  };
+  constexpr int waiting_count = 40;
+  for (const Case& c : {Case{1, 8, 8}, Case{4, 8, 8}, Case{3, 8, 6}}) {
+    SCOPED_TRACE(std::to_string(c.io_threads) + " I/O threads, a cap of " + std::to_string(c.cap));
+    SilentPort silent;
+    const LoopbackServer other = port_server();
+    ClientSettings settings = direct_settings();
+    settings.max_connections_per_host = c.cap;
+    const auto client = AsyncClient::create(settings, c.io_threads);
+    ASSERT_TRUE(client) << client.error();
+    std::vector<std::future<Outcome>> waiting;
+    for (int i = 0; i < waiting_count; ++i)
+      waiting.push_back(
+          start(**client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent"));
+
+    EXPECT_TRUE(test_support::eventually([&] { return silent.connections() >= c.connections; }))
+        << silent.connections() << " connections";
+    const std::string other_port = port_used(**client, other);
+    EXPECT_THAT(other_port, testing::MatchesRegex("[0-9]+")) << "the other host's exchange waited";
+    EXPECT_EQ(silent.connections(), c.connections);
+    for (auto& pending : waiting) EXPECT_FALSE(is_ready(pending));
+
+    (*client)->cancel("silent");
+    for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
+
+    // A burst past the cap to a host that answers: the exchanges that waited
+    // get a connection as earlier ones end.
+    std::vector<std::future<Outcome>> burst;
+    for (int i = 0; i < waiting_count; ++i)
+      burst.push_back(start(**client, {.method = "GET", .url = other.url("/port"), .headers = {}, .body = {}}));
+    for (auto& pending : burst) {
+      const Outcome outcome = outcome_of(pending);
+      EXPECT_TRUE(outcome.answer) << outcome.answer.error();
+    }
+  }
 }
 
 // With several I/O threads too: exchanges made one after another stay on

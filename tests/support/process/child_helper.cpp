@@ -2,6 +2,7 @@
 // does; see usage() below.
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -43,7 +44,10 @@ int usage() {
               "  close-outputs      close stdout and stderr, sleep 2 minutes\n"
               "  keep-outputs       start a child that keeps stdout and stderr open for 2 minutes,\n"
               "                     print its pid, exit 0\n"
-              "  note-pid FILE      write the pid into FILE (whole, by a rename), sleep 2 minutes\n");
+              "  note-pid FILE      write the pid into FILE (whole, by a rename), sleep 2 minutes\n"
+              "  ids                print 'PID PROCESS_GROUP SESSION'\n"
+              "  limits             print the soft and the hard RLIMIT_NOFILE\n"
+              "  keeper-and-sleep   start a child that sleeps 2 minutes, print its pid, sleep 2 minutes\n");
   return 2;
 }
 
@@ -166,6 +170,30 @@ int note_pid_then_sleep(const std::string& file) {
   return 0;
 }
 
+int print_ids() {
+  print(std::to_string(::getpid()) + " " + std::to_string(::getpgrp()) + " " + std::to_string(::getsid(0)) + "\n");
+  return 0;
+}
+
+int print_descriptor_limits() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+  print(std::to_string(limit.rlim_cur) + " " + std::to_string(limit.rlim_max) + "\n");
+  return 0;
+}
+
+int sleep_beside_a_keeper() {
+  const pid_t keeper = ::fork();
+  if (keeper == -1) return 92;
+  if (keeper == 0) {
+    ::sleep(120);
+    ::_exit(0);
+  }
+  print(std::to_string(keeper) + "\n");
+  ::sleep(120);
+  return 0;
+}
+
 int end_by_signal(int signal_number) {
   write_fully(STDERR_FILENO, "stopping\n");
   std::signal(signal_number, SIG_DFL);
@@ -193,5 +221,8 @@ int main(int argc, char** argv) {
   if (mode == "close-outputs") return sleep_with_outputs_closed();
   if (mode == "keep-outputs") return leave_a_child_keeping_the_outputs();
   if (mode == "note-pid" && rest.size() == 1) return note_pid_then_sleep(rest[0]);
+  if (mode == "ids") return print_ids();
+  if (mode == "limits") return print_descriptor_limits();
+  if (mode == "keeper-and-sleep") return sleep_beside_a_keeper();
   return usage();
 }

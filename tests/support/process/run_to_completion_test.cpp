@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/process_watch.hpp"
 #include "helper_process.hpp"
 #include "support/process/run.hpp"
 
@@ -224,6 +225,23 @@ TEST(RunToCompletion, ATimeLimitIsNotHeldUpByAGrandchildKeepingTheStreams) {
   EXPECT_TRUE(ended.timed_out);
   EXPECT_EQ(ended.status, 0) << "the helper itself did not get to its end within " << limit.count() << " s";
   EXPECT_EQ(ended.signal, std::nullopt);
+}
+
+TEST(RunToCompletion, ATimeLimitEndsTheChildsProcessGroupWithIt) {
+  // Long enough for the helper to start its keeper and name it.
+  constexpr std::chrono::seconds limit{5};
+  auto output = within_patience([&] {
+    return run_to_completion(helper_command({"keeper-and-sleep"}), {}, {}, support::process::ReadUntil::child_exit,
+                             limit);
+  });
+  ASSERT_TRUE(output) << "the run did not come back at its limit";
+  ASSERT_TRUE(*output) << output->error();
+  const auto& ended = **output;
+  EXPECT_TRUE(ended.timed_out);
+  ASSERT_FALSE(ended.stdout_bytes.empty()) << "the helper named no keeper within " << limit.count() << " s";
+  const int keeper = std::stoi(ended.stdout_bytes);
+  EXPECT_TRUE(test_support::ended_within(keeper)) << "the child's own child outlived the time limit";
+  if (test_support::process_running(keeper)) ::kill(keeper, SIGKILL);
 }
 
 TEST(RunToCompletion, ARunWithinItsTimeLimitEndsAsWithoutOne) {

@@ -45,8 +45,8 @@ std::map<std::string, std::string> lines_as_map(const std::string& text) {
   return entries;
 }
 
-// Every property of a start holds both ways: through posix_spawn, and tied
-// to the starting thread through fork and exec.
+// Every property of a start holds both ways: on its own, and tied to the
+// starting thread.
 class SpawnEitherWay : public testing::TestWithParam<bool> {
  protected:
   static Command command_for(std::vector<std::string> args) {
@@ -56,7 +56,7 @@ class SpawnEitherWay : public testing::TestWithParam<bool> {
   }
 };
 
-std::string way_name(bool tied) { return tied ? "Tied" : "Spawned"; }
+std::string way_name(bool tied) { return tied ? "Tied" : "Untied"; }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SpawnEitherWay, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& way) { return way_name(way.param); });
@@ -231,6 +231,33 @@ TEST_P(SpawnEitherWay, ConnectsEachStreamAsAsked) {
   EXPECT_EQ(descriptors.at("0"), "/dev/null");
   EXPECT_THAT(descriptors.at("1"), testing::StartsWith("pipe:"));
   EXPECT_EQ(descriptors.at("2"), target_of_own(STDERR_FILENO));
+}
+
+// pid, process group and session, as the helper's "ids" prints them.
+std::vector<long> ids_of(const std::string& text) {
+  std::istringstream fields(text);
+  std::vector<long> ids(std::istream_iterator<long>(fields), {});
+  return ids;
+}
+
+// A terminal's Ctrl+C reaches its foreground process group: this program's,
+// which ends its children in its own way, and not theirs.
+TEST_P(SpawnEitherWay, ChildLeadsAProcessGroupOfItsOwnInThisSession) {
+  auto output = run_to_completion(command_for({"ids"}));
+  ASSERT_TRUE(output) << output.error();
+  const auto ids = ids_of(output->stdout_bytes);
+  ASSERT_EQ(ids.size(), 3u) << output->stdout_bytes;
+  EXPECT_EQ(ids[1], ids[0]) << "the child does not lead its process group";
+  EXPECT_EQ(ids[2], ::getsid(0)) << "the child left this program's session";
+}
+
+TEST(Spawn, AChildOfASessionOfItsOwnLeadsIt) {
+  Command command = helper_command({"ids"});
+  command.own_session = true;
+  auto output = run_to_completion(command);
+  ASSERT_TRUE(output) << output.error();
+  const auto ids = ids_of(output->stdout_bytes);
+  EXPECT_EQ(ids, (std::vector<long>{ids.at(0), ids.at(0), ids.at(0)})) << output->stdout_bytes;
 }
 
 std::uint64_t signal_bit(int signal_number) { return std::uint64_t{1} << (signal_number - 1); }

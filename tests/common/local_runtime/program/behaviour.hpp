@@ -48,9 +48,10 @@
 //                                code or the signal that ends the run instead
 //                                (one whose default action ends a process
 //                                without a core dump: 1, 2, 9, 10, 12, 13, 14,
-//                                15), a wait, then a wait until that file
-//                                exists, and a child left behind that holds
-//                                both output streams open for so long
+//                                15), a child left behind that holds both
+//                                output streams open for so long (started
+//                                first), a wait, then a wait until that file
+//                                exists
 //   max_lifetime_ms              end by itself after this (default 60000)
 //   exit_on_request              a path (a regular expression the whole path
 //                                matches): a GET or POST to it is recorded,

@@ -49,9 +49,6 @@ void run_cloud(const Arguments& arguments, const Behaviour& behaviour, const Rec
   const CloudTurn turn =
       behaviour.turns.empty() ? CloudTurn{} : behaviour.turns[std::min(number, behaviour.turns.size() - 1)];
   recorder.record("turn", {{"index", number}});
-  std::this_thread::sleep_for(turn.delay);
-  if (turn.hold_until) wait_for_file(*turn.hold_until);
-
   if (turn.keep_pipes) {
     const pid_t keeper = ::fork();
     if (keeper == 0) {
@@ -61,6 +58,9 @@ void run_cloud(const Arguments& arguments, const Behaviour& behaviour, const Rec
     }
     recorder.record("keeper", {{"keeper_pid", static_cast<int>(keeper)}});
   }
+  std::this_thread::sleep_for(turn.delay);
+  if (turn.hold_until) wait_for_file(*turn.hold_until);
+
   write_all(STDOUT_FILENO, turn.stdout_bytes);
   write_all(STDERR_FILENO, turn.stderr_bytes);
   if (turn.signal) end_run_by_signal(recorder, *turn.signal, "turn");

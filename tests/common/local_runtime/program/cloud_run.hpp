@@ -5,7 +5,8 @@
 // none: print nothing and exit 0), counted in <control>/<key>.turn under a
 // file lock so that runs at the same moment take different turns. It records
 // `turn` (index), then `keeper` (pid) when it leaves a child holding its
-// output streams, and ends with `exit`.
+// output streams (started first, before the turn's waits), and ends with
+// `exit`.
 
 #include "arguments.hpp"
 #include "behaviour.hpp"

@@ -1,5 +1,6 @@
 #include "start_facts.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +52,10 @@ Json start_facts(const char* program, const Arguments& arguments) {
   const auto link = standard_input_link();
   facts["stdin"] = link ? Json(*link) : Json(nullptr);
   facts["stdin_kind"] = kind_of(link);
+
+  rlimit descriptors{};
+  ::getrlimit(RLIMIT_NOFILE, &descriptors);
+  facts["descriptor_limit"] = {{"soft", descriptors.rlim_cur}, {"hard", descriptors.rlim_max}};
   return facts;
 }
 

@@ -13,6 +13,7 @@
 //   stdin                 what standard input is: readlink of /proc/self/fd/0
 //                         ("pipe:[…]", "/dev/null", …), or null when it is closed
 //   stdin_kind            "pipe", "null", "closed" or "other"
+//   descriptor_limit      {soft, hard}: the run's own RLIMIT_NOFILE
 
 #include "arguments.hpp"
 #include "recorder.hpp"

@@ -1,4 +1,4 @@
-#include "support/process/tied_start.hpp"
+#include "support/process/forked_start.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "support/os_error.hpp"
@@ -25,10 +26,10 @@ namespace {
 // longer exist in it (a lock held by one stays held): only system calls
 // happen there, everything they need prepared beforehand.
 struct ChildPlan {
-  const TiedStart& start;
+  const ForkedStart& start;
   pid_t parent;
   int report_fd;   // close-on-exec; carries an error number when exec is not reached
-  int highest_fd;  // for systems without close_range
+  int highest_fd;  // the last descriptor the loop of last resort closes
   sigset_t write_signals;
 };
 
@@ -39,6 +40,50 @@ struct ChildPlan {
   ::_exit(127);
 }
 
+// An entry as getdents64 writes it.
+struct DirectoryEntry {
+  std::uint64_t inode;
+  std::int64_t next_offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+// The descriptor an entry of /proc/self/fd names; -1 for "." and "..".
+int descriptor_named(const char* name) {
+  int fd = 0;
+  int digits = 0;
+  for (; *name >= '0' && *name <= '9' && digits < 9; ++name, ++digits) fd = fd * 10 + (*name - '0');
+  return digits > 0 && *name == '\0' ? fd : -1;
+}
+
+// Closes the descriptors /proc/self/fd lists, above the standard streams,
+// except `kept`; false when the listing cannot be read (no /proc), some of
+// them perhaps closed by then.
+bool close_listed_descriptors(int kept) {
+  const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return false;
+  // The kernel lists a process's descriptors by number, so closing them
+  // while reading skips none.
+  alignas(DirectoryEntry) char entries[4096];
+  bool listed = true;
+  for (;;) {
+    const long count = ::syscall(SYS_getdents64, listing, entries, sizeof entries);
+    if (count <= 0) {
+      listed = count == 0;
+      break;
+    }
+    for (long at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const DirectoryEntry*>(entries + at);
+      at += entry->length;
+      const int fd = descriptor_named(entry->name);
+      if (fd > STDERR_FILENO && fd != kept && fd != listing) ::close(fd);
+    }
+  }
+  ::close(listing);
+  return listed;
+}
+
 void close_above_standard_streams_except(int kept, int highest_fd) {
   const auto close_range = [](unsigned first, unsigned last) {
     return first > last ? 0 : ::syscall(SYS_close_range, first, last, 0);
@@ -46,6 +91,14 @@ void close_above_standard_streams_except(int kept, int highest_fd) {
   const unsigned first = STDERR_FILENO + 1;
   const unsigned keep = static_cast<unsigned>(kept);
   if (close_range(first, keep - 1) == 0 && close_range(keep + 1, ~0U) == 0) return;
+  // Without close_range (kernels before 5.9, or a sandbox that refuses it)
+  // the descriptors that exist are closed one by one. A loop over every
+  // number this program may open would take a million closes or more under
+  // its raised limit, at each start.
+  if (close_listed_descriptors(kept)) return;
+  // Without /proc either, the loop ends below the child's own limit; a
+  // descriptor only this program's raised limit allowed is left to
+  // close-on-exec, which this program sets on every descriptor it opens.
   for (int fd = STDERR_FILENO + 1; fd <= highest_fd; ++fd) {
     if (fd != kept) ::close(fd);
   }
@@ -69,30 +122,44 @@ void default_signal_actions(const sigset_t& write_signals) {
 }
 
 [[noreturn]] void become_program(const ChildPlan& plan) {
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(plan.report_fd, errno);
-  // The forking thread may have ended before the tie was made; then the
-  // child belongs to another process by now and nobody reads the report.
-  if (::getppid() != plan.parent) ::_exit(127);
+  const ForkedStart& start = plan.start;
+  if (start.tied_to_thread) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(plan.report_fd, errno);
+    // The forking thread may have ended before the tie was made; then the
+    // child belongs to another process by now and nobody reads the report.
+    if (::getppid() != plan.parent) ::_exit(127);
+  }
+  const int grouped = start.grouping == Grouping::own_session ? ::setsid() : ::setpgid(0, 0);
+  if (grouped == -1) report_and_exit(plan.report_fd, errno);
   default_signal_actions(plan.write_signals);
   for (int stream = 0; stream < 3; ++stream) {
-    const int source = plan.start.streams[static_cast<std::size_t>(stream)];
+    const int source = start.streams[static_cast<std::size_t>(stream)];
     if (source >= 0 && ::dup2(source, stream) == -1) report_and_exit(plan.report_fd, errno);
   }
-  if (plan.start.working_directory != nullptr && ::chdir(plan.start.working_directory) == -1) {
+  if (start.working_directory != nullptr && ::chdir(start.working_directory) == -1) {
     report_and_exit(plan.report_fd, errno);
   }
   close_above_standard_streams_except(plan.report_fd, plan.highest_fd);
+  if (start.descriptor_limit && ::setrlimit(RLIMIT_NOFILE, &*start.descriptor_limit) != 0) {
+    report_and_exit(plan.report_fd, errno);
+  }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(plan.start.program, plan.start.argv, plan.start.envp);
+  ::execve(start.program, start.argv, start.envp);
   report_and_exit(plan.report_fd, errno);
 }
 
-int highest_descriptor() {
+// The highest descriptor the child may have under its soft limit.
+int highest_descriptor(const ForkedStart& start) {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65535;
-  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 1;
+  if (start.descriptor_limit) {
+    limit = *start.descriptor_limit;
+  } else if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return 65535;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) return 65535;
+  return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur, 1, 1 << 20)) - 1;
 }
 
 // With this program's own standard streams closed, a new descriptor could
@@ -131,7 +198,7 @@ void reap(pid_t pid) {
 
 }  // namespace
 
-Result<int> start_tied(const TiedStart& start) {
+Result<int> start_forked(const ForkedStart& start) {
   int ends[2] = {-1, -1};
   if (::pipe2(ends, O_CLOEXEC) == -1) return fail(os_error_text(errno));
   OwnedFd report_read(ends[0]);
@@ -140,7 +207,7 @@ Result<int> start_tied(const TiedStart& start) {
   ChildPlan plan{.start = start,
                  .parent = ::getpid(),
                  .report_fd = report_write.get(),
-                 .highest_fd = highest_descriptor(),
+                 .highest_fd = highest_descriptor(start),
                  .write_signals = {}};
   sigemptyset(&plan.write_signals);
   add_write_signals(plan.write_signals);

@@ -1,0 +1,23 @@
+#include "support/process/child_groups.hpp"
+
+namespace support::process {
+
+void ChildGroups::end_all() {
+  const std::scoped_lock lock(mutex_);
+  ended_ = true;
+  // A child leaves the set only as its handle goes, so each is alive here.
+  for (Child::State* child : children_) (void)Child::kill_group_of(*child);
+}
+
+bool ChildGroups::add(Child::State* child) {
+  const std::scoped_lock lock(mutex_);
+  children_.insert(child);
+  return !ended_;
+}
+
+void ChildGroups::remove(Child::State* child) {
+  const std::scoped_lock lock(mutex_);
+  children_.erase(child);
+}
+
+}  // namespace support::process
