@@ -2,6 +2,7 @@
 
 #include "support/process/descriptor_limit.hpp"
 #include "support/process/standard_streams.hpp"
+#include "support/process/termination_signals.hpp"
 #include "support/process/write_signals.hpp"
 
 namespace app {
@@ -11,6 +12,8 @@ void prepare_process() {
   // program runs as it was started, and there is nowhere to say why.
   (void)support::process::open_closed_standard_streams();
   support::process::ignore_write_signals();
+  // Read by the platform's loop; the processes WebKit starts inherit the block.
+  support::process::block_termination_signals();
   // Should the raise fail, the program runs under the limit it was given.
   (void)support::process::raise_descriptor_limit();
 }

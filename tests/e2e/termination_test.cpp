@@ -54,30 +54,37 @@ TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
   }
 }
 
-// Ctrl+C in a terminal: SIGINT to the whole foreground process group, the
-// program's. The runtime leads a group of its own, so the signal reaches the
-// program and not the runtime, which ends when the program closes its input.
-// WebKit's own processes are in the program's group and end too; what the
-// program does then is the platform's matter (it may not reach an exit code
-// of its own), so only the runtime's end is looked at here.
-TEST_F(TerminationTest, CtrlCReachesTheProgramAndNotItsRuntime) {
-  AppProcess* app = start_app();
-  ASSERT_TRUE(app);
-  const fs::path project = temp_ / "projects" / "Interrupted.ufo";
-  fs::create_directories(project);
-  auto opened = app->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
-                                                 Json(fs::canonical(project).string()).dump() + " });");
-  ASSERT_TRUE(opened) << opened.error();
-  ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
-  const auto started = control_.wait_for({.event = "start", .key = "Interrupted.ufo"});
-  ASSERT_TRUE(started);
-  const int runtime = (*started)["pid"].get<int>();
+// Ctrl+C in a terminal (SIGINT), a terminal closed (SIGHUP) or a kill of the
+// whole group (SIGTERM): the signal goes to every process of the program's
+// group. The runtime leads a group of its own, so it ends only when the
+// program closes its input; WebKit's own processes stay in the program's
+// group but inherit its block of these signals, so the program still ends by
+// its exit road, with its own exit code.
+TEST_F(TerminationTest, ASignalToTheProgramsWholeGroupEndsItByItsExitRoad) {
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const std::string name = "group-" + std::to_string(signal_number);
+    AppProcess* app = start_app({}, name);
+    ASSERT_TRUE(app);
+    const fs::path project = temp_ / "projects" / (name + ".ufo");
+    fs::create_directories(project);
+    auto opened = app->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                   Json(fs::canonical(project).string()).dump() + " });");
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
+    const auto started = control_.wait_for({.event = "start", .key = name + ".ufo"});
+    ASSERT_TRUE(started);
+    const int runtime = (*started)["pid"].get<int>();
+    const fs::path workspace = fs::path((*started)["family_destination"].get<std::string>()).parent_path();
 
-  ASSERT_EQ(::kill(-app->pid(), SIGINT), 0);
-  EXPECT_TRUE(app->wait_exit(std::chrono::seconds(60))) << app->transcript();
-  const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
-  ASSERT_TRUE(exited) << "the runtime ended without its own exit";
-  EXPECT_EQ((*exited)["reason"], "stdin_eof");
+    ASSERT_EQ(::kill(-app->pid(), signal_number), 0);
+    EXPECT_EQ(app->wait_exit(std::chrono::seconds(60)), std::optional<int>(0)) << app->transcript();
+    const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
+    ASSERT_TRUE(exited) << "the runtime ended without its own exit";
+    EXPECT_EQ((*exited)["reason"], "stdin_eof");
+    EXPECT_FALSE(fs::exists(workspace));
+    EXPECT_TRUE(saved_launcher_state(name).is_object());
+  }
 }
 
 // A sign-in under way when the program is asked to end goes with everything

@@ -1,12 +1,11 @@
 #include "platform/gtk/gtk_platform.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <csignal>
 #include <vector>
 
 #include "platform/gtk/core.hpp"
+#include "platform/gtk/termination_watch.hpp"
 
 namespace platform::gtk {
 
@@ -19,16 +18,6 @@ constexpr int final_drain_rounds = 200;
 gboolean report_ready(gpointer events) {
   static_cast<framework::PlatformEvents*>(events)->on_ready();
   return G_SOURCE_REMOVE;
-}
-
-// How the system asks a program to end: a logout (SIGHUP), a kill (SIGTERM),
-// Ctrl+C in a terminal (SIGINT). GLib's own handler only wakes the loop, so
-// nothing of ours runs inside a signal handler.
-constexpr int termination_signals[] = {SIGTERM, SIGINT, SIGHUP};
-
-gboolean report_termination(gpointer events) {
-  static_cast<framework::PlatformEvents*>(events)->on_termination_requested();
-  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -72,13 +61,10 @@ void GtkPlatform::run(framework::PlatformEvents& events) {
   core_->waker.set_handler([&events] { events.on_wake(); });
   // Before anything else the loop would dispatch, wakes queued earlier included.
   g_idle_add_full(G_PRIORITY_HIGH, report_ready, &events, nullptr);
-  std::vector<guint> watches;
-  for (const int signal_number : termination_signals) {
-    watches.push_back(g_unix_signal_add(signal_number, report_termination, &events));
+  {
+    const TerminationWatch termination([&events] { events.on_termination_requested(); });
+    gtk_main();
   }
-  gtk_main();
-  // Their default action is back once the last watch goes.
-  for (const guint watch : watches) g_source_remove(watch);
   core_->waker.set_handler(nullptr);
   core_->events = nullptr;
 }
