@@ -170,9 +170,10 @@ class Webview {
   Status eval(const std::string& script) const;
   Result<std::string> url() const;
   // Whether the page the web view shows finished loading with a success
-  // status: false before its first load has finished and after a load that
-  // failed or answered an error status. Reads no platform state, so any
-  // thread may ask without waiting for the UI thread.
+  // status: false before its first load has finished, after a load that
+  // failed or answered an error status, and once the page is gone (its web
+  // process ended) until a new load finishes. Reads no platform state, so
+  // any thread may ask without waiting for the UI thread.
   bool has_loaded_page() const;
 
  private:

@@ -71,7 +71,9 @@ class PlatformEvents {
   // The web view's main frame finished loading a page: `succeeded` when the
   // page came with a success status (2xx) and its load did not fail; false
   // for an error status (a custom scheme's 503 is a loaded page, not a failed
-  // load) or a failed load.
+  // load) or a failed load. Also false when the page is gone: the web
+  // engine's process behind it ended, and until a new load finishes the web
+  // view shows nothing.
   virtual void on_page_loaded(const Label& webview, bool succeeded) = 0;
   virtual void on_scheme_request(const std::string& scheme, const Label& webview, SchemeRequest request,
                                  SchemeResponder responder) = 0;

@@ -2,20 +2,35 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "support/process/pipe_io.hpp"
 
 namespace project_sessions {
 
-void write_diagnostic_line(const support::url::Url& address) {
-  const std::string line = diagnostic_line_prefix + address.href() + "\n";
-  std::string_view rest = line;
+namespace {
+
+// BLOCKING until standard error has taken the line or failed. write_some
+// turns a reader that has gone into EPIPE, never SIGPIPE.
+void write_line_blocking(std::string_view rest) {
   while (!rest.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
+    const auto written = support::process::write_some(STDERR_FILENO, rest);
+    if (!written || *written == 0) return;
+    rest.remove_prefix(*written);
+  }
+}
+
+}  // namespace
+
+void write_diagnostic_line(const support::url::Url& address) {
+  std::string line = diagnostic_line_prefix + address.href() + "\n";
+  try {
+    std::thread([line = std::move(line)] { write_line_blocking(line); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the line is dropped, as on a failing standard error.
   }
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "project_sessions/detached_stops.hpp"
 #include "project_sessions/runtime/runtime_connections.hpp"
 
 namespace project_sessions {
@@ -30,12 +31,16 @@ void stop_local_sessions(std::span<LocalSession*> sessions) {
 void session_shutdown_blocking(framework::App app, framework::Label window) {
   auto map = app.state<LocalSessionMap>();
   if (!map) return;
+  // Declared before the session, so it ends once the session, with its
+  // workspace folder, is gone.
+  std::optional<DetachedStops::Stop> under_way;
   std::optional<LocalSession> removed;
   {
     auto sessions = map->lock();
     if (!sessions) return;
     auto found = (*sessions)->find(window);
     if (found == (*sessions)->end()) return;
+    if (const auto stops = app.state<DetachedStops>()) under_way.emplace(stops->begin());
     removed.emplace(std::move(found->second));
     (*sessions)->erase(found);
   }

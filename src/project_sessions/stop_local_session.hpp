@@ -27,7 +27,8 @@ void stop_local_sessions(std::span<LocalSession*> sessions);
 // For the blocking pool when a window is destroyed: removes the session kept
 // under the window's label, if any, releases the lock, cancels the relays
 // its editor page has under way, then stops the session and drops it. A
-// poisoned lock makes it do nothing.
+// poisoned lock makes it do nothing. From the removal to the drop it counts
+// among the application's DetachedStops, which the exit waits for.
 void session_shutdown_blocking(framework::App app, framework::Label window);
 
 }  // namespace project_sessions

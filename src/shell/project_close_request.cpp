@@ -26,9 +26,10 @@ bool runtime_has_ended(const framework::App& app, const framework::Label& window
 }
 
 bool page_can_answer(const framework::App& app, const framework::Webview& project, const framework::Label& window) {
+  if (!project.has_loaded_page()) return false;
   // A cloud project's page comes from the cloud scheme, not from a runtime of ours.
   if (!window_vocabulary::is_editor_label(project.label())) return true;
-  return project.has_loaded_page() && !runtime_has_ended(app, window, project.label());
+  return !runtime_has_ended(app, window, project.label());
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // "cloud-<uid>"). The run-event handler refuses the close; this asks the
 // project's page to close its project (the DOM event project-close, which
 // the page answers with close_project and "close-window"), unless the page
-// cannot answer. A local project's page cannot when its editor web view has
-// no page loaded from the runtime (the runtime ended before the page loaded,
-// or answered it with an error or not yet at all: a bare status page hears
-// nothing) or when the runtime has ended since. Then the project is closed
+// cannot answer. No page can when its web view has no loaded page: none has
+// loaded yet, its scheme answered it with an error (a bare status page hears
+// nothing; for an editor, a runtime that ended first or answered an error),
+// or the page is gone, its web process having ended (left blank after
+// repeated crashes, or while it is loaded again). A local project's page
+// cannot either when its runtime has ended since. Then the project is closed
 // here as close_project with "close-window" closes it, so a window never
 // becomes impossible to close.
 //

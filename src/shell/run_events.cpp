@@ -7,6 +7,7 @@
 #include "cloud/cloud_runs.hpp"
 #include "framework/ui_lock.hpp"
 #include "project_menu/project_menu.hpp"
+#include "project_sessions/detached_stops.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/runtime/runtime_connections.hpp"
 #include "project_sessions/stop_local_session.hpp"
@@ -25,7 +26,8 @@ bool is_project_webview(const std::string& label) {
 // held throughout: the exit waits up to 5 seconds in all, however many
 // runtimes ignore their closed input. The editor transport ends first, so
 // every relay under way is answered 502 at once. A poisoned lock stops no
-// session.
+// session. Then it waits for the stops of destroyed windows' sessions that
+// are still under way, since the process ends as soon as the run is over.
 void stop_every_session(const framework::App& app) {
   auto map = app.state<project_sessions::LocalSessionMap>();
   if (!map) {
@@ -34,12 +36,14 @@ void stop_every_session(const framework::App& app) {
   }
   auto sessions = framework::lock_serving_ui(app, *map);
   project_sessions::end_editor_transport(app);
-  if (!sessions) return;
-  project_sessions::LocalSessions ending;
-  ending.swap(**sessions);
-  std::vector<project_sessions::LocalSession*> stopping;
-  for (auto& [window, session] : ending) stopping.push_back(&session);
-  project_sessions::stop_local_sessions(stopping);
+  if (sessions) {
+    project_sessions::LocalSessions ending;
+    ending.swap(**sessions);
+    std::vector<project_sessions::LocalSession*> stopping;
+    for (auto& [window, session] : ending) stopping.push_back(&session);
+    project_sessions::stop_local_sessions(stopping);
+  }
+  project_sessions::wait_for_detached_stops(app);
 }
 
 // The first project web view in the window's list, whose order is not defined.

@@ -13,6 +13,7 @@
 #include "framework/dialogs/dialog_facility.hpp"
 #include "framework/restart.hpp"
 #include "framework/window_state/window_state_facility.hpp"
+#include "project_sessions/detached_stops.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/runtime/runtime_connections.hpp"
 #include "shell/dispatcher.hpp"
@@ -81,6 +82,7 @@ Result<framework::App> start_application(framework::Context context, StartupOpti
 
   TRY(builder.manage(std::make_shared<SharedUpdateState>()));
   TRY(builder.manage(std::make_shared<project_sessions::LocalSessionMap>()));
+  TRY(builder.manage(std::make_shared<project_sessions::DetachedStops>()));
 
   for (auto& [scheme, handler] : options.extra_schemes) {
     if (scheme == editor_protocol::scheme || scheme == cloud::scheme) {

@@ -63,7 +63,8 @@ TEST_F(ProjectTest, TheLauncherPageOpensAProjectAndItsEditorPageClosesIt) {
   EXPECT_EQ(query("title", "launcher"), Json("Sans.ufo \u2014 vanto.app"));
   EXPECT_EQ(query("url", "editor-1"), Json("vanto-editor://localhost"));
   EXPECT_EQ(in_page("launcher", "return document.visibilityState;"), Json("hidden"));
-  EXPECT_EQ(app_->error_output(), "Vanto local diagnostic URL: " + address + "\n");
+  const std::string diagnostic_line = "Vanto local diagnostic URL: " + address + "\n";
+  EXPECT_EQ(app_->wait_for_error_output(diagnostic_line), diagnostic_line);
 
   // The editor page leaves its project; the launcher page comes back.
   const auto closed = close_from_editor("editor-1", Json::object(), from);
@@ -82,7 +83,7 @@ TEST_F(ProjectTest, TheLauncherPageOpensAProjectAndItsEditorPageClosesIt) {
   const auto exited = control_.wait_for({.event = "exit", .pid = pid});
   ASSERT_TRUE(exited);
   EXPECT_EQ((*exited)["reason"], "stdin_eof");
-  EXPECT_EQ(app_->error_output(), "Vanto local diagnostic URL: " + address + "\n");
+  EXPECT_EQ(app_->error_output(), diagnostic_line);
 }
 
 TEST_F(ProjectTest, ClosingTheLastWindowsProjectWithCloseWindowEndsTheProgramAndTheRuntime) {

@@ -139,7 +139,8 @@ TEST_F(ShippedProgramTest, StartedWithAStandardDescriptorClosedItOpensAProjectAn
     // The editor page loaded from the runtime.
     ASSERT_TRUE(control_.wait_for({.event = "request", .key = name}));
     if (closed != 2) {
-      EXPECT_EQ(app->error_output(), "Vanto local diagnostic URL: " + (*announced)["url"].get<std::string>() + "\n");
+      const std::string line = "Vanto local diagnostic URL: " + (*announced)["url"].get<std::string>() + "\n";
+      EXPECT_EQ(app->wait_for_error_output(line), line);
     }
 
     ASSERT_NO_FATAL_FAILURE(close_window(launcher));

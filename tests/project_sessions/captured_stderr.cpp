@@ -31,4 +31,11 @@ std::string CapturedStderr::text() const {
   return all.str();
 }
 
+std::vector<std::string> CapturedStderr::lines() const {
+  std::vector<std::string> lines;
+  std::istringstream all(text());
+  for (std::string line; std::getline(all, line);) lines.push_back(std::move(line));
+  return lines;
+}
+
 }  // namespace project_sessions_test

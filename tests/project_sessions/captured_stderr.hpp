@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/temp_dir.hpp"
 
@@ -21,6 +22,9 @@ class CapturedStderr {
 
   // What has been written so far.
   std::string text() const;
+  // The same cut into lines, without their line feeds; a last line without
+  // one is a line too.
+  std::vector<std::string> lines() const;
 
  private:
   test_support::TempDir folder_;

@@ -195,6 +195,14 @@ TEST(OpenProject, TrailingSeparatorsDoNotHideALinkWhereTheDestinationWasMeasured
   EXPECT_THAT(shell.control().records({.event = "start"}), testing::IsEmpty());
 }
 
+// Each diagnostic line is written by a thread of its own, so the lines may
+// come after the opens' answers and in any order among themselves.
+void expect_diagnostic_lines(const CapturedStderr& errors, const std::vector<std::string>& expected) {
+  const auto all_of_them = testing::UnorderedElementsAreArray(expected);
+  (void)eventually([&] { return testing::Matches(all_of_them)(errors.lines()); });
+  EXPECT_THAT(errors.lines(), all_of_them);
+}
+
 TEST(OpenProject, EachRoadStartsOneRuntimeAndPutsItsEditorIntoTheCallersWindow) {
   CapturedStderr errors;
   ProjectShell shell;
@@ -282,11 +290,11 @@ TEST(OpenProject, EachRoadStartsOneRuntimeAndPutsItsEditorIntoTheCallersWindow) 
   for (std::size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[0] + i);
 
   // One diagnostic line per opened project, and nothing else of the shell's.
-  std::string expected;
+  std::vector<std::string> expected;
   for (const auto& announced : shell.control().records({.event = "announced"})) {
-    expected += "Vanto local diagnostic URL: " + announced["url"].get<std::string>() + "\n";
+    expected.push_back("Vanto local diagnostic URL: " + announced["url"].get<std::string>());
   }
-  EXPECT_EQ(errors.text(), expected);
+  expect_diagnostic_lines(errors, expected);
 }
 
 TEST(OpenProject, RefusesAWindowThatShowsACloudProjectOrHoldsAProject) {
@@ -455,8 +463,8 @@ TEST(OpenProject, AnAbandonedStartLeavesNothingAndUsesAnEditorNumberOnlyOnceItWa
 
   // Diagnostic lines only for the two projects that opened.
   const std::string line = "Vanto local diagnostic URL: ";
-  EXPECT_EQ(errors.text(), line + only_record(shell, "announced", "Bold.ufo")["url"].get<std::string>() + "\n" + line +
-                               only_record(shell, "announced", "Mono.ufo")["url"].get<std::string>() + "\n");
+  expect_diagnostic_lines(errors, {line + only_record(shell, "announced", "Bold.ufo")["url"].get<std::string>(),
+                                   line + only_record(shell, "announced", "Mono.ufo")["url"].get<std::string>()});
 }
 
 TEST(OpenProject, APoisonedLockIsTheAnswer) {

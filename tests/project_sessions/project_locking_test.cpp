@@ -255,5 +255,62 @@ TEST(ProjectLocking, TheProgramEndsWhenItExitsDuringAnAnnounce) {
   EXPECT_TRUE(eventually([pid] { return !process_running(pid); }));
 }
 
+// In the child process of the death test: the shell as main runs it. A
+// thread opens a project whose runtime ignores its closed input, gives the
+// program a second window and destroys the project's window; once the
+// runtime's input has closed (the session is out of the map and its stop is
+// under way, detached) it closes the other window, the last, so the program
+// ends.
+void exit_while_a_destroyed_window_stops(const fs::path& project,
+                                         const test_support::local_runtime::RuntimeControl& control) {
+  std::promise<platform::headless::HeadlessPlatform*> made;
+  auto platform_made = made.get_future();
+  shell::StartupOptions options;
+  options.make_platform = [&made](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
+    auto platform = std::make_unique<platform::headless::HeadlessPlatform>();
+    made.set_value(platform.get());
+    return std::unique_ptr<framework::Platform>(std::move(platform));
+  };
+  options.end_process_after_run = true;
+  std::thread([&] {
+    auto* platform = platform_made.get();
+    const auto answered = [platform](const framework::Label& caller, const std::string& command, Json arguments) {
+      for (;;) {
+        if (auto pending = platform->invoke(caller, command, arguments)) {
+          return pending->wait_for(60s) == std::future_status::ready && answer_text(pending->get()) == "null";
+        }
+        std::this_thread::sleep_for(5ms);
+      }
+    };
+    if (!answered("launcher", "open_project", Json{{"project", project.string()}})) return;
+    if (!answered("launcher", "new_project_window", Json::object())) return;
+    if (!platform->destroy("launcher")) return;
+    if (!control.wait_for({.event = "stdin_eof", .key = project.filename().string()})) return;
+    (void)platform->request_close("launcher-1");
+  }).detach();
+  (void)shell::run_shell({}, std::move(options));
+}
+
+// A destroyed window's session is stopped detached: the program's exit waits
+// for that stop, which ends by removing the workspace folder, before the
+// process ends.
+TEST(ProjectLocking, TheProgramEndsOnlyOnceADestroyedWindowsProjectHasBeenStopped) {
+  // Forked without a new program, so the child shares this test's folders;
+  // this process has no thread of its own yet.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  ProjectShell shell;  // the environment and the folders; never started here
+  const fs::path project = shell.make_ufo("Deaf.ufo");
+  shell.control().behave("Deaf.ufo", {{"on_stdin_eof", "ignore"}});
+  EXPECT_EXIT(exit_while_a_destroyed_window_stops(project, shell.control()), testing::ExitedWithCode(0), "");
+
+  const auto started = shell.control().records({.event = "start", .key = "Deaf.ufo"});
+  ASSERT_EQ(started.size(), 1u);
+  const int pid = started[0]["pid"].get<int>();
+  KillPidAtEnd cleanup(pid);
+  ASSERT_TRUE(shell.control().wait_for({.event = "stdin_eof", .pid = pid})) << "the child gave up before the destroy";
+  const fs::path workspace = fs::path(started[0]["family_destination"].get<std::string>()).parent_path();
+  EXPECT_FALSE(fs::exists(workspace)) << "the program ended while the stop was under way: " << workspace;
+}
+
 }  // namespace
 }  // namespace project_sessions_test

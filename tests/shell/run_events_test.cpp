@@ -297,6 +297,42 @@ TEST_F(RunEvents, ACloseRequestAsksALoadedPageAndClosesAProjectWhosePageCannotAn
   }
 }
 
+// A cloud page is asked only when it can hear project-close: one with no
+// page (none loaded yet, the cloud scheme's error page, or a page whose web
+// process ended) is closed as its own close_project would close it, and its
+// window goes.
+TEST_F(RunEvents, ACloseRequestClosesACloudProjectWhosePageCannotAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<bool> loads;  // the load outcomes the platform reported, in order
+  };
+  const std::vector<Case> cases = {
+      {"no page has loaded yet", {}},
+      {"the cloud scheme answered the page with an error", {false}},
+      {"the page loaded, then its web process ended", {true, false}},
+  };
+  int number = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string window = "launcher-" + std::to_string(number);
+    const std::string cloud = "cloud-p" + std::to_string(number++);
+    framework::WindowConfig config;
+    config.label = window;
+    ASSERT_TRUE(app_.app().create_window(config));
+    ASSERT_TRUE(add_child(window, cloud));
+    for (const bool succeeded : c.loads) {
+      ASSERT_TRUE(app_.platform().finish_page_load(cloud, succeeded));
+    }
+
+    auto kept = app_.platform().request_close(window);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(*kept) << "the close request itself is always refused";
+    EXPECT_TRUE(eventually([&] { return !app_.platform().window(window).has_value(); })) << "the window stayed open";
+    const auto scripts = app_.platform().evaluated_scripts(cloud);
+    EXPECT_TRUE(!scripts || scripts->empty()) << "the page was asked";
+  }
+}
+
 // The UI thread only tries the map: with the map held elsewhere (an open
 // waiting for its runtime holds it for up to 45 seconds), a close request is
 // answered at once. A loaded page is asked, as its runtime is not known to

@@ -20,12 +20,16 @@ void add_script(WebKitUserContentManager* content, const std::string& source, We
 
 constexpr int max_crash_reloads = 3;
 
-// A page whose process died shows nothing: it is loaded again, a few times,
-// and then left blank so that a page that always crashes does not spin. The
-// shell keeps no log, so nothing is written about it.
+// A page whose process died shows nothing and hears nothing: it is loaded
+// again, a few times, and then left blank so that a page that always crashes
+// does not spin. Until a reload has finished it is no loaded page (the load
+// it came from finished long ago): whoever would ask the page something,
+// such as the shell on a window's close request, must not wait for an answer
+// from it. The shell keeps no log, so nothing is written about it.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto& host = *static_cast<WebviewHost*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (host.core.events != nullptr) host.core.events->on_page_loaded(host.label, false);
   if (host.crash_reloads++ < max_crash_reloads) webkit_web_view_reload(view);
 }
 

@@ -132,6 +132,9 @@ Json ControlChannel::run(const App& app, const Json& command) {
       result = on_webview(app, command.at("webview"), [&](const Webview& view) { return view.eval(script); });
     } else if (command.contains("url")) {
       result = on_webview(app, command.at("url"), [](const Webview& view) { return view.url(); });
+    } else if (command.contains("has_loaded_page")) {
+      result = on_webview(app, command.at("has_loaded_page"),
+                          [](const Webview& view) -> framework::Result<Json> { return Json(view.has_loaded_page()); });
     } else if (command.contains("title")) {
       result = on_window(app, command.at("title"), [](const Window& found) { return found.title(); });
     } else if (command.contains("inner_size")) {

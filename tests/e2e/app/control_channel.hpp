@@ -4,6 +4,7 @@
 // each with an "id" and one command member:
 //   {"eval": <script>, "webview": <label>}     evaluates the script in that web view
 //   {"url": <label>}                           the web view's address
+//   {"has_loaded_page": <label>}               whether the framework counts its page as loaded
 //   {"title": <window>}, {"inner_size": <window>}, {"is_focused": <window>},
 //   {"is_maximized": <window>}
 //   {"webviews": <window>}                     the labels of the window's web views, sorted

@@ -144,6 +144,15 @@ std::optional<int> AppProcess::wait_exit(std::chrono::milliseconds timeout) { re
 
 std::string AppProcess::error_output() const { return support::files::read_file(stderr_file_).value_or(""); }
 
+std::string AppProcess::wait_for_error_output(const std::string& expected, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::string last = error_output();
+    if (last == expected || std::chrono::steady_clock::now() >= deadline) return last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 std::string AppProcess::transcript() const {
   std::string text = "--- standard output\n";
   for (const auto& line : reader_->lines()) text += line + "\n";

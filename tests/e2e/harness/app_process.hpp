@@ -91,6 +91,11 @@ class AppProcess {
 
   // What it wrote to standard error so far.
   std::string error_output() const;
+  // Polls until what it wrote to standard error is `expected`, for what the
+  // program writes from threads of its own (an opened project's diagnostic
+  // line). The last reading.
+  std::string wait_for_error_output(const std::string& expected,
+                                    std::chrono::milliseconds timeout = answer_limit) const;
   // Everything it wrote, for failure messages.
   std::string transcript() const;
 

@@ -104,4 +104,23 @@ support::Status request_maximized(const std::string& display_name, const std::st
   return support::ok();
 }
 
+support::Status request_close(const std::string& display_name, const std::string& window_id) {
+  TRY_ASSIGN(auto display, open_display(display_name));
+  TRY_ASSIGN(::Window window, parse_window_id(window_id));
+  constexpr long from_a_pager = 2;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = from_a_pager;
+  const ::Window root = XDefaultRootWindow(display.get());
+  if (XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) == 0) {
+    return support::fail("the close request could not be sent");
+  }
+  XFlush(display.get());
+  return support::ok();
+}
+
 }  // namespace e2e

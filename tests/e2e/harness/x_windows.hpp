@@ -27,4 +27,9 @@ support::Result<XWindowFacts> x_window_facts(const std::string& display, const s
 // pager would (an EWMH _NET_WM_STATE request); it acts on it a little later.
 support::Status request_maximized(const std::string& display, const std::string& window_id, bool maximized);
 
+// Asks the window manager to close the window, as its close button or a
+// pager would (an EWMH _NET_CLOSE_WINDOW request): the program hears a close
+// request of it, which it may refuse.
+support::Status request_close(const std::string& display, const std::string& window_id);
+
 }  // namespace e2e

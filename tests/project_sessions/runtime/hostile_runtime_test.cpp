@@ -22,6 +22,7 @@
 #include "project_sessions/project_shell.hpp"
 #include "project_sessions/runtime/read_local_address.hpp"
 #include "project_sessions/runtime_sessions.hpp"
+#include "project_sessions/stalled_stderr.hpp"
 
 namespace project_sessions_test {
 namespace {
@@ -178,6 +179,44 @@ TEST_F(HostileRuntime, ARuntimeFloodingBothOutputsKeepsServingAndTheProgramAnswe
   // Every byte passed on; the shell's own lines may fall between its blocks.
   const std::string passed_on = errors.text();
   EXPECT_EQ(std::count(passed_on.begin(), passed_on.end(), 'e'), 2 * 1024 * 1024);
+}
+
+// The program's standard error a pipe that nobody reads, and full. A project
+// opened then has its diagnostic line to write there, and its runtime's
+// error output to pass on; nothing waits for either (the passing on waits
+// for room on the runtime's own thread), so the open answers, and so do the
+// relays and commands that take the session map after it. The line is not
+// lost: once the pipe is read, it comes.
+TEST_F(HostileRuntime, AStandardErrorNobodyReadsHoldsUpNoCommand) {
+  StalledStderr stalled;
+  ASSERT_TRUE(stalled.fill());
+  shell_.control().behave("Loud.ufo", {{"stderr_text", std::string(1024 * 1024, 'e')}});
+
+  // Nothing here reads the map itself: a map held for ever would hold the
+  // test too, before it could read the pipe.
+  EXPECT_EQ(shell_.open("launcher-1", shell_.make_ufo("Loud.ufo")), "null");
+  const auto loud_editors = children_of(shell_.platform(), "launcher-1");
+  ASSERT_EQ(loud_editors.size(), 1u);
+  auto relayed = editor_get(shell_, loud_editors.front(), "/small");
+  EXPECT_EQ(status_of(relayed), 200);
+  EXPECT_EQ(shell_.open("launcher-2", shell_.make_ufo("Quiet.ufo")), "null");
+  EXPECT_EQ(shell_.close(loud_editors.front()), "null");
+
+  // Read until both lines have come (the runtime's output ended with it).
+  const auto passed_on = [&] {
+    const std::string& text = stalled.drain();
+    const auto has_line_of = [&](const std::string& project) {
+      const auto announced = shell_.control().records({.event = "announced", .key = project});
+      return announced.size() == 1 &&
+             text.find("Vanto local diagnostic URL: " + announced[0]["url"].get<std::string>() + "\n") !=
+                 std::string::npos;
+    };
+    return has_line_of("Loud.ufo") && has_line_of("Quiet.ufo");
+  };
+  EXPECT_TRUE(eventually(passed_on)) << "read: " << stalled.drain().size() << " bytes";
+  const auto quiet_editors = children_of(shell_.platform(), "launcher-2");
+  ASSERT_EQ(quiet_editors.size(), 1u);
+  EXPECT_EQ(shell_.close(quiet_editors.front()), "null");
 }
 
 // A runtime that pays no attention to its closed input and never answers a
