@@ -77,7 +77,7 @@ class E2eTest : public ::testing::Test {
 
   test_support::TempDir temp_;
   // "NAME=value" entries that programs started from now on find in their
-  // environment besides the clean one.
+  // environment besides the clean one, or in place of its entry of that name.
   std::vector<std::string> app_environment_;
   // The standard descriptors programs started from now on start without.
   std::vector<int> app_closed_descriptors_;

@@ -33,9 +33,10 @@ inline constexpr auto answer_limit = 120s;
 struct AppLaunch {
   std::filesystem::path program;
   std::vector<std::string> args;
-  std::string display;                        // empty: DISPLAY unset
-  std::filesystem::path home;                 // created when missing; the same home twice is the same user
-  std::vector<std::string> environment = {};  // "NAME=value" added to the clean environment
+  std::string display;         // empty: DISPLAY unset
+  std::filesystem::path home;  // created when missing; the same home twice is the same user
+  // "NAME=value" added to the clean environment, in place of its own NAME.
+  std::vector<std::string> environment = {};
   // Standard descriptors (0, 1, 2) the program starts without, as after
   // "2>&-" in a shell. With 0 or 1 closed there is no control channel.
   std::vector<int> closed = {};
