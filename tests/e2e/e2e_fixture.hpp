@@ -57,7 +57,7 @@ class E2eTest : public ::testing::Test {
   static support::Json page_size(AppProcess& app, const std::string& webview);
   // Polls until the page's own view of its size is `expected`.
   static bool wait_for_page_size(AppProcess& app, const std::string& webview, const support::Json& expected);
-  // Whether the page has (or gets, within a few seconds) the focus: WebKit
+  // Whether the page has (or gets, within page_wait_limit) the focus: WebKit
   // tells a page of a focus change a little later, not in order with scripts.
   static bool page_gets_focus(AppProcess& app, const std::string& webview);
 

@@ -29,6 +29,9 @@ inline constexpr auto ready_limit = 180s;
 // a typed-into dialog took more than 30 s; no test waits for something that
 // must not come, so the limit costs a passing test nothing.
 inline constexpr auto answer_limit = 120s;
+// The longest a page waits in itself for something to happen before it
+// answers: short of answer_limit, so that its answer still comes in time.
+inline constexpr auto page_wait_limit = 100s;
 
 struct AppLaunch {
   std::filesystem::path program;
