@@ -121,8 +121,9 @@ bool E2eTest::wait_for_page_size(AppProcess& app, const std::string& webview, co
 }
 
 bool E2eTest::page_gets_focus(AppProcess& app, const std::string& webview) {
-  auto focus = app.run_in_page(webview, R"js(
-    for (let waited = 0; !document.hasFocus() && waited < 5000; waited += 50) {
+  const std::string limit = std::to_string(std::chrono::milliseconds(page_wait_limit).count());
+  auto focus = app.run_in_page(webview, "const until = Date.now() + " + limit + R"js(;
+    while (!document.hasFocus() && Date.now() < until) {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     return document.hasFocus();

@@ -58,7 +58,7 @@ class E2eTest : public ::testing::Test {
   static support::Json page_size(AppProcess& app, const std::string& webview);
   // Polls until the page's own view of its size is `expected`.
   static bool wait_for_page_size(AppProcess& app, const std::string& webview, const support::Json& expected);
-  // Whether the page has (or gets, within a few seconds) the focus: WebKit
+  // Whether the page has (or gets, within page_wait_limit) the focus: WebKit
   // tells a page of a focus change a little later, not in order with scripts.
   static bool page_gets_focus(AppProcess& app, const std::string& webview);
 
@@ -78,7 +78,7 @@ class E2eTest : public ::testing::Test {
 
   test_support::TempDir temp_;
   // "NAME=value" entries that programs started from now on find in their
-  // environment besides the clean one.
+  // environment besides the clean one, or in place of its entry of that name.
   std::vector<std::string> app_environment_;
   // The standard descriptors programs started from now on start without.
   std::vector<int> app_closed_descriptors_;

@@ -6,8 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "common/http/raw_loopback_server.hpp"
 #include "e2e_fixture.hpp"
@@ -43,6 +45,73 @@ class HostileFramesTest : public RunningAppTest {
 
   void expect_still_answering() {
     EXPECT_EQ(in_launcher("return await window.__vantoIpc.invoke('e2e_echo', 'still here');"), Json("still here"));
+  }
+
+  // Takes the page in `webview` to `url` as its own script would. The page
+  // notes when the engine takes the navigation up: it asks the page whether
+  // it may leave (beforeunload), for a navigation it goes on to refuse too.
+  void navigate(const std::string& webview, const std::string& url) {
+    ASSERT_TRUE(
+        app_->command({{"eval",
+                        "window.__leaving = false;\n"
+                        "addEventListener('beforeunload', () => { window.__leaving = true; }, { once: true });\n"
+                        "location.href = " +
+                            support::dump_json(url) + ";"},
+                       {"webview", webview}}));
+  }
+
+  // Until the document that answers in `webview` is at `url`, and the web
+  // view's address says so too. A page sent elsewhere by navigate() answers
+  // once the engine has taken the navigation up and, its loads being
+  // refused meanwhile, once the navigation is over: a page that answers then
+  // is where the navigation left it. A page that goes takes the question
+  // with it, so the question is asked again after a while; the answer of any
+  // of them counts.
+  bool shows(const std::string& webview, const std::string& url) {
+    constexpr auto ask_again_after = std::chrono::seconds(2);
+    const std::size_t from = app_->line_count();
+    std::vector<std::string> asked;
+    const auto answered_here = [&](const Json& line) {
+      if (!line.contains("report")) return false;
+      const std::string test = line["report"].value("test", "");
+      return std::find(asked.begin(), asked.end(), test) != asked.end() && line["report"]["value"] == Json(url);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+    for (;;) {
+      const std::size_t before = app_->line_count();
+      auto test = start_in_foreign_page(*app_, webview, R"js(
+        if (window.__leaving === false) {
+          await new Promise((resolve) => addEventListener('beforeunload', resolve, { once: true }));
+        }
+        return location.href;
+      )js");
+      EXPECT_TRUE(test) << test.error();
+      if (!test) return false;
+      asked.push_back(*test);
+      const bool answered = app_->wait_for_json(
+                                    [&](const Json& line) {
+                                      return answered_here(line) ||
+                                             (line.contains("report") && line["report"].value("test", "") == *test);
+                                    },
+                                    ask_again_after, before)
+                                .has_value();
+      const auto lines = app_->json_lines();
+      const bool here = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), answered_here);
+      if (here && app_->command({{"url", webview}}) == Json(url)) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (answered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  // The program's decision on `webview`'s navigation to `url`, printed by
+  // the web view's filter from line `from` on.
+  std::optional<Json> decision(const std::string& webview, const std::string& url, std::size_t from) {
+    return app_->wait_for_json(
+        [&](const Json& line) {
+          return line.contains("navigation") && line["navigation"].value("webview", "") == webview &&
+                 line["navigation"].value("url", "") == url;
+        },
+        answer_limit, from);
   }
 
   // True when some page reported the test `marker`: a call that should have
@@ -139,13 +208,22 @@ TEST_F(HostileFramesTest, FramesReachTheBridgeOnlyThroughTheirOwnOriginsParent) 
 }
 
 TEST_F(HostileFramesTest, APageTakenElsewhereIsRefusedEveryCommand) {
-  // launcher-* web views in the launcher window without a navigation
-  // filter: the built-in commands are open to them while they show a local
-  // page. The engine itself keeps a page from taking its web view to a
-  // data: URL, so such a page is the web view's first.
+  // launcher-* web views in the launcher window: the built-in commands are
+  // open to them while they show a local page. The one the page takes
+  // elsewhere has a navigation filter that lets every address through and
+  // prints each decision. The engine itself keeps a page from taking its web
+  // view to a data: URL, so such a page is the web view's first.
   RawLoopbackServer loopback(loopback_page());
   const std::string label = "launcher-hostile";
-  ASSERT_NO_FATAL_FAILURE(add_page_child(*app_, label, 400, 300));
+  const std::size_t added_from = app_->line_count();
+  ASSERT_TRUE(app_->command({{"add_child",
+                              {{"window", "launcher"},
+                               {"label", label},
+                               {"url", "e2e-scheme://localhost/page.html"},
+                               {"report_navigations", true},
+                               {"width", 400},
+                               {"height", 300}}}}));
+  ASSERT_TRUE(app_->wait_for_loaded(label, added_from));
   const std::string data_page = "data:text/html,<title>elsewhere</title>";
   ASSERT_TRUE(app_->command({{"add_child",
                               {{"window", "launcher"},
@@ -176,30 +254,24 @@ TEST_F(HostileFramesTest, APageTakenElsewhereIsRefusedEveryCommand) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.webview + " at " + test.url);
     if (!test.url.empty()) {
-      ASSERT_TRUE(app_->command(
-          {{"eval", "location.href = " + support::dump_json(test.url) + ";"}, {"webview", test.webview}}));
-      // A refused navigation leaves no trace to wait for; a later one must not
-      // overtake it.
-      if (test.shown != test.url) std::this_thread::sleep_for(std::chrono::seconds(1));
+      const std::size_t from = app_->line_count();
+      ASSERT_NO_FATAL_FAILURE(navigate(test.webview, test.url));
+      // A refused navigation leaves no page to wait for: the program's
+      // answer (it is asked about every address but about:blank), then the
+      // page's own, in shows(), once the engine is done with it.
+      if (test.url != "about:blank") {
+        ASSERT_TRUE(decision(test.webview, test.url, from));
+      }
     }
-    ASSERT_TRUE(wait_for_url(*app_, test.webview, test.shown))
-        << app_->command({{"url", test.webview}}).value_or("no address");
-    // The address changes before the document does: until the page that
-    // runs the script is the one shown, it is run again.
-    support::Result<Json> outcome;
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    do {
-      outcome = run_in_foreign_page(*app_, test.webview, std::string(settle_js) + R"js(
-        return {
-          echo: await settle(() => window.__vantoIpc.invoke('e2e_echo', 'x')),
-          version: await settle(() => window.__vantoIpc.invoke('plugin:app|version')),
-          global: await settle(() => window.__VANTO__.app.getVersion()),
-        };
-      )js");
-      ASSERT_TRUE(outcome) << outcome.error();
-      if ((*outcome)["href"] == Json(test.shown)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(shows(test.webview, test.shown)) << app_->command({{"url", test.webview}}).value_or("no address");
+    const auto outcome = run_in_foreign_page(*app_, test.webview, std::string(settle_js) + R"js(
+      return {
+        echo: await settle(() => window.__vantoIpc.invoke('e2e_echo', 'x')),
+        version: await settle(() => window.__vantoIpc.invoke('plugin:app|version')),
+        global: await settle(() => window.__VANTO__.app.getVersion()),
+      };
+    )js");
+    ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ((*outcome)["href"], Json(test.shown));
     const Json& value = (*outcome)["value"];
     EXPECT_EQ(value["echo"], test.outcome["echo"]);
@@ -228,7 +300,10 @@ TEST_F(HostileFramesTest, WindowOpenOpensNothingAnywhere) {
       link.click();
       link.remove();
     }
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // The page's messages reach the program in the order sent, and its
+    // answers come back in order: once this echo is back, the program has
+    // been asked about every window above and has answered.
+    await window.__vantoIpc.invoke('e2e_echo', 'after the windows');
     return popups.map((popup) => popup === null);
   )js");
   EXPECT_EQ(opened, Json(std::vector<bool>(targets.size() * 2, true)));

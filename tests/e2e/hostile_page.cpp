@@ -2,21 +2,32 @@
 
 #include <atomic>
 #include <fstream>
-#include <thread>
 
 namespace e2e {
 
 using support::Json;
 
-support::Result<Json> run_in_foreign_page(AppProcess& app, const std::string& webview, const std::string& body) {
+support::Result<std::string> start_in_foreign_page(AppProcess& app, const std::string& webview,
+                                                   const std::string& body) {
   static std::atomic<int> next_test{1};
   const std::string test = "foreign-" + std::to_string(next_test++);
+  // While a navigation of the page's frame is under way the engine refuses
+  // the page's loads: the report is sent again until it goes out, which is
+  // once the navigation is over, or never when the page goes with it.
   const std::string script =
       "(async () => {\n"
-      "  const report = (outcome) => fetch('e2e-scheme://localhost/report', { method: 'POST', body: "
-      "JSON.stringify(Object.assign({ test: " +
+      "  const report = async (outcome) => {\n"
+      "    const body = JSON.stringify(Object.assign({ test: " +
       support::dump_json(test) +
-      ", href: location.href }, outcome)) });\n"
+      ", href: location.href }, outcome));\n"
+      "    for (;;) {\n"
+      "      try {\n"
+      "        return await fetch('e2e-scheme://localhost/report', { method: 'POST', body });\n"
+      "      } catch (refused) {\n"
+      "        await new Promise((resolve) => setTimeout(resolve, 50));\n"
+      "      }\n"
+      "    }\n"
+      "  };\n"
       "  try {\n    const value = await (async () => {\n" +
       body +
       "\n    })();\n"
@@ -24,23 +35,18 @@ support::Result<Json> run_in_foreign_page(AppProcess& app, const std::string& we
       "  } catch (error) {\n"
       "    await report({ error: error instanceof Error ? String(error) : error });\n"
       "  }\n})();";
-  const std::size_t from = app.line_count();
   TRY(app.command({{"eval", script}, {"webview", webview}}));
+  return test;
+}
+
+support::Result<Json> run_in_foreign_page(AppProcess& app, const std::string& webview, const std::string& body) {
+  const std::size_t from = app.line_count();
+  TRY_ASSIGN(const std::string test, start_in_foreign_page(app, webview, body));
   auto report = app.wait_for_json(
       [&test](const Json& line) { return line.contains("report") && line["report"].value("test", "") == test; },
       answer_limit, from);
   if (!report) return support::fail("the page did not report " + test);
   return (*report)["report"];
-}
-
-bool wait_for_url(AppProcess& app, const std::string& webview, const std::string& url) {
-  const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-  for (;;) {
-    auto shown = app.command({{"url", webview}});
-    if (shown && *shown == Json(url)) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
 }
 
 support::Result<long> resident_kib(int pid) {

@@ -30,9 +30,10 @@ inline constexpr const char* settle_js = R"js(
 // "error"}, href being the address of the page that ran the body.
 support::Result<support::Json> run_in_foreign_page(AppProcess& app, const std::string& webview,
                                                    const std::string& body);
-
-// Polls the web view's address until it is `url`; false when it never is.
-bool wait_for_url(AppProcess& app, const std::string& webview, const std::string& url);
+// Its first half: starts the body and gives the name of the test its report
+// will carry. A page that goes before it has reported never reports.
+support::Result<std::string> start_in_foreign_page(AppProcess& app, const std::string& webview,
+                                                   const std::string& body);
 
 // The process's resident set (VmRSS of /proc/<pid>/status), in KiB.
 support::Result<long> resident_kib(int pid);

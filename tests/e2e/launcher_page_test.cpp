@@ -84,16 +84,17 @@ class LauncherPageTest : public E2eTest {
   // Waits in the launcher page until `condition` holds, then gives `result`;
   // null when it never held.
   Json page_once(const std::string& condition, const std::string& result) {
-    return in_page("launcher",
-                   "const until = Date.now() + 20000;\n"
-                   "while (!(" +
-                       condition +
-                       ")) {\n"
-                       "  if (Date.now() > until) return null;\n"
-                       "  await new Promise((resolve) => setTimeout(resolve, 50));\n"
-                       "}\n"
-                       "return " +
-                       result + ";");
+    return in_page("launcher", "const until = Date.now() + " +
+                                   std::to_string(std::chrono::milliseconds(page_wait_limit).count()) +
+                                   ";\n"
+                                   "while (!(" +
+                                   condition +
+                                   ")) {\n"
+                                   "  if (Date.now() > until) return null;\n"
+                                   "  await new Promise((resolve) => setTimeout(resolve, 50));\n"
+                                   "}\n"
+                                   "return " +
+                                   result + ";");
   }
 
   void click(const std::string& id) {

@@ -15,13 +15,15 @@ constexpr const char* page = "e2e-scheme://localhost/page.html";
 
 class NavigationTest : public RunningAppTest {
  protected:
-  // A child web view whose filter refuses addresses containing "forbidden".
+  // A child web view whose filter refuses addresses containing "forbidden"
+  // and prints each decision.
   void add_filtered_child(const std::string& label, const std::string& url) {
     auto added = app_->command({{"add_child",
                                  {{"window", "launcher"},
                                   {"label", label},
                                   {"url", url},
                                   {"refuse", "forbidden"},
+                                  {"report_navigations", true},
                                   {"width", 500},
                                   {"height", 400}}}});
     ASSERT_TRUE(added) << added.error();
@@ -43,13 +45,23 @@ TEST_F(NavigationTest, RefusedNavigationLeavesThePageWhereItWas) {
   ASSERT_NO_FATAL_FAILURE(add_filtered_child("filtered", page));
   ASSERT_TRUE(loaded("filtered", page));
   const std::size_t from = app_->line_count();
-  auto sent =
-      app_->command({{"eval",
-                      "location.href = 'e2e-scheme://localhost/page.html?forbidden';"
-                      "setTimeout(() => { location.href = 'e2e-scheme://localhost/page.html?allowed'; }, 500);"},
-                     {"webview", "filtered"}});
+  auto sent = app_->command(
+      {{"eval", "location.href = 'e2e-scheme://localhost/page.html?forbidden';"}, {"webview", "filtered"}});
   ASSERT_TRUE(sent) << sent.error();
-  // The allowed navigation that follows loads; the refused one never did.
+  auto refused = app_->wait_for_json(
+      [](const Json& line) {
+        return line.contains("navigation") && line["navigation"].value("url", "").ends_with("?forbidden");
+      },
+      answer_limit, from);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["navigation"]["allowed"], Json(false));
+  // Only once the program has answered does the page go on: a refused
+  // navigation that the engine went ahead with would already have asked for
+  // its page. The allowed navigation that follows loads; the refused one
+  // never did.
+  sent =
+      app_->command({{"eval", "location.href = 'e2e-scheme://localhost/page.html?allowed';"}, {"webview", "filtered"}});
+  ASSERT_TRUE(sent) << sent.error();
   ASSERT_TRUE(loaded("filtered", std::string(page) + "?allowed", from));
   EXPECT_FALSE(requested("forbidden"));
   for (const Json& line : app_->json_lines()) {
@@ -79,7 +91,10 @@ TEST_F(NavigationTest, FirstLoadIsPutToTheFilterToo) {
 TEST_F(NavigationTest, PagesCannotOpenWindows) {
   auto opened = app_->run_in_page("launcher", R"js(
     const popup = window.open('e2e-scheme://localhost/page.html?popup', '_blank');
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // The page's messages reach the program in the order sent, and its
+    // answers come back in order: once this echo is back, the program has
+    // been asked about the window and has answered.
+    await window.__vantoIpc.invoke('e2e_echo', 'after the window');
     return popup === null;
   )js");
   ASSERT_TRUE(opened) << opened.error();

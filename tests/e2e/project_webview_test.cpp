@@ -178,13 +178,21 @@ TEST_F(ProjectWebviewTest, TheHttpFormOfASchemeIsNeverLoaded) {
   ASSERT_TRUE(attached) << attached.error();
   ASSERT_TRUE(loaded("editor-1", page, from));
 
+  // The platform refuses these before the program is asked, so nothing of
+  // the program's says it has. But the engine asks about a navigation the
+  // page has begun before it runs the page's next timer, and the platform's
+  // answer comes before the answer to a call the page makes after that.
+  // While a navigation of its own is under way the page's loads are refused:
+  // one that goes through after that says none is.
+  const std::string asked_and_answered =
+      "await new Promise((resolve) => setTimeout(resolve, 0));"
+      "await window.__vantoIpc.invoke('e2e_echo', 'after the navigation');"
+      "await fetch('/status/200');";
   for (const std::string target : {"http://vanto-editor.localhost/", "http://vanto-editor.localhost/app.js?x=1",
                                    "http://e2e-scheme.localhost/page.html", "http://app.localhost/index.html"}) {
     SCOPED_TRACE(target);
     // A navigation that went ahead would take the page, and this script, away.
-    ASSERT_EQ(in_page("editor-1", "location.href = " + support::dump_json(target) +
-                                      ";"
-                                      "await new Promise((resolve) => setTimeout(resolve, 1000));"
+    ASSERT_EQ(in_page("editor-1", "location.href = " + support::dump_json(target) + ";" + asked_and_answered +
                                       "return location.href;"),
               Json(page));
     EXPECT_EQ(app_->command({{"url", "editor-1"}}).value_or(Json()), Json(page));
@@ -193,8 +201,8 @@ TEST_F(ProjectWebviewTest, TheHttpFormOfASchemeIsNeverLoaded) {
                       "frame.src = " +
                           support::dump_json(target) +
                           ";"
-                          "document.body.appendChild(frame);"
-                          "await new Promise((resolve) => setTimeout(resolve, 1000));"
+                          "document.body.appendChild(frame);" +
+                          asked_and_answered +
                           "try { return frame.contentWindow.location.href; }"
                           "catch (error) { return 'another origin'; }"),
               Json("about:blank"));

@@ -183,7 +183,9 @@ TEST_F(SchemeTest, AnswerAfterItsWebViewHasGoneIsHarmless) {
       answer_limit, from));
   // Gone before the answer comes (100 ms later, from another thread).
   ASSERT_TRUE(app_->command({{"close_webview", "scheme-page"}}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(app_->wait_for_json(
+      [](const Json& line) { return line.contains("answered") && line["answered"].value("path", "") == "/slow"; },
+      answer_limit, from));
   EXPECT_EQ(in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'alive');"), Json("alive"));
 }
 

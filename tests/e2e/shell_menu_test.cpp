@@ -108,6 +108,19 @@ class ShellMenuTest : public RunningAppTest {
     return seen;
   }
 
+  // The menu the bar has open, other than `other`: GTK shows an open menu in
+  // a window of its own, named after the program. Empty when none opens.
+  std::string open_menu(const std::string& other = "") {
+    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
+    for (;;) {
+      for (const std::string& id : windows_named("^vanto_e2e_app$")) {
+        if (id != other) return id;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
   static bool is_choice(const Json& line, const std::string& webview, const std::string& label) {
     return line.value("webview", "") == webview && line.contains("report") && line["report"].value("menu", "") == label;
   }
@@ -159,7 +172,9 @@ TEST_F(ShellMenuTest, MenuOpensByMouseAndChoosesByKeyboard) {
   ASSERT_NO_FATAL_FAILURE(report_items("launcher", {"New Window"}, {}));
   // The bar sits at the top of the window, "File" at its left.
   ASSERT_TRUE(x().run_tool("xdotool", {"mousemove", "--window", window_, "20", "10", "click", "1"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string file_menu = open_menu();
+  ASSERT_FALSE(file_menu.empty()) << "the click opened no menu";
+  EXPECT_TRUE(wait_for_painted_window(file_menu, 4));
   screenshot("launcher-menu-open");
   ASSERT_NO_FATAL_FAILURE(press("Down"));
   ASSERT_NO_FATAL_FAILURE(press("Return"));
@@ -171,9 +186,12 @@ TEST_F(ShellMenuTest, KeyboardShortcutsShowsTheShortcutList) {
   // F10 opens the first menu; Left goes round to the last, Help, whose first
   // item is the list.
   ASSERT_NO_FATAL_FAILURE(press("F10"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string file_menu = open_menu();
+  ASSERT_FALSE(file_menu.empty()) << "F10 opened no menu";
   ASSERT_NO_FATAL_FAILURE(press("Left"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string help_menu = open_menu(file_menu);
+  ASSERT_FALSE(help_menu.empty()) << "Left opened no other menu";
+  EXPECT_TRUE(wait_for_painted_window(help_menu, 4));
   screenshot("help-menu-open");
   ASSERT_NO_FATAL_FAILURE(press("Down"));
   ASSERT_NO_FATAL_FAILURE(press("Return"));
@@ -214,7 +232,9 @@ TEST_F(ShellMenuTest, ProjectWebViewDrivingTheWindowGivesItTheEditorBar) {
   EXPECT_THAT(choices_once("launcher", {"New Window"}), UnorderedElementsAre("New Window"));
   // For a person to look at: the editor bar's Edit menu, with Undo enabled.
   ASSERT_TRUE(x().run_tool("xdotool", {"mousemove", "--window", window_, "59", "10", "click", "1"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string edit_menu = open_menu();
+  ASSERT_FALSE(edit_menu.empty()) << "the click opened no menu";
+  EXPECT_TRUE(wait_for_painted_window(edit_menu, 4));
   screenshot("editor-edit-menu");
   ASSERT_NO_FATAL_FAILURE(press("Escape"));
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/eventually.hpp"
+#include "common/http/raw_loopback_server.hpp"
 #include "stand_in_runtime_test.hpp"
 
 namespace e2e {
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using support::Json;
+using test_support::http::RawLoopbackServer;
 
 // The editor page: it answers project-close as the editor does, and with
 // `save` it saves a draft of `draft_bytes` at
@@ -44,6 +47,12 @@ window.addEventListener('project-close', () => {
 
 class ShippedProgramTest : public StandInRuntime {
  protected:
+  void SetUp() override {
+    StandInRuntime::SetUp();
+    if (HasFatalFailure()) return;
+    app_environment_.push_back("https_proxy=" + proxy_.base_url());
+  }
+
   void activate(const std::string& id) { ASSERT_TRUE(x().run_tool("xdotool", {"windowactivate", "--sync", id})); }
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> args{"key", "--clearmodifiers"};
@@ -51,14 +60,22 @@ class ShippedProgramTest : public StandInRuntime {
     ASSERT_TRUE(x().run_tool("xdotool", args));
   }
 
-  // Starts the program in `home` and gives its launcher window once painted.
+  // Starts the program in `home` and gives its launcher window once painted
+  // and ready for the keyboard. The shell enables a menu item, and so its
+  // shortcut, only once the launcher page has reported it, which the page
+  // does as its script runs: a press before that is lost. The page checks for
+  // updates only after that, as it finishes loading, and the check reaches
+  // the test's proxy.
   std::string start_shipped(const std::string& home, AppProcess*& app) {
+    const std::size_t checks = proxy_.requests().size();
     app = start_app({}, home, VANTO_DESKTOP_APP, false);
     if (app == nullptr) return "";
     const std::string id = wait_for_window("^vanto\\.app$", ready_limit);
     EXPECT_FALSE(id.empty()) << "no launcher window";
     if (id.empty()) return id;
     EXPECT_TRUE(wait_for_painted_window(id, 16)) << "the launcher page was never painted";
+    EXPECT_TRUE(test_support::eventually([&] { return proxy_.requests().size() > checks; }, answer_limit))
+        << "the launcher page never checked for updates";
     return id;
   }
 
@@ -114,6 +131,11 @@ class ShippedProgramTest : public StandInRuntime {
     fs::create_directories(project);
     return fs::canonical(project);
   }
+
+  // The proxy the program's HTTPS requests go through (the launcher page's
+  // update check): it refuses each, so nothing leaves the machine.
+  RawLoopbackServer proxy_{
+      [](const test_support::http::RawRequest&) { return test_support::http::raw_response(403, {}, ""); }};
 };
 
 // Started with one of its standard descriptors closed ("2>&-"), the program

@@ -45,7 +45,7 @@ TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
 
     // To the program alone, as a kill would send it: its runtime is left to it.
     ASSERT_EQ(::kill(app->pid(), signal_number), 0);
-    EXPECT_EQ(app->wait_exit(std::chrono::seconds(60)), std::optional<int>(0)) << app->transcript();
+    EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
     const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
     ASSERT_TRUE(exited);
     EXPECT_EQ((*exited)["reason"], "stdin_eof");

@@ -61,9 +61,15 @@ framework::Result<Json> add_child(const App& app, const Json& options) {
   config.label = options.at("label").get<std::string>();
   config.url = options.at("url").get<std::string>();
   config.auto_resize = options.value("auto_resize", false);
-  if (auto refuse = options.value("refuse", std::string()); !refuse.empty()) {
-    config.navigation_filter = [refuse](const support::url::Url& url) {
-      return url.href().find(refuse) == std::string::npos;
+  const std::string refuse = options.value("refuse", std::string());
+  const bool report = options.value("report_navigations", false);
+  if (!refuse.empty() || report) {
+    // The decision is printed before the engine acts on it: what follows it
+    // in the page happens after the program was asked.
+    config.navigation_filter = [refuse, report, label = config.label](const support::url::Url& url) {
+      const bool allowed = refuse.empty() || url.href().find(refuse) == std::string::npos;
+      if (report) print_json({{"navigation", {{"webview", label}, {"url", url.href()}, {"allowed", allowed}}}});
+      return allowed;
     };
   }
   framework::PhysicalPosition position{options.value("x", 0), options.value("y", 0)};

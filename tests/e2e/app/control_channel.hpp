@@ -11,8 +11,12 @@
 //   {"close": <window>}                        as if the user asked
 //   {"hide": <label>}, {"show": <label>}, {"focus": <label>}, {"close_webview": <label>}
 //   {"add_child": {"window", "label", "url", "x", "y", "width", "height",
-//                  "auto_resize", "refuse"}}   a child web view whose navigation
-//                                              filter refuses addresses containing "refuse"
+//                  "auto_resize", "refuse", "report_navigations"}}
+//                                              a child web view whose navigation
+//                                              filter refuses addresses containing "refuse";
+//                                              with "report_navigations" true, the filter
+//                                              prints each decision as it makes it:
+//                                              {"navigation": {"webview", "url", "allowed"}}
 //   {"menu_source": {"window", "webview"}}     makes the web view drive the
 //                                              window's menu (project_menu::set_menu_source)
 //   {"attach_project": ...}                    see project_webview_control.hpp

@@ -84,9 +84,10 @@ framework::AppSchemeHandler test_scheme() {
     } else if (path == "/worker.js") {
       responder.respond(text(200, worker_js, "text/javascript"));
     } else if (path == "/slow") {
-      std::thread([responder] {
+      std::thread([responder, webview] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         responder.respond(text(200, "slow"));
+        print_json({{"answered", {{"path", "/slow"}, {"webview", webview}}}});
       }).detach();
     } else {
       responder.respond(text(404, "not found: " + path));

@@ -7,7 +7,8 @@
 //                   for pages of other origins, which may not invoke e2e_report
 //   /page.html      a small page (any query)
 //   /worker.js      a worker that POSTs a Blob to /echo and posts back what came of it
-//   /slow           200 "slow", answered from another thread a little later
+//   /slow           200 "slow", answered from another thread a little later; then prints
+//                   {"answered": {"path": "/slow", "webview"}}
 //   anything else   404
 // Every answer allows any origin to read it. Each request is printed first: {"scheme": {"method", "path", "uri",
 // "webview"}}.

@@ -24,7 +24,11 @@ support::Result<std::unique_ptr<AppProcess>> AppProcess::start(const AppLaunch& 
   std::filesystem::create_directories(launch.home);
   const auto stderr_file = launch.home / "stderr.log";
   auto environment = clean_environment(launch.display, launch.home);
-  environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+  for (const std::string& entry : launch.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(environment, [&name](const std::string& clean) { return clean.starts_with(name); });
+    environment.push_back(entry);
+  }
   Launch spawn{launch.program, launch.args, std::move(environment), true, true, stderr_file, {}, launch.closed};
   if (launch.soft_descriptor_limit) {
     // prlimit sets the limit and then becomes the program, under the same

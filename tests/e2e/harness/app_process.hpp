@@ -29,13 +29,17 @@ inline constexpr auto ready_limit = 180s;
 // a typed-into dialog took more than 30 s; no test waits for something that
 // must not come, so the limit costs a passing test nothing.
 inline constexpr auto answer_limit = 120s;
+// The longest a page waits in itself for something to happen before it
+// answers: short of answer_limit, so that its answer still comes in time.
+inline constexpr auto page_wait_limit = 100s;
 
 struct AppLaunch {
   std::filesystem::path program;
   std::vector<std::string> args;
-  std::string display;                        // empty: DISPLAY unset
-  std::filesystem::path home;                 // created when missing; the same home twice is the same user
-  std::vector<std::string> environment = {};  // "NAME=value" added to the clean environment
+  std::string display;         // empty: DISPLAY unset
+  std::filesystem::path home;  // created when missing; the same home twice is the same user
+  // "NAME=value" added to the clean environment, in place of its own NAME.
+  std::vector<std::string> environment = {};
   // Standard descriptors (0, 1, 2) the program starts without, as after
   // "2>&-" in a shell. With 0 or 1 closed there is no control channel.
   std::vector<int> closed = {};
