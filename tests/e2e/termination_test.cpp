@@ -78,7 +78,7 @@ TEST_F(TerminationTest, ASignalToTheProgramsWholeGroupEndsItByItsExitRoad) {
     const fs::path workspace = fs::path((*started)["family_destination"].get<std::string>()).parent_path();
 
     ASSERT_EQ(::kill(-app->pid(), signal_number), 0);
-    EXPECT_EQ(app->wait_exit(std::chrono::seconds(60)), std::optional<int>(0)) << app->transcript();
+    EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
     const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
     ASSERT_TRUE(exited) << "the runtime ended without its own exit";
     EXPECT_EQ((*exited)["reason"], "stdin_eof");
@@ -108,7 +108,7 @@ TEST_F(TerminationTest, ASignInUnderWayEndsWithWhatItStartedByTheExitRoad) {
   const int keeper = (*sign_in)["keeper_pid"].get<int>();
 
   ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
-  EXPECT_EQ(app->wait_exit(std::chrono::seconds(60)), std::optional<int>(0)) << app->transcript();
+  EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
   EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the program";
   EXPECT_TRUE(test_support::ended_within(keeper)) << "what the sign-in started outlived the program";
   for (const int pid : {run, keeper}) {
