@@ -29,7 +29,7 @@
 
 #include "framework/app.hpp"
 #include "framework/webview_config.hpp"
-#include "project_sessions/open_project.hpp"
+#include "project_sessions/opening/open_project.hpp"
 #include "support/json.hpp"
 #include "support/tasks/task.hpp"
 

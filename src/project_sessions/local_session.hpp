@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/labels.hpp"
-#include "project_sessions/workspace_folder.hpp"
+#include "project_sessions/runtime/workspace_folder.hpp"
 #include "support/poison_mutex.hpp"
 #include "support/process/child.hpp"
 #include "support/url/url.hpp"

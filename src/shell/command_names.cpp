@@ -16,7 +16,7 @@
 #include "project_sessions/new_project/import_kind.hpp"
 #include "project_sessions/new_project/project_charsets.hpp"
 #include "project_sessions/new_project/project_destination.hpp"
-#include "project_sessions/open_project.hpp"
+#include "project_sessions/opening/open_project.hpp"
 #include "project_sessions/saving/save_export.hpp"
 #include "project_sessions/saving/save_project_draft.hpp"
 #include "project_windows/new_project_window.hpp"

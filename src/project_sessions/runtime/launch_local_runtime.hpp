@@ -42,7 +42,7 @@
 
 #include "framework/app.hpp"
 #include "project_sessions/runtime/announce_channel.hpp"
-#include "project_sessions/workspace_folder.hpp"
+#include "project_sessions/runtime/workspace_folder.hpp"
 #include "support/process/child.hpp"
 #include "support/url/url.hpp"
 

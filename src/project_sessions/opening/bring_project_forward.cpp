@@ -1,4 +1,4 @@
-#include "project_sessions/bring_project_forward.hpp"
+#include "project_sessions/opening/bring_project_forward.hpp"
 
 #include "project_menu/window_menu.hpp"
 #include "support/json.hpp"

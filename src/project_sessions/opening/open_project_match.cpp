@@ -1,4 +1,4 @@
-#include "project_sessions/open_project_match.hpp"
+#include "project_sessions/opening/open_project_match.hpp"
 
 #include "project_sessions/family/sources_json.hpp"
 #include "support/files/path_compare.hpp"

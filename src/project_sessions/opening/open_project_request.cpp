@@ -1,4 +1,4 @@
-#include "project_sessions/open_project_request.hpp"
+#include "project_sessions/opening/open_project_request.hpp"
 
 #include <sys/stat.h>
 

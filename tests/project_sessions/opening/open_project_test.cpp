@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "captured_stderr.hpp"
 #include "common/poisoned_lock.hpp"
 #include "project_menu/window_menu.hpp"
+#include "project_sessions/captured_stderr.hpp"
 #include "project_sessions/family/sources_json.hpp"
+#include "project_sessions/project_shell.hpp"
 #include "project_sessions/runtime/launch_local_runtime.hpp"
-#include "project_shell.hpp"
-#include "runtime_sessions.hpp"
+#include "project_sessions/runtime_sessions.hpp"
 #include "shell/update_state.hpp"
 
 namespace project_sessions_test {

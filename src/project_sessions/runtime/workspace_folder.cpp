@@ -1,4 +1,4 @@
-#include "project_sessions/workspace_folder.hpp"
+#include "project_sessions/runtime/workspace_folder.hpp"
 
 #include <system_error>
 #include <utility>

@@ -32,7 +32,7 @@
 #include <functional>
 
 #include "framework/app.hpp"
-#include "project_sessions/open_project_request.hpp"
+#include "project_sessions/opening/open_project_request.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/tasks/task.hpp"

@@ -1,4 +1,4 @@
-#include "project_sessions/diagnostic_line.hpp"
+#include "project_sessions/opening/diagnostic_line.hpp"
 
 #include <unistd.h>
 

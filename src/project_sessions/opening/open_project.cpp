@@ -1,14 +1,14 @@
-#include "project_sessions/open_project.hpp"
+#include "project_sessions/opening/open_project.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "project_sessions/bring_project_forward.hpp"
-#include "project_sessions/diagnostic_line.hpp"
 #include "project_sessions/family/master_conflicts.hpp"
 #include "project_sessions/local_session.hpp"
 #include "project_sessions/new_project/project_destination.hpp"
-#include "project_sessions/open_project_match.hpp"
+#include "project_sessions/opening/bring_project_forward.hpp"
+#include "project_sessions/opening/diagnostic_line.hpp"
+#include "project_sessions/opening/open_project_match.hpp"
 #include "project_sessions/runtime/kill_local_runtime.hpp"
 #include "project_sessions/runtime/launch_local_runtime.hpp"
 #include "project_sessions/session_map.hpp"
