@@ -23,47 +23,21 @@ using support::Json;
 
 using TerminationTest = StandInRuntime;
 
+// A kill reaches the program alone. Ctrl+C in a terminal (SIGINT), a
+// terminal closed (SIGHUP) or a kill of the whole group reach every process
+// of the program's group: the runtime leads a group of its own, so it ends
+// only when the program closes its input; WebKit's own processes stay in the
+// program's group but inherit its block of these signals, so the program
+// still ends by its exit road, with its own exit code.
 TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    const std::string name = std::to_string(signal_number);
-    const std::string home = "home-" + name;
-    AppProcess* app = start_app({}, home);
-    ASSERT_TRUE(app);
-    const fs::path project = temp_ / "projects" / (name + ".ufo");
-    fs::create_directories(project);
-    auto opened = app->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
-                                                   Json(fs::canonical(project).string()).dump() + " });");
-    ASSERT_TRUE(opened) << opened.error();
-    ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
-    const auto started = control_.wait_for({.event = "start", .key = name + ".ufo"});
-    ASSERT_TRUE(started);
-    const int runtime = (*started)["pid"].get<int>();
-    const fs::path workspace = fs::path((*started)["family_destination"].get<std::string>()).parent_path();
-    ASSERT_TRUE(fs::is_directory(workspace));
-    ASSERT_FALSE(fs::exists(window_state_file(home)));
-
-    // To the program alone, as a kill would send it: its runtime is left to it.
-    ASSERT_EQ(::kill(app->pid(), signal_number), 0);
-    EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
-    const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
-    ASSERT_TRUE(exited);
-    EXPECT_EQ((*exited)["reason"], "stdin_eof");
-    EXPECT_FALSE(fs::exists(workspace));
-    EXPECT_TRUE(saved_launcher_state(home).is_object());
-  }
-}
-
-// Ctrl+C in a terminal (SIGINT), a terminal closed (SIGHUP) or a kill of the
-// whole group (SIGTERM): the signal goes to every process of the program's
-// group. The runtime leads a group of its own, so it ends only when the
-// program closes its input; WebKit's own processes stay in the program's
-// group but inherit its block of these signals, so the program still ends by
-// its exit road, with its own exit code.
-TEST_F(TerminationTest, ASignalToTheProgramsWholeGroupEndsItByItsExitRoad) {
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    const std::string name = "group-" + std::to_string(signal_number);
+  struct Case {
+    int signal_number;
+    bool whole_group;
+  };
+  for (const Case& signalled : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGINT, true},
+                                Case{SIGHUP, true}, Case{SIGTERM, true}}) {
+    const std::string name = (signalled.whole_group ? "group-" : "program-") + std::to_string(signalled.signal_number);
+    SCOPED_TRACE(name + " " + strsignal(signalled.signal_number));
     AppProcess* app = start_app({}, name);
     ASSERT_TRUE(app);
     const fs::path project = temp_ / "projects" / (name + ".ufo");
@@ -76,8 +50,10 @@ TEST_F(TerminationTest, ASignalToTheProgramsWholeGroupEndsItByItsExitRoad) {
     ASSERT_TRUE(started);
     const int runtime = (*started)["pid"].get<int>();
     const fs::path workspace = fs::path((*started)["family_destination"].get<std::string>()).parent_path();
+    ASSERT_TRUE(fs::is_directory(workspace));
+    ASSERT_FALSE(fs::exists(window_state_file(name)));
 
-    ASSERT_EQ(::kill(-app->pid(), signal_number), 0);
+    ASSERT_EQ(::kill(signalled.whole_group ? -app->pid() : app->pid(), signalled.signal_number), 0);
     EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
     const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
     ASSERT_TRUE(exited) << "the runtime ended without its own exit";

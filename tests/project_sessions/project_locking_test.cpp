@@ -207,6 +207,18 @@ TEST(ProjectLocking, AnOpenReachingTheMapDuringTheExitStartsNoRuntimeBeforeTheSt
   EXPECT_TRUE(first_exit.has_value()) << Json(records).dump();
 }
 
+// The shell's options with the headless platform, which `made` hands to the
+// test's thread once the shell has built it.
+shell::StartupOptions options_handing_over_the_platform(std::promise<platform::headless::HeadlessPlatform*>& made) {
+  shell::StartupOptions options;
+  options.make_platform = [&made](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
+    auto platform = std::make_unique<platform::headless::HeadlessPlatform>();
+    made.set_value(platform.get());
+    return std::unique_ptr<framework::Platform>(std::move(platform));
+  };
+  return options;
+}
+
 // In the child process of the death test: the shell as main runs it, with
 // the process ended by the run's end. A thread opens a project whose runtime
 // is slow to announce, asks the program to exit meanwhile, then lets the
@@ -214,12 +226,7 @@ TEST(ProjectLocking, AnOpenReachingTheMapDuringTheExitStartsNoRuntimeBeforeTheSt
 void exit_during_an_announce(const HeldAnnounce& slow, const test_support::local_runtime::RuntimeControl& control) {
   std::promise<platform::headless::HeadlessPlatform*> made;
   auto platform_made = made.get_future();
-  shell::StartupOptions options;
-  options.make_platform = [&made](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
-    auto platform = std::make_unique<platform::headless::HeadlessPlatform>();
-    made.set_value(platform.get());
-    return std::unique_ptr<framework::Platform>(std::move(platform));
-  };
+  shell::StartupOptions options = options_handing_over_the_platform(made);
   options.extra_commands = [](const framework::App& app, framework::Invocation& invocation) {
     if (invocation.name != "test_exit") return false;
     app.exit(0);
@@ -265,12 +272,7 @@ void exit_while_a_destroyed_window_stops(const fs::path& project,
                                          const test_support::local_runtime::RuntimeControl& control) {
   std::promise<platform::headless::HeadlessPlatform*> made;
   auto platform_made = made.get_future();
-  shell::StartupOptions options;
-  options.make_platform = [&made](const framework::Context&) -> support::Result<std::unique_ptr<framework::Platform>> {
-    auto platform = std::make_unique<platform::headless::HeadlessPlatform>();
-    made.set_value(platform.get());
-    return std::unique_ptr<framework::Platform>(std::move(platform));
-  };
+  shell::StartupOptions options = options_handing_over_the_platform(made);
   options.end_process_after_run = true;
   std::thread([&] {
     auto* platform = platform_made.get();

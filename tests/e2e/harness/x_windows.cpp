@@ -6,6 +6,7 @@
 #undef Status
 
 #include <charconv>
+#include <functional>
 #include <memory>
 
 namespace e2e {
@@ -58,6 +59,29 @@ bool has_maximized_state(Display* display, ::Window window) {
   return seen_vertical && seen_horizontal;
 }
 
+// A request to the window manager about one window, as a pager sends it
+// (the source indication the EWMH names for one), posted to the root window.
+constexpr long from_a_pager = 2;
+
+support::Status send_window_manager_message(const std::string& display_name, const std::string& window_id,
+                                            const char* message_type, const char* failure,
+                                            const std::function<void(Display*, XClientMessageEvent&)>& fill) {
+  TRY_ASSIGN(auto display, open_display(display_name));
+  TRY_ASSIGN(::Window window, parse_window_id(window_id));
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), message_type, False);
+  event.xclient.format = 32;
+  fill(display.get(), event.xclient);
+  const ::Window root = XDefaultRootWindow(display.get());
+  if (XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) == 0) {
+    return support::fail(failure);
+  }
+  XFlush(display.get());
+  return support::ok();
+}
+
 }  // namespace
 
 support::Result<XWindowFacts> x_window_facts(const std::string& display_name, const std::string& window_id) {
@@ -82,45 +106,24 @@ support::Result<XWindowFacts> x_window_facts(const std::string& display_name, co
 }
 
 support::Status request_maximized(const std::string& display_name, const std::string& window_id, bool maximized) {
-  TRY_ASSIGN(auto display, open_display(display_name));
-  TRY_ASSIGN(::Window window, parse_window_id(window_id));
   constexpr long remove = 0;
   constexpr long add = 1;
-  constexpr long from_a_pager = 2;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = maximized ? add : remove;
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display.get(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display.get(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = from_a_pager;
-  const ::Window root = XDefaultRootWindow(display.get());
-  if (XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) == 0) {
-    return support::fail("the maximize request could not be sent");
-  }
-  XFlush(display.get());
-  return support::ok();
+  return send_window_manager_message(
+      display_name, window_id, "_NET_WM_STATE", "the maximize request could not be sent",
+      [maximized](Display* display, XClientMessageEvent& message) {
+        message.data.l[0] = maximized ? add : remove;
+        message.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        message.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        message.data.l[3] = from_a_pager;
+      });
 }
 
 support::Status request_close(const std::string& display_name, const std::string& window_id) {
-  TRY_ASSIGN(auto display, open_display(display_name));
-  TRY_ASSIGN(::Window window, parse_window_id(window_id));
-  constexpr long from_a_pager = 2;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "_NET_CLOSE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = from_a_pager;
-  const ::Window root = XDefaultRootWindow(display.get());
-  if (XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event) == 0) {
-    return support::fail("the close request could not be sent");
-  }
-  XFlush(display.get());
-  return support::ok();
+  return send_window_manager_message(display_name, window_id, "_NET_CLOSE_WINDOW",
+                                     "the close request could not be sent", [](Display*, XClientMessageEvent& message) {
+                                       message.data.l[0] = CurrentTime;
+                                       message.data.l[1] = from_a_pager;
+                                     });
 }
 
 }  // namespace e2e

@@ -151,16 +151,21 @@ int sleep_with_outputs_closed() {
   return 0;
 }
 
-int leave_a_child_keeping_the_outputs() {
+// A child of this helper that sleeps holding what it inherited (the output
+// pipes, the process group); its process id is printed. False when the fork
+// failed.
+bool fork_a_sleeping_keeper() {
   const pid_t keeper = ::fork();
-  if (keeper == -1) return 92;
+  if (keeper == -1) return false;
   if (keeper == 0) {
     ::sleep(120);
     ::_exit(0);
   }
   print(std::to_string(keeper) + "\n");
-  return 0;
+  return true;
 }
+
+int leave_a_child_keeping_the_outputs() { return fork_a_sleeping_keeper() ? 0 : 92; }
 
 int note_pid_then_sleep(const std::string& file) {
   const std::string partial = file + ".partial";
@@ -183,13 +188,7 @@ int print_descriptor_limits() {
 }
 
 int sleep_beside_a_keeper() {
-  const pid_t keeper = ::fork();
-  if (keeper == -1) return 92;
-  if (keeper == 0) {
-    ::sleep(120);
-    ::_exit(0);
-  }
-  print(std::to_string(keeper) + "\n");
+  if (!fork_a_sleeping_keeper()) return 92;
   ::sleep(120);
   return 0;
 }
