@@ -133,6 +133,7 @@ TEST_F(ProjectCloseTest, AWindowWhosePageKeptCrashingClosesOnTheWindowManagersRe
   // Left blank now: no page to ask.
   EXPECT_EQ(app_->wait_for_value({{"has_loaded_page", "editor-1"}}, false), Json(false));
 
+  ASSERT_TRUE(x().keep_window_manager());
   ASSERT_TRUE(request_close(x().display(), window));
   EXPECT_EQ(app_->wait_exit(), std::optional<int>(0)) << app_->transcript();
   const auto exited = control_.wait_for({.event = "exit", .pid = (*started)["pid"].get<int>()});

@@ -49,6 +49,7 @@ TEST_F(ShellTest, LaterStartRestoresTheGeometryKeptAtTheLastExit) {
   ASSERT_FALSE(id.empty());
   ASSERT_TRUE(wait_for_maximized(id, true));
   // The user restores the window and makes it smaller, then closes it.
+  ASSERT_TRUE(x().keep_window_manager());
   ASSERT_TRUE(request_maximized(x().display(), id, false));
   ASSERT_TRUE(wait_for_maximized(id, false));
   ASSERT_TRUE(x().run_tool("xdotool", {"windowsize", "--sync", id, "900", "640"}));

@@ -84,6 +84,7 @@ TEST_F(WindowTest, AWindowClosedMaximizedKeepsItsNormalSizeForTheNextStart) {
   ASSERT_TRUE(maximized) << maximized.error();
   EXPECT_EQ(maximized->width, maximized->screen_width);
   // The user restores it: back to its normal size, the menu bar within it.
+  ASSERT_TRUE(x().keep_window_manager());
   ASSERT_TRUE(request_maximized(x().display(), again, false));
   ASSERT_TRUE(wait_for_maximized(again, false));
   EXPECT_TRUE(wait_for_inner_size(*second, "launcher", 1100, 760))
@@ -106,6 +107,7 @@ TEST_F(WindowTest, AWindowClosedMaximizedKeepsItsNormalSizeForTheNextStart) {
   screenshot("restored-after-a-maximized-close");
 
   // Maximized by the user this time, who closes it so: the normal geometry is kept again.
+  ASSERT_TRUE(x().keep_window_manager());
   ASSERT_TRUE(request_maximized(x().display(), again, true));
   ASSERT_TRUE(wait_for_maximized(again, true));
   EXPECT_TRUE(wait_for_inner_size(*second, "launcher", maximized->width, maximized->height))

@@ -44,8 +44,11 @@ support::Result<std::unique_ptr<XSession>> XSession::start(const std::filesystem
 
   int display_pipe[2] = {-1, -1};
   if (::pipe2(display_pipe, O_CLOEXEC) != 0) return support::fail("pipe failed");
+  // Without key repeat ("-r"): on a loaded machine a key that xdotool
+  // presses may be released only after the repeat delay, and a typed path
+  // would gain letters.
   Launch server{xvfb,
-                {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-r"},
                 clean_environment("", home),
                 false,
                 false,
@@ -63,35 +66,44 @@ support::Result<std::unique_ptr<XSession>> XSession::start(const std::filesystem
 
   std::unique_ptr<XSession> session(new XSession(std::move(*started), ":" + *number));
   session->home_ = home;
-  Launch manager{
-      openbox, {"--sm-disable"}, clean_environment(session->display_, home), false, false, home / "openbox.log", {}};
+  session->openbox_ = openbox;
+  TRY(session->start_window_manager());
+  return session;
+}
 
+support::Status XSession::start_window_manager() {
+  Launch manager{openbox_, {"--sm-disable"}, clean_environment(display_, home_), false, false, home_ / "openbox.log",
+                 {}};
   // openbox manages the display once it answers for the current desktop. On a
-  // loaded machine it now and then exits at start with nothing in its log;
-  // another start then succeeds.
+  // loaded machine it now and then exits with nothing in its log; another
+  // start then succeeds.
   constexpr int window_manager_attempts = 3;
   const auto deadline = std::chrono::steady_clock::now() + window_manager_start_limit;
   for (int attempt = 1;; ++attempt) {
     TRY_ASSIGN(auto window_manager, ProcessGroup::start(manager));
-    session->window_manager_.emplace(std::move(window_manager));
+    window_manager_.emplace(std::move(window_manager));
     std::optional<int> exited;
-    while (!session->run_tool("xdotool", {"get_desktop"})) {
-      exited = session->window_manager_->wait_for_exit(std::chrono::milliseconds(0));
+    while (!run_tool("xdotool", {"get_desktop"})) {
+      exited = window_manager_->wait_for_exit(std::chrono::milliseconds(0));
       if (exited) break;
       if (std::chrono::steady_clock::now() >= deadline) {
         return support::fail("openbox did not start managing the display: " +
-                             support::files::read_file(home / "openbox.log").value_or("(no log)"));
+                             support::files::read_file(home_ / "openbox.log").value_or("(no log)"));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!exited) break;
+    if (!exited) return support::ok();
     if (attempt == window_manager_attempts) {
       return support::fail("openbox exited with status " + std::to_string(*exited) + " " + std::to_string(attempt) +
-                           " times: " + support::files::read_file(home / "openbox.log").value_or("(no log)"));
+                           " times: " + support::files::read_file(home_ / "openbox.log").value_or("(no log)"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  return session;
+}
+
+support::Status XSession::keep_window_manager() {
+  if (window_manager_ && !window_manager_->wait_for_exit(std::chrono::milliseconds(0))) return support::ok();
+  return start_window_manager();
 }
 
 XSession::~XSession() {

@@ -27,13 +27,21 @@ class XSession {
   // or an error with its status and standard error.
   support::Result<std::string> run_tool(const std::string& tool, const std::vector<std::string>& args) const;
 
+  // Starts openbox again when it has exited since: on a loaded machine it now
+  // and then exits with nothing in its log, and a request that only the
+  // window manager carries out (a close, a maximize) would then go nowhere.
+  support::Status keep_window_manager();
+
  private:
   XSession(ProcessGroup server, std::string display) : server_(std::move(server)), display_(std::move(display)) {}
+
+  support::Status start_window_manager();
 
   ProcessGroup server_;
   std::optional<ProcessGroup> window_manager_;
   std::string display_;
   std::filesystem::path home_;
+  std::filesystem::path openbox_;
 };
 
 }  // namespace e2e
