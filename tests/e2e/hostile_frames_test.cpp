@@ -99,6 +99,8 @@ class HostileFramesTest : public RunningAppTest {
       const bool here = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), answered_here);
       if (here && app_->command({{"url", webview}}) == Json(url)) return true;
       if (std::chrono::steady_clock::now() >= deadline) return false;
+      // The page answered with another address: it has not moved yet. A short
+      // pause between questions, so that they do not flood it meanwhile.
       if (answered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }

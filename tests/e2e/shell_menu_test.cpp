@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "e2e_fixture.hpp"
 
 namespace e2e {
@@ -111,14 +112,16 @@ class ShellMenuTest : public RunningAppTest {
   // The menu the bar has open, other than `other`: GTK shows an open menu in
   // a window of its own, named after the program. Empty when none opens.
   std::string open_menu(const std::string& other = "") {
-    const auto deadline = std::chrono::steady_clock::now() + answer_limit;
-    for (;;) {
-      for (const std::string& id : windows_named("^vanto_e2e_app$")) {
-        if (id != other) return id;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return "";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::string found;
+    (void)test_support::eventually(
+        [&] {
+          for (const std::string& id : windows_named("^vanto_e2e_app$")) {
+            if (id != other) found = id;
+          }
+          return !found.empty();
+        },
+        answer_limit);
+    return found;
   }
 
   static bool is_choice(const Json& line, const std::string& webview, const std::string& label) {

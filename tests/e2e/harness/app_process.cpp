@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "environment.hpp"
 #include "support/files/read_file.hpp"
 
@@ -149,12 +150,14 @@ std::optional<int> AppProcess::wait_exit(std::chrono::milliseconds timeout) { re
 std::string AppProcess::error_output() const { return support::files::read_file(stderr_file_).value_or(""); }
 
 std::string AppProcess::wait_for_error_output(const std::string& expected, std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    std::string last = error_output();
-    if (last == expected || std::chrono::steady_clock::now() >= deadline) return last;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  std::string last;
+  (void)test_support::eventually(
+      [&] {
+        last = error_output();
+        return last == expected;
+      },
+      timeout);
+  return last;
 }
 
 std::string AppProcess::transcript() const {
