@@ -222,8 +222,8 @@ TEST_F(CloudLoginTest, ARunThatHangsIsKilledAtItsLimitAndSaysSo) {
 TEST_F(CloudLoginTest, ARunKilledAtItsLimitLeavesWhatItStartedRunning) {
   // Long enough for the run to start its children first.
   constexpr std::chrono::seconds limit{10};
-  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 60000},
-                                                          {"keep_pipes_ms", 60000},
+  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                          {"keep_pipes_ms", 120000},
                                                           {"hold_until", (control_.folder() / "never").string()}}})}});
   auto answer = std::async(std::launch::async, [limit] {
     return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
@@ -262,8 +262,8 @@ TEST_F(CloudLoginTest, ARunKilledAtItsLimitLeavesWhatItStartedRunning) {
 // though a child of the run keeps its output streams open.
 TEST_F(CloudLoginTest, TheExitEndsTheRunAloneAndItsWaitAnswers) {
   const auto runs = std::make_shared<support::process::ChildSet>();
-  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 60000},
-                                                          {"keep_pipes_ms", 60000},
+  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                          {"keep_pipes_ms", 120000},
                                                           {"hold_until", (control_.folder() / "never").string()}}})}});
   auto answer = std::async(std::launch::async, [runs] {
     return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,

@@ -323,14 +323,17 @@ TEST_F(CloudProjects, AHungSignInIsKilledAtItsLimitAndAnswersWithTheEarlierSessi
 // lives on with the child.
 TEST_F(CloudProjects, TheExitEndsASignInUnderWayAloneAndTheListingAnswers) {
   const auto never = shell_.resources() / "never";
-  sign_in_turns({{{"browser_ms", 60000}, {"keep_pipes_ms", 60000}, {"hold_until", never.string()}}});
+  sign_in_turns({{{"browser_ms", 120000}, {"keep_pipes_ms", 120000}, {"hold_until", never.string()}}});
   auto listing = shell_.start_call("launcher", "cloud_projects");
   const auto browser = shell_.control().wait_for({.event = "browser", .key = "cloud-login"});
   const auto keeper = shell_.control().wait_for({.event = "keeper", .key = "cloud-login"});
   const auto run = shell_.control().records({.event = "turn", .key = "cloud-login"});
 
-  const auto outcome = shell_.harness().finish();
-  const bool answered = listing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  // The exit joins the blocking pool, so a sign-in's wait still going holds
+  // it up: on a thread of its own, so that the test sees that and goes on.
+  auto exiting = std::async(std::launch::async, [this] { return shell_.harness().finish(); });
+  const bool exited = exiting.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool answered = exited && listing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   const bool run_ended = run.size() == 1 && test_support::ended_within(run.front()["pid"].get<int>());
   const bool browser_lived_on = browser && test_support::running_unkilled((*browser)["browser_pid"].get<int>());
   const bool keeper_lived_on = keeper && test_support::running_unkilled((*keeper)["keeper_pid"].get<int>());
@@ -341,10 +344,12 @@ TEST_F(CloudProjects, TheExitEndsASignInUnderWayAloneAndTheListingAnswers) {
       ::kill((**record)[field].get<int>(), SIGKILL);
   }
   std::ofstream(never).put('\n');
+  const auto outcome = exiting.get();
 
-  ASSERT_TRUE(outcome) << outcome.error();
   ASSERT_TRUE(browser) << "the sign-in started no browser";
   ASSERT_TRUE(keeper) << "the sign-in started no keeper";
+  ASSERT_TRUE(exited) << "the exit waited for the sign-in's wait, which went on after the run had ended";
+  ASSERT_TRUE(outcome) << outcome.error();
   ASSERT_TRUE(answered) << "the sign-in's wait went on after the exit";
   EXPECT_EQ(project_sessions_test::answer_text(listing.get()), error("The sign-in was stopped by signal 9."));
   EXPECT_TRUE(run_ended) << "the sign-in outlived the exit";

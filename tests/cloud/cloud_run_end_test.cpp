@@ -64,8 +64,8 @@ TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShellAndWhatItStartedLivesOn) {
   std::filesystem::create_directories(site.parent_path());
   // Never reached: the sign-in does not end.
   std::ofstream(site) << "http://127.0.0.1:9\n";
-  control.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 60000},
-                                                         {"keep_pipes_ms", 60000},
+  control.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                         {"keep_pipes_ms", 120000},
                                                          {"hold_until", (control.folder() / "never").string()}}})}});
 
   support::process::Command command;

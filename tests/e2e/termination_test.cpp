@@ -78,8 +78,8 @@ TEST_F(TerminationTest, ASignInUnderWayEndsByTheExitRoadAndWhatItStartedLivesOn)
   // Never reached: the sign-in does not end.
   std::ofstream(site) << "http://127.0.0.1:9\n";
   app_environment_.push_back("VANTO_E2E_RESOURCE_DIR=" + (temp_ / "resources").string());
-  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 60000},
-                                                          {"keep_pipes_ms", 60000},
+  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                          {"keep_pipes_ms", 120000},
                                                           {"hold_until", (control_.folder() / "never").string()}}})}});
   struct Case {
     int signal_number;
