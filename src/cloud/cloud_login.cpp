@@ -55,7 +55,7 @@ std::string timed_out_text(std::chrono::milliseconds time_limit) {
 
 support::Result<std::string> cloud_login_blocking(const std::filesystem::path& runtime, AuthorizationMode mode,
                                                   std::chrono::milliseconds time_limit,
-                                                  std::shared_ptr<support::process::ChildGroups> groups) {
+                                                  std::shared_ptr<support::process::ChildSet> runs) {
   support::process::Command command;
   command.program = runtime;
   command.args = {mode == AuthorizationMode::sign_in ? "--cloud-login" : "--cloud-refresh"};
@@ -64,11 +64,12 @@ support::Result<std::string> cloud_login_blocking(const std::filesystem::path& r
   // ends, not the process. That thread is this one, and run_to_completion
   // keeps it here until the run has been reaped (at the latest at the
   // limit), so it cannot end while the run goes on: the tie fires only when
-  // the whole program ends first, by std::exit, SIGTERM or SIGKILL. The tie
-  // reaches the run alone: what it started in its process group goes at the
-  // program's exit, through `groups`, and at the time limit.
+  // the whole program ends first, by std::exit, SIGTERM or SIGKILL. The tie,
+  // the orderly exit through `runs` and the time limit all end the run
+  // alone, and the wait stops at its end: a browser it started, in its
+  // process group and perhaps holding its output streams, is the user's.
   command.die_with_starting_thread = true;
-  command.groups = std::move(groups);
+  command.ended_with = std::move(runs);
   TRY_ASSIGN(const support::process::Output output,
              support::process::run_to_completion(
                  std::move(command), {}, {.stdout_bytes = login_output_limit, .stderr_bytes = login_output_limit},
@@ -86,9 +87,9 @@ support::Result<std::string> cloud_login_blocking(const std::filesystem::path& r
 
 support::tasks::Task<support::Result<std::string>> request_cloud_authorization(
     support::tasks::Runtime& runtime, std::filesystem::path runtime_path, AuthorizationMode mode,
-    std::chrono::milliseconds time_limit, std::shared_ptr<support::process::ChildGroups> groups) {
-  auto run = [runtime_path = std::move(runtime_path), mode, time_limit, groups = std::move(groups)]() mutable {
-    return cloud_login_blocking(runtime_path, mode, time_limit, std::move(groups));
+    std::chrono::milliseconds time_limit, std::shared_ptr<support::process::ChildSet> runs) {
+  auto run = [runtime_path = std::move(runtime_path), mode, time_limit, runs = std::move(runs)]() mutable {
+    return cloud_login_blocking(runtime_path, mode, time_limit, std::move(runs));
   };
   co_return co_await runtime.run_blocking(std::move(run));
 }

@@ -6,14 +6,14 @@
 //
 // The run gets that one argument, /dev/null as its input, the shell's own
 // environment and working folder, and a time limit (cloud_run_limits.hpp).
-// It dies with the shell: its end, even by SIGKILL, kills the run; the
-// exit ends the run's process group too, when the run is started with the
-// program's groups (cloud_runs.hpp), and the time limit always does. Its
-// answer:
+// It dies with the shell: its end, even by SIGKILL, kills the run, and so
+// does the orderly exit when the run is started in the program's set of
+// runs (cloud_runs.hpp). Every end the shell gives a run, the limit's
+// included, reaches the run alone: what it started (the user's browser,
+// opened by a sign-in) lives on. Its answer:
 // - it could not be started, or its output not read: the system's text;
-// - the limit passed first: the run is killed with its process group and
-//   reaped, and the answer is timed_out_text ("The sign-in did not finish
-//   within 10 minutes.");
+// - the limit passed first: the run is killed and reaped, and the answer is
+//   timed_out_text ("The sign-in did not finish within 10 minutes.");
 // - a non-zero exit: its standard error, invalid UTF-8 shown as U+FFFD and
 //   trimmed of Unicode white space; when that leaves nothing, how the run
 //   ended: "The sign-in ended with exit code N." or "The sign-in was
@@ -23,8 +23,10 @@
 //   refresh mode nothing at all is an empty credential (signed out);
 //   anything else is invalid_authorization_text, which never repeats the
 //   output (it may hold a credential).
-// Once the runtime has ended its output is taken as it stands: a browser it
-// started may keep the inherited streams open long after.
+// Once the runtime has ended, by itself or killed, its output is taken as it
+// stands and the answer comes: a browser it started may keep the inherited
+// streams open long after. A run killed at the exit answers as a failed run
+// (nobody reads it then).
 
 #include <chrono>
 #include <cstddef>
@@ -32,7 +34,7 @@
 #include <memory>
 #include <string>
 
-#include "support/process/child_groups.hpp"
+#include "support/process/child_set.hpp"
 #include "support/result.hpp"
 #include "support/tasks/runtime.hpp"
 #include "support/tasks/task.hpp"
@@ -53,16 +55,16 @@ inline constexpr std::size_t login_output_limit = 64 * 1024;
 std::string timed_out_text(std::chrono::milliseconds time_limit);
 
 // BLOCKING, for the blocking pool: the thread waits in poll() for the run,
-// at most for time_limit. `groups`, when given, may end the run's process
-// group meanwhile (cloud_runs.hpp).
+// at most for time_limit. `runs`, when given, may end the run meanwhile
+// (cloud_runs.hpp).
 support::Result<std::string> cloud_login_blocking(const std::filesystem::path& runtime, AuthorizationMode mode,
                                                   std::chrono::milliseconds time_limit,
-                                                  std::shared_ptr<support::process::ChildGroups> groups);
+                                                  std::shared_ptr<support::process::ChildSet> runs);
 
 // cloud_login_blocking on the blocking pool, awaited without holding a worker;
 // a failure of the job itself is the task runtime's text.
 support::tasks::Task<support::Result<std::string>> request_cloud_authorization(
     support::tasks::Runtime& runtime, std::filesystem::path runtime_path, AuthorizationMode mode,
-    std::chrono::milliseconds time_limit, std::shared_ptr<support::process::ChildGroups> groups);
+    std::chrono::milliseconds time_limit, std::shared_ptr<support::process::ChildSet> runs);
 
 }  // namespace cloud

@@ -50,7 +50,7 @@ support::tasks::Task<support::Result<support::Json>> cloud_projects(framework::W
   CO_TRY_ASSIGN(auto runtime_path, project_sessions::local_runtime_path(app));
   CO_TRY_ASSIGN(auto token,
                 co_await request_cloud_authorization(app.runtime(), runtime_path, AuthorizationMode::sign_in,
-                                                     cloud_run_limits(app).sign_in, cloud_run_groups(app)));
+                                                     cloud_run_limits(app).sign_in, cloud_run_set(app)));
 
   const auto slot = app.state<SessionSlot>();
   if (!slot) co_return support::fail("the cloud session slot is missing");

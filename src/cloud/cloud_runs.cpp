@@ -2,13 +2,13 @@
 
 namespace cloud {
 
-std::shared_ptr<support::process::ChildGroups> cloud_run_groups(const framework::App& app) {
+std::shared_ptr<support::process::ChildSet> cloud_run_set(const framework::App& app) {
   const auto runs = app.state<CloudRuns>();
-  return runs ? runs->groups : nullptr;
+  return runs ? runs->runs : nullptr;
 }
 
 void end_cloud_runs(const framework::App& app) {
-  if (const auto groups = cloud_run_groups(app)) groups->end_all();
+  if (const auto runs = cloud_run_set(app)) runs->end_all();
 }
 
 }  // namespace cloud

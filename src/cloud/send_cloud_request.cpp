@@ -34,7 +34,7 @@ support::tasks::Task<std::expected<SessionCopies, std::uint16_t>> session_copies
   const MonotonicClock& clock = session_clock(app);
   if (clock.now() >= session.expires_at) {
     auto token = co_await request_cloud_authorization(app.runtime(), session.runtime_path, AuthorizationMode::refresh,
-                                                      cloud_run_limits(app).refresh, cloud_run_groups(app));
+                                                      cloud_run_limits(app).refresh, cloud_run_set(app));
     if (!token) {
       // Whatever went wrong stays here: the page sees only that the service
       // is unavailable, and the next request tries again.

@@ -10,15 +10,18 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "cloud/cloud_run_limits.hpp"
 #include "common/local_runtime/runtime_control.hpp"
 #include "common/local_runtime/runtime_folders.hpp"
 #include "common/process_watch.hpp"
 #include "common/scoped_environment.hpp"
+#include "support/process/child_set.hpp"
 
 namespace cloud_test {
 namespace {
@@ -212,23 +215,82 @@ TEST_F(CloudLoginTest, ARunThatHangsIsKilledAtItsLimitAndSaysSo) {
   }
 }
 
-// What the run started in its process group goes with it: a run that hangs
-// is no sign-in still waiting for its browser.
-TEST_F(CloudLoginTest, ARunKilledAtItsLimitTakesWhatItStartedWithIt) {
-  // Long enough for the run to start its keeper first.
+// The limit ends the run alone: what it started is the user's. A browser it
+// opened stays in its process group with its streams elsewhere; a child that
+// keeps the run's output streams open stays too and holds up the answer no
+// more than the limit.
+TEST_F(CloudLoginTest, ARunKilledAtItsLimitLeavesWhatItStartedRunning) {
+  // Long enough for the run to start its children first.
   constexpr std::chrono::seconds limit{10};
-  control_.behave(
-      "cloud-login",
-      {{"turns", Json::array({{{"keep_pipes_ms", 50000}, {"hold_until", (control_.folder() / "never").string()}}})}});
-  const auto answer = cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(),
-                                                  AuthorizationMode::sign_in, limit, nullptr);
-  ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), cloud::timed_out_text(limit));
+  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                          {"keep_pipes_ms", 120000},
+                                                          {"hold_until", (control_.folder() / "never").string()}}})}});
+  auto answer = std::async(std::launch::async, [limit] {
+    return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
+                                       limit, nullptr);
+  });
+  const bool answered = answer.wait_for(limit + std::chrono::seconds(30)) == std::future_status::ready;
+  const auto run = control_.records({.event = "turn", .key = "cloud-login"});
+  const auto browser = control_.records({.event = "browser", .key = "cloud-login"});
   const auto keeper = control_.records({.event = "keeper", .key = "cloud-login"});
+  // Looked at before anything is cleaned up, then the test's own cleanup.
+  const bool run_ended = run.size() == 1 && test_support::ended_within(run.front()["pid"].get<int>());
+  std::vector<int> children;
+  for (const auto& [records, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
+    for (const auto& record : *records) children.push_back(record[field].get<int>());
+  }
+  std::vector<bool> lived_on;
+  for (const int child : children) lived_on.push_back(test_support::running_unkilled(child));
+  for (const int child : children) {
+    if (test_support::process_running(child)) ::kill(child, SIGKILL);
+  }
+  if (!answered && !run.empty()) ::kill(run.front()["pid"].get<int>(), SIGKILL);
+
+  ASSERT_TRUE(answered) << "the answer was held up beyond the limit";
+  const auto credential = answer.get();
+  ASSERT_FALSE(credential);
+  EXPECT_EQ(credential.error(), cloud::timed_out_text(limit));
+  EXPECT_TRUE(run_ended) << "the run is still there";
+  ASSERT_EQ(browser.size(), 1u) << "the run was killed before it started its browser";
   ASSERT_EQ(keeper.size(), 1u) << "the run was killed before it started its keeper";
-  const int keeper_pid = keeper.front()["keeper_pid"].get<int>();
-  EXPECT_TRUE(test_support::ended_within(keeper_pid)) << "the run's own child outlived its limit";
-  if (test_support::process_running(keeper_pid)) ::kill(keeper_pid, SIGKILL);
+  EXPECT_TRUE(lived_on[0]) << "the browser the run opened was ended with it";
+  EXPECT_TRUE(lived_on[1]) << "the child keeping the run's streams was ended with it";
+}
+
+// The program's exit ends each run under way through the program's set of
+// runs (cloud_runs.hpp), at once: the run alone, whose wait then answers,
+// though a child of the run keeps its output streams open.
+TEST_F(CloudLoginTest, TheExitEndsTheRunAloneAndItsWaitAnswers) {
+  const auto runs = std::make_shared<support::process::ChildSet>();
+  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                          {"keep_pipes_ms", 120000},
+                                                          {"hold_until", (control_.folder() / "never").string()}}})}});
+  auto answer = std::async(std::launch::async, [runs] {
+    return cloud::cloud_login_blocking(test_support::local_runtime::stand_in_program(), AuthorizationMode::sign_in,
+                                       limit_of(AuthorizationMode::sign_in), runs);
+  });
+  const auto browser = control_.wait_for({.event = "browser", .key = "cloud-login"});
+  const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
+  const auto run = control_.records({.event = "turn", .key = "cloud-login"});
+  runs->end_all();
+  const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool run_ended = run.size() == 1 && test_support::ended_within(run.front()["pid"].get<int>());
+  const bool browser_lived_on = browser && test_support::running_unkilled((*browser)["browser_pid"].get<int>());
+  const bool keeper_lived_on = keeper && test_support::running_unkilled((*keeper)["keeper_pid"].get<int>());
+  for (const auto& [record, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
+    if (*record && test_support::process_running((**record)[field].get<int>()))
+      ::kill((**record)[field].get<int>(), SIGKILL);
+  }
+
+  ASSERT_TRUE(browser) << "the run started no browser";
+  ASSERT_TRUE(keeper) << "the run started no keeper";
+  ASSERT_TRUE(answered) << "the wait went on after the run was ended";
+  const auto credential = answer.get();
+  ASSERT_FALSE(credential);
+  EXPECT_EQ(credential.error(), "The sign-in was stopped by signal 9.");
+  EXPECT_TRUE(run_ended) << "the run is still there";
+  EXPECT_TRUE(browser_lived_on) << "the browser the run opened was ended with it";
+  EXPECT_TRUE(keeper_lived_on) << "the child keeping the run's streams was ended with it";
 }
 
 TEST(CloudLoginTimedOutText, NamesTheLimitInItsLargestWholeUnit) {

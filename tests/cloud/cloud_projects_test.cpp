@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cloud/cloud_origin.hpp"
@@ -312,6 +314,47 @@ TEST_F(CloudProjects, AHungSignInIsKilledAtItsLimitAndAnswersWithTheEarlierSessi
     EXPECT_FALSE(test_support::process_running(runs[later]["pid"].get<int>())) << "the hung run is still there";
   }
   EXPECT_EQ(session_token(), earlier->token);
+}
+
+// The program's exit (its exit run event, as the shell handles it) ends a
+// sign-in under way, the run alone, and the listing's wait answers then,
+// though a child of the run keeps the run's output streams open. A browser
+// the sign-in opened (in the run's process group, its streams elsewhere)
+// lives on with the child.
+TEST_F(CloudProjects, TheExitEndsASignInUnderWayAloneAndTheListingAnswers) {
+  const auto never = shell_.resources() / "never";
+  sign_in_turns({{{"browser_ms", 120000}, {"keep_pipes_ms", 120000}, {"hold_until", never.string()}}});
+  auto listing = shell_.start_call("launcher", "cloud_projects");
+  const auto browser = shell_.control().wait_for({.event = "browser", .key = "cloud-login"});
+  const auto keeper = shell_.control().wait_for({.event = "keeper", .key = "cloud-login"});
+  const auto run = shell_.control().records({.event = "turn", .key = "cloud-login"});
+
+  // The exit joins the blocking pool, so a sign-in's wait still going holds
+  // it up: on a thread of its own, so that the test sees that and goes on.
+  auto exiting = std::async(std::launch::async, [this] { return shell_.harness().finish(); });
+  const bool exited = exiting.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool answered = exited && listing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool run_ended = run.size() == 1 && test_support::ended_within(run.front()["pid"].get<int>());
+  const bool browser_lived_on = browser && test_support::running_unkilled((*browser)["browser_pid"].get<int>());
+  const bool keeper_lived_on = keeper && test_support::running_unkilled((*keeper)["keeper_pid"].get<int>());
+  // The children go here, so that nothing of the run holds the application's
+  // end, whatever happened.
+  for (const auto& [record, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
+    if (*record && test_support::process_running((**record)[field].get<int>()))
+      ::kill((**record)[field].get<int>(), SIGKILL);
+  }
+  std::ofstream(never).put('\n');
+  const auto outcome = exiting.get();
+
+  ASSERT_TRUE(browser) << "the sign-in started no browser";
+  ASSERT_TRUE(keeper) << "the sign-in started no keeper";
+  ASSERT_TRUE(exited) << "the exit waited for the sign-in's wait, which went on after the run had ended";
+  ASSERT_TRUE(outcome) << outcome.error();
+  ASSERT_TRUE(answered) << "the sign-in's wait went on after the exit";
+  EXPECT_EQ(project_sessions_test::answer_text(listing.get()), error("The sign-in was stopped by signal 9."));
+  EXPECT_TRUE(run_ended) << "the sign-in outlived the exit";
+  EXPECT_TRUE(browser_lived_on) << "the browser the sign-in opened was ended with it";
+  EXPECT_TRUE(keeper_lived_on) << "the child keeping the sign-in's streams was ended with it";
 }
 
 TEST_F(CloudProjects, AListStatusOutside2xxIsShownWithItsReasonAndTheNewSessionStays) {

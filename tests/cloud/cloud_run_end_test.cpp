@@ -1,8 +1,9 @@
 // A sign-in still running when the shell ends goes with it: at the orderly
 // exit (the launcher window closed) and when the shell is terminated or
-// killed. At the exit what the sign-in started goes too; a signal that ends
-// the shell at once (this one takes no road of its own for SIGTERM, as the
-// GTK platform does) leaves that to the system.
+// killed (this one takes no road of its own for SIGTERM, as the GTK platform
+// does). However the shell ends, what the sign-in started lives on: a
+// browser it opened, in its process group with its streams elsewhere, is
+// the user's, and so is a child that keeps the run's output streams open.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -32,7 +33,6 @@ constexpr auto patience = std::chrono::seconds(30);
 struct Ending {
   const char* name;
   int signal;  // sent to the shell; 0: the launcher window is closed
-  bool exit_road;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
@@ -54,7 +54,7 @@ std::optional<int> status_when_ended(support::process::Child& child) {
   return std::nullopt;
 }
 
-TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShell) {
+TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShellAndWhatItStartedLivesOn) {
   const test_support::local_runtime::RuntimeControl control;
   const test_support::TempDir runtime_folder;
   const test_support::TempDir resources;
@@ -64,9 +64,9 @@ TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShell) {
   std::filesystem::create_directories(site.parent_path());
   // Never reached: the sign-in does not end.
   std::ofstream(site) << "http://127.0.0.1:9\n";
-  control.behave(
-      "cloud-login",
-      {{"turns", Json::array({{{"keep_pipes_ms", 50000}, {"hold_until", (control.folder() / "never").string()}}})}});
+  control.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                         {"keep_pipes_ms", 120000},
+                                                         {"hold_until", (control.folder() / "never").string()}}})}});
 
   support::process::Command command;
   command.program = VANTO_SHELL_WITH_SIGN_IN;
@@ -87,9 +87,12 @@ TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShell) {
   ASSERT_TRUE(turn) << "the sign-in never started";
   const int run = (*turn)["pid"].get<int>();
   ASSERT_TRUE(test_support::process_running(run));
+  const auto browser_record = control.wait_for({.event = "browser", .key = "cloud-login"});
   const auto keeper_record = control.wait_for({.event = "keeper", .key = "cloud-login"});
-  if (!keeper_record) (void)shell->kill();
-  ASSERT_TRUE(keeper_record) << "the sign-in started no child";
+  if (!browser_record || !keeper_record) (void)shell->kill();
+  ASSERT_TRUE(browser_record) << "the sign-in started no browser";
+  ASSERT_TRUE(keeper_record) << "the sign-in started no keeper";
+  const int browser = (*browser_record)["browser_pid"].get<int>();
   const int keeper = (*keeper_record)["keeper_pid"].get<int>();
 
   const int signal = GetParam().signal;
@@ -100,17 +103,16 @@ TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShell) {
   }
   EXPECT_EQ(status_when_ended(*shell), signal != 0 ? 128 + signal : 0);
   EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the shell";
-  if (GetParam().exit_road) {
-    EXPECT_TRUE(test_support::ended_within(keeper)) << "the sign-in's child outlived the shell";
-  }
-  for (const int pid : {run, keeper}) {
+  EXPECT_TRUE(test_support::running_unkilled(browser)) << "the browser the sign-in opened was ended with it";
+  EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the child keeping the sign-in's streams was ended with it";
+  for (const int pid : {run, browser, keeper}) {
     if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CloudRunEnd,
-                         ::testing::Values(Ending{"OrderlyExit", 0, true}, Ending{"Sigterm", SIGTERM, false},
-                                           Ending{"Sigkill", SIGKILL, false}),
+                         ::testing::Values(Ending{"OrderlyExit", 0}, Ending{"Sigterm", SIGTERM},
+                                           Ending{"Sigkill", SIGKILL}),
                          [](const ::testing::TestParamInfo<Ending>& ending) { return std::string(ending.param.name); });
 
 }  // namespace

@@ -10,6 +10,12 @@ namespace test_support {
 
 bool process_running(int pid);
 
+// Runs, and no SIGKILL waits for it: a process that has just been sent one
+// may still show as running for a moment, but is as good as gone. For a
+// test that a process lives on past the moment another one was killed,
+// which can look at once, without waiting to see whether it dies.
+bool running_unkilled(int pid);
+
 // Polls until the process no longer runs; false when it still runs after
 // `patience`.
 bool ended_within(int pid, std::chrono::milliseconds patience = std::chrono::seconds(30));

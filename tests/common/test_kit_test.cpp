@@ -51,7 +51,7 @@ TEST(Poison, LeavesTheLockPoisonedSoThatTakersAreRefused) {
   EXPECT_FALSE(mutex.lock().has_value());
 }
 
-TEST(ProcessWatch, AChildRunsUntilItEndsAndAZombieHasEnded) {
+TEST(ProcessWatch, AChildRunsUntilItEndsOrIsSentSigkillAndAZombieHasEnded) {
   const pid_t sleeper = fork();
   ASSERT_GE(sleeper, 0);
   if (sleeper == 0) {
@@ -59,8 +59,11 @@ TEST(ProcessWatch, AChildRunsUntilItEndsAndAZombieHasEnded) {
     _exit(0);
   }
   EXPECT_TRUE(test_support::process_running(sleeper));
+  EXPECT_TRUE(test_support::running_unkilled(sleeper));
   EXPECT_FALSE(test_support::ended_within(sleeper, 50ms));
   ::kill(sleeper, SIGKILL);
+  // At once: a SIGKILL sent is as good as the end, however soon that comes.
+  EXPECT_FALSE(test_support::running_unkilled(sleeper));
   // Not reaped yet: a zombie, which counts as ended.
   EXPECT_TRUE(test_support::ended_within(sleeper));
   EXPECT_EQ(waitpid(sleeper, nullptr, 0), sleeper);

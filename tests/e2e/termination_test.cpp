@@ -2,16 +2,20 @@
 // terminal) with a project open, on the GTK platform: it leaves by the same
 // road as after its last window, so the runtime is stopped, the workspace
 // folder goes and the window state is saved; a terminal's Ctrl+C reaches the
-// program alone.
+// program alone, and a sign-in under way ends alone.
 
 #include <gmock/gmock.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "common/eventually.hpp"
 #include "common/process_watch.hpp"
 #include "stand_in_runtime_test.hpp"
 
@@ -63,32 +67,61 @@ TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
   }
 }
 
-// A sign-in under way when the program is asked to end goes with everything
-// it started (a browser it opened would hold its output streams).
-TEST_F(TerminationTest, ASignInUnderWayEndsWithWhatItStartedByTheExitRoad) {
+// A sign-in under way when the program is asked to end goes by the exit
+// road, the run alone: what it started lives on, a browser it opened (in
+// its process group, its streams elsewhere) and a child that keeps its
+// output streams open alike. A Ctrl+C to the program's whole group does not
+// reach the run's group, where the browser is.
+TEST_F(TerminationTest, ASignInUnderWayEndsByTheExitRoadAndWhatItStartedLivesOn) {
   const fs::path site = temp_ / "resources" / "local-runtime/vanto-local/_internal/desktop-site";
   fs::create_directories(site.parent_path());
   // Never reached: the sign-in does not end.
   std::ofstream(site) << "http://127.0.0.1:9\n";
   app_environment_.push_back("VANTO_E2E_RESOURCE_DIR=" + (temp_ / "resources").string());
-  control_.behave(
-      "cloud-login",
-      {{"turns", Json::array({{{"keep_pipes_ms", 50000}, {"hold_until", (control_.folder() / "never").string()}}})}});
-  AppProcess* app = start_app();
-  ASSERT_TRUE(app);
-  auto asked = app->run_in_page("launcher", "window.__vantoIpc.invoke('cloud_projects'); return 'asked';");
-  ASSERT_TRUE(asked) << asked.error();
-  const auto sign_in = control_.wait_for({.event = "keeper", .key = "cloud-login"});
-  ASSERT_TRUE(sign_in) << "the sign-in did not start its child";
-  const int run = (*sign_in)["pid"].get<int>();
-  const int keeper = (*sign_in)["keeper_pid"].get<int>();
+  control_.behave("cloud-login", {{"turns", Json::array({{{"browser_ms", 120000},
+                                                          {"keep_pipes_ms", 120000},
+                                                          {"hold_until", (control_.folder() / "never").string()}}})}});
+  struct Case {
+    int signal_number;
+    bool whole_group;
+  };
+  std::size_t runs = 0;
+  for (const Case& signalled : {Case{SIGTERM, false}, Case{SIGINT, true}}) {
+    const std::string name = (signalled.whole_group ? "group-" : "program-") + std::to_string(signalled.signal_number);
+    SCOPED_TRACE(name + " " + strsignal(signalled.signal_number));
+    AppProcess* app = start_app({}, name);
+    ASSERT_TRUE(app);
+    auto asked = app->run_in_page("launcher", "window.__vantoIpc.invoke('cloud_projects'); return 'asked';");
+    ASSERT_TRUE(asked) << asked.error();
+    // This run's records: each earlier case left one of each.
+    const auto nth = [&](const char* event) -> std::optional<Json> {
+      std::optional<Json> found;
+      test_support::eventually(
+          [&] {
+            const auto records = control_.records({.event = event, .key = "cloud-login"});
+            if (records.size() > runs) found = records[runs];
+            return found.has_value();
+          },
+          std::chrono::seconds(120));
+      return found;
+    };
+    const auto browser_record = nth("browser");
+    const auto keeper_record = nth("keeper");
+    ASSERT_TRUE(browser_record) << "the sign-in did not start its browser";
+    ASSERT_TRUE(keeper_record) << "the sign-in did not start its keeper";
+    ++runs;
+    const int run = (*keeper_record)["pid"].get<int>();
+    const int browser = (*browser_record)["browser_pid"].get<int>();
+    const int keeper = (*keeper_record)["keeper_pid"].get<int>();
 
-  ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
-  EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
-  EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the program";
-  EXPECT_TRUE(test_support::ended_within(keeper)) << "what the sign-in started outlived the program";
-  for (const int pid : {run, keeper}) {
-    if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
+    ASSERT_EQ(::kill(signalled.whole_group ? -app->pid() : app->pid(), signalled.signal_number), 0);
+    EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
+    EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the program";
+    EXPECT_TRUE(test_support::running_unkilled(browser)) << "the browser the sign-in opened was ended with it";
+    EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the child keeping the sign-in's streams was ended";
+    for (const int pid : {run, browser, keeper}) {
+      if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
+    }
   }
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "support/os_error.hpp"
-#include "support/process/child_groups.hpp"
+#include "support/process/child_set.hpp"
 
 namespace support::process {
 namespace {
@@ -66,13 +66,13 @@ struct Child::State {
   State& operator=(const State&) = delete;
 
   ~State() {
-    if (groups) groups->remove(this);
+    if (set) set->remove(this);
     if (!exit_status) reap_in_background(pid);
   }
 
   const pid_t pid;
-  // The groups that may end this child's process group; set once, by spawn.
-  std::shared_ptr<ChildGroups> groups;
+  // The set that may end this child; set once, by spawn.
+  std::shared_ptr<ChildSet> set;
   // Guards everything below. The process is reaped only while it is held,
   // and exit_status is set at the same time, so kill() under the lock never
   // signals a process id that has been released.
@@ -167,34 +167,21 @@ std::optional<int> Child::ending_signal() const {
 
 Status Child::kill() {
   if (!state_) return fail(moved_from_text());
-  std::lock_guard lock(state_->mutex);
-  if (state_->exit_status) return ok();
-  // Until it is reaped the process id is still this child's (perhaps a
-  // zombie, which takes the signal harmlessly).
-  if (::kill(state_->pid, SIGKILL) == -1) return fail(os_error_text(errno));
-  return ok();
+  return kill_of(*state_);
 }
 
-Status Child::kill_group() {
-  if (!state_) return fail(moved_from_text());
-  return kill_group_of(*state_);
+void Child::join(std::shared_ptr<ChildSet> set) {
+  ChildSet& joined = *set;
+  state_->set = std::move(set);
+  if (!joined.add(state_.get())) (void)kill();
 }
 
-void Child::join(std::shared_ptr<ChildGroups> groups) {
-  ChildGroups& joined = *groups;
-  state_->groups = std::move(groups);
-  if (!joined.add(state_.get())) (void)kill_group();
-}
-
-Status Child::kill_group_of(State& state) {
+Status Child::kill_of(State& state) {
   std::lock_guard lock(state.mutex);
   if (state.exit_status) return ok();
-  // Until the child is reaped its process id, which is its group's, cannot
-  // be given to another process. The group may be empty (ESRCH) when the
-  // child has moved to another one; the child itself then still goes.
-  const bool group_signalled = ::kill(-state.pid, SIGKILL) == 0;
-  const int group_error = errno;
-  if (::kill(state.pid, SIGKILL) == -1 && !group_signalled) return fail(os_error_text(group_error));
+  // Until it is reaped the process id is still this child's (perhaps a
+  // zombie, which takes the signal harmlessly).
+  if (::kill(state.pid, SIGKILL) == -1) return fail(os_error_text(errno));
   return ok();
 }
 

@@ -16,7 +16,7 @@
 
 namespace support::process {
 
-class ChildGroups;
+class ChildSet;
 
 class Child {
  public:
@@ -54,24 +54,21 @@ class Child {
   // 137 is no SIGKILL).
   std::optional<int> ending_signal() const;
 
-  // Sends SIGKILL. Ok when the child has already ended: once try_wait or wait
-  // have seen the end, its process id is never signalled again (it may
-  // belong to another process by then). Follow with wait() to reap it.
+  // Sends SIGKILL to the child alone: what it started lives on, in its
+  // process group or elsewhere. Ok when the child has already ended: once
+  // try_wait or wait have seen the end, its process id is never signalled
+  // again (it may belong to another process by then). Follow with wait() to
+  // reap it.
   Status kill();
-
-  // The same for the child's whole process group, which it leads (spawn.hpp):
-  // the child and every process it started that stayed in the group. Once
-  // the child has been reaped, nothing is signalled, whoever is left.
-  Status kill_group();
 
  private:
   friend Result<Child> spawn(const Command& command);
-  friend class ChildGroups;
+  friend class ChildSet;
   struct State;
 
-  static Status kill_group_of(State& state);
-  // Puts the child into `groups`; ended at once when they have ended already.
-  void join(std::shared_ptr<ChildGroups> groups);
+  static Status kill_of(State& state);
+  // Puts the child into `set`; ended at once when the set has ended already.
+  void join(std::shared_ptr<ChildSet> set);
 
   Child(int pid, std::optional<WritePipe> stdin_pipe, std::optional<ReadPipe> stdout_pipe,
         std::optional<ReadPipe> stderr_pipe);

@@ -12,7 +12,7 @@
 
 namespace support::process {
 
-class ChildGroups;
+class ChildSet;
 
 enum class Stdio {
   piped,    // a pipe whose parent end the Child hands out (take_stdin, ...)
@@ -45,9 +45,9 @@ struct Command {
   // this program (an installer it hands over to) leads a session of its own
   // instead, with no terminal to hang up.
   bool own_session = false;
-  // The groups whose end_all ends this child's process group, everything it
-  // started included (child_groups.hpp); none by default.
-  std::shared_ptr<ChildGroups> groups = nullptr;
+  // The set whose end_all ends this child, it alone (child_set.hpp); none by
+  // default.
+  std::shared_ptr<ChildSet> ended_with = nullptr;
 };
 
 }  // namespace support::process

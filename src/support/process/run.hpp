@@ -28,7 +28,9 @@ enum class ReadUntil {
   pipes_closed,
   // The child ended: what it wrote is taken (what waits in the pipes then),
   // but a process it started that inherited the streams and keeps them open
-  // (a browser a sign-in opened) holds nothing up.
+  // (a browser a sign-in opened) holds nothing up. The end is seen through a
+  // pidfd, or, where the system gives none (an older kernel, no descriptor
+  // to spare), by looking every few milliseconds.
   child_exit,
 };
 
@@ -58,17 +60,20 @@ struct Output {
 //
 // A child that ends or closes its input before taking all of stdin_bytes is
 // not an error: its output and status are the result. When reading or
-// writing fails, the child is killed with its process group (whatever it
-// started there goes too) and reaped, and the error is returned.
+// writing fails, the child is killed and reaped, and the error is returned.
 // The call returns when both output streams are closed and the child has
 // ended; a grandchild that inherited the output streams and keeps them open
 // holds it up until it closes them too, unless `until` is child_exit.
 //
 // With a time limit, counted from the call, the wait for all that ends there
-// at the latest: the child is killed (SIGKILL) with its process group and
-// reaped, what the pipes hold then is taken and they are closed, and the
-// output is marked timed_out. The calling thread waits in poll() on the pipes and the child's
+// at the latest: the child is killed (SIGKILL) and reaped, what the pipes
+// hold then is taken and they are closed, and the output is marked
+// timed_out. The calling thread waits in poll() on the pipes and the child's
 // exit, never beyond the limit, whatever a grandchild does with the streams.
+//
+// A kill here, at a failure or at the limit, reaches the child alone, never
+// its process group: what it started lives on, as the children of any
+// killed program do.
 Result<Output> run_to_completion(Command command, std::string_view stdin_bytes = {}, OutputLimits limits = {},
                                  ReadUntil until = ReadUntil::pipes_closed,
                                  std::optional<std::chrono::milliseconds> time_limit = std::nullopt);

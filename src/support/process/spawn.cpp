@@ -178,7 +178,7 @@ Result<Child> spawn(const Command& command) {
   };
   Child child(pid, write_pipe(streams[0].parent_end), read_pipe(streams[1].parent_end),
               read_pipe(streams[2].parent_end));
-  if (command.groups) child.join(command.groups);
+  if (command.ended_with) child.join(command.ended_with);
   return child;
 }
 

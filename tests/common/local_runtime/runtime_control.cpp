@@ -1,10 +1,14 @@
 #include "common/local_runtime/runtime_control.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+
+#include "common/process_watch.hpp"
 
 namespace test_support::local_runtime {
 
@@ -42,6 +46,15 @@ void RuntimeControl::behave(const std::string& key, const Json& behaviour) const
 
 void RuntimeControl::behave_by_default(const Json& behaviour) const {
   write_behaviour(folder() / "default.json", behaviour);
+}
+
+RuntimeControl::~RuntimeControl() {
+  for (const auto& [event, field] : {std::pair{"keeper", "keeper_pid"}, std::pair{"browser", "browser_pid"}}) {
+    for (const Json& record : records({.event = event})) {
+      const int pid = record[field].get<int>();
+      if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
+    }
+  }
 }
 
 std::vector<Json> RuntimeControl::records(const RecordFilter& filter) const {

@@ -40,6 +40,8 @@
 //                  earlier runs of the same mode; the last turn repeats)
 //   keeper         keeper_pid: the child a cloud turn left holding its
 //                  output streams (`keep_pipes_ms`); a test kills it
+//   browser        browser_pid: the child a cloud turn left in its process
+//                  group, its streams elsewhere (`browser_ms`); a test kills it
 //   exit           code, reason ("stdin_eof", "crash_after_ms",
 //                  "max_lifetime_ms", "inspect", "bad_arguments", …); a
 //                  cloud turn's `signal` records signal in place of code
@@ -70,6 +72,9 @@ struct RecordFilter {
 class RuntimeControl {
  public:
   RuntimeControl() = default;
+  // Kills each child a cloud run left behind (its `keeper` and `browser`
+  // records) that still runs, so that a test that stopped early leaves none.
+  ~RuntimeControl();
   RuntimeControl(const RuntimeControl&) = delete;
   RuntimeControl& operator=(const RuntimeControl&) = delete;
 

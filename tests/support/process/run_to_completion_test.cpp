@@ -1,8 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <map>
@@ -10,11 +17,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "common/confined_run.hpp"
 #include "common/process_watch.hpp"
 #include "helper_process.hpp"
+#include "support/os_error.hpp"
 #include "support/process/run.hpp"
 
 namespace {
@@ -227,21 +237,69 @@ TEST(RunToCompletion, ATimeLimitIsNotHeldUpByAGrandchildKeepingTheStreams) {
   EXPECT_EQ(ended.signal, std::nullopt);
 }
 
-TEST(RunToCompletion, ATimeLimitEndsTheChildsProcessGroupWithIt) {
+// The time limit ends the child alone: a process it started (in its process
+// group, holding its streams) lives on, as the children of any killed
+// program do, and holds up the answer no more than the limit.
+TEST(RunToCompletion, ATimeLimitEndsTheChildAloneAndWhatItStartedLivesOn) {
+  using support::process::ReadUntil;
   // Long enough for the helper to start its keeper and name it.
   constexpr std::chrono::seconds limit{5};
-  auto output = within_patience([&] {
-    return run_to_completion(helper_command({"keeper-and-sleep"}), {}, {}, support::process::ReadUntil::child_exit,
-                             limit);
+  for (const auto until : {ReadUntil::child_exit, ReadUntil::pipes_closed}) {
+    SCOPED_TRACE(until == ReadUntil::child_exit ? "read to its exit" : "read to the pipes' close");
+    auto output =
+        within_patience([&] { return run_to_completion(helper_command({"keeper-and-sleep"}), {}, {}, until, limit); });
+    ASSERT_TRUE(output) << "the run did not come back at its limit";
+    ASSERT_TRUE(*output) << output->error();
+    const auto& ended = **output;
+    EXPECT_TRUE(ended.timed_out);
+    EXPECT_EQ(ended.signal, SIGKILL);
+    ASSERT_FALSE(ended.stdout_bytes.empty()) << "the helper named no keeper within " << limit.count() << " s";
+    const int keeper = std::stoi(ended.stdout_bytes);
+    EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the child's own child was ended at the time limit";
+    if (test_support::process_running(keeper)) ::kill(keeper, SIGKILL);
+  }
+}
+
+constexpr std::string_view filter_refused = "no filter: ";
+
+// pidfd_open refused (ENOSYS), as an older kernel or a sandbox refuses it.
+support::Status refuse_exit_watch() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pidfd_open, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{.len = static_cast<unsigned short>(std::size(filter)), .filter = filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    return support::fail(std::string(filter_refused) + support::os_error_text(errno));
+  if (::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+    return support::fail(std::string(filter_refused) + support::os_error_text(errno));
+  // The filter knows only this machine's numbering of the call.
+  if (::syscall(SYS_pidfd_open, ::getpid(), 0) >= 0 || errno != ENOSYS)
+    return support::fail(std::string(filter_refused) + "pidfd_open is still there");
+  return support::ok();
+}
+
+// Where the system gives no exit watch (pidfd_open refused here; no
+// descriptor to spare does the same), the child's end still ends the wait
+// of a run read to its exit, though what it started keeps the streams open.
+// The limit is only there so that a run waiting for the streams comes back.
+TEST(RunToCompletion, WithoutAnExitWatchTheChildsEndStillEndsTheWait) {
+  const auto run = test_support::run_confined(refuse_exit_watch, []() -> support::Status {
+    TRY_ASSIGN(const auto output, run_to_completion(helper_command({"keep-outputs"}), {}, {},
+                                                    support::process::ReadUntil::child_exit, process_test::patience));
+    // The keeper the helper left holds the streams for two minutes.
+    if (!output.stdout_bytes.empty()) ::kill(std::stoi(output.stdout_bytes), SIGKILL);
+    if (output.timed_out) return support::fail("the run waited for the streams' close, not for the child's end");
+    if (output.status != 0) return support::fail("the helper exited with " + std::to_string(output.status));
+    if (output.stdout_bytes.empty()) return support::fail("what the helper wrote before its end is lost");
+    return support::ok();
   });
-  ASSERT_TRUE(output) << "the run did not come back at its limit";
-  ASSERT_TRUE(*output) << output->error();
-  const auto& ended = **output;
-  EXPECT_TRUE(ended.timed_out);
-  ASSERT_FALSE(ended.stdout_bytes.empty()) << "the helper named no keeper within " << limit.count() << " s";
-  const int keeper = std::stoi(ended.stdout_bytes);
-  EXPECT_TRUE(test_support::ended_within(keeper)) << "the child's own child outlived the time limit";
-  if (test_support::process_running(keeper)) ::kill(keeper, SIGKILL);
+  // Some sandboxes refuse seccomp filters themselves.
+  if (run.refused && run.text.starts_with(filter_refused)) GTEST_SKIP() << run.text;
+  ASSERT_FALSE(run.refused) << run.text;
+  EXPECT_TRUE(run.passed) << run.text;
 }
 
 TEST(RunToCompletion, ARunWithinItsTimeLimitEndsAsWithoutOne) {

@@ -207,6 +207,8 @@ std::expected<CloudTurn, std::string> cloud_turn(const Json& value, const std::s
       take(text(member, at), turn.hold_until);
     else if (name == "keep_pipes_ms")
       take(milliseconds(member, at), turn.keep_pipes);
+    else if (name == "browser_ms")
+      take(milliseconds(member, at), turn.browser);
     else
       return Fault("unknown behaviour key " + at);
     if (!read) return Fault(read.error());

@@ -43,15 +43,18 @@
 //                                runs take in order, the last one repeating;
 //                                each {stdout, stdout_hex, stderr, stderr_hex,
 //                                exit_code, signal, delay_ms, hold_until,
-//                                keep_pipes_ms}: what goes to standard output
-//                                and error (text and then bytes), the exit
-//                                code or the signal that ends the run instead
-//                                (one whose default action ends a process
-//                                without a core dump: 1, 2, 9, 10, 12, 13, 14,
-//                                15), a child left behind that holds both
-//                                output streams open for so long (started
-//                                first), a wait, then a wait until that file
-//                                exists
+//                                keep_pipes_ms, browser_ms}: what goes to
+//                                standard output and error (text and then
+//                                bytes), the exit code or the signal that ends
+//                                the run instead (one whose default action
+//                                ends a process without a core dump: 1, 2, 9,
+//                                10, 12, 13, 14, 15), a child left behind that
+//                                holds both output streams open for so long,
+//                                a child left behind for so long in the run's
+//                                process group with its standard streams on
+//                                /dev/null (as a browser the sign-in opened;
+//                                both children started first), a wait, then a
+//                                wait until that file exists
 //   max_lifetime_ms              end by itself after this (default 60000)
 //   exit_on_request              a path (a regular expression the whole path
 //                                matches): a GET or POST to it is recorded,
@@ -119,6 +122,7 @@ struct CloudTurn {
   Milliseconds delay{0};
   std::optional<std::filesystem::path> hold_until;
   std::optional<Milliseconds> keep_pipes;
+  std::optional<Milliseconds> browser;
   std::optional<int> signal;  // ends the run in place of exit_code
 };
 

@@ -58,6 +58,21 @@ void run_cloud(const Arguments& arguments, const Behaviour& behaviour, const Rec
     }
     recorder.record("keeper", {{"keeper_pid", static_cast<int>(keeper)}});
   }
+  if (turn.browser) {
+    const pid_t browser = ::fork();
+    if (browser == 0) {
+      // Stays in the run's process group but lets go of its streams, as a
+      // browser a sign-in started where none was running does.
+      const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+      if (null < 0) ::_exit(1);
+      for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::dup2(null, stream) < 0) ::_exit(1);
+      }
+      std::this_thread::sleep_for(*turn.browser);
+      ::_exit(0);
+    }
+    recorder.record("browser", {{"browser_pid", static_cast<int>(browser)}});
+  }
   std::this_thread::sleep_for(turn.delay);
   if (turn.hold_until) wait_for_file(*turn.hold_until);
 

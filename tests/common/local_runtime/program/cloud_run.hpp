@@ -5,8 +5,9 @@
 // none: print nothing and exit 0), counted in <control>/<key>.turn under a
 // file lock so that runs at the same moment take different turns. It records
 // `turn` (index), then `keeper` (pid) when it leaves a child holding its
-// output streams (started first, before the turn's waits), and ends with
-// `exit`.
+// output streams and `browser` (pid) when it leaves one in its process group
+// with its streams elsewhere (both started first, before the turn's waits),
+// and ends with `exit`.
 
 #include "arguments.hpp"
 #include "behaviour.hpp"

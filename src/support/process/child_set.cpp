@@ -1,21 +1,21 @@
-#include "support/process/child_groups.hpp"
+#include "support/process/child_set.hpp"
 
 namespace support::process {
 
-void ChildGroups::end_all() {
+void ChildSet::end_all() {
   const std::scoped_lock lock(mutex_);
   ended_ = true;
   // A child leaves the set only as its handle goes, so each is alive here.
-  for (Child::State* child : children_) (void)Child::kill_group_of(*child);
+  for (Child::State* child : children_) (void)Child::kill_of(*child);
 }
 
-bool ChildGroups::add(Child::State* child) {
+bool ChildSet::add(Child::State* child) {
   const std::scoped_lock lock(mutex_);
   children_.insert(child);
   return !ended_;
 }
 
-void ChildGroups::remove(Child::State* child) {
+void ChildSet::remove(Child::State* child) {
   const std::scoped_lock lock(mutex_);
   children_.erase(child);
 }

@@ -1,8 +1,9 @@
-// Process groups ended together: each child started with the groups that is
-// still running goes with everything it started in its group, and a child
-// started after the end goes at once; other children are left alone.
+// Children ended together: each child started in the set that is still
+// running is killed, it alone (what it started lives on, in its process
+// group too), a child started after the end goes at once, and children of
+// no set are left alone.
 
-#include "support/process/child_groups.hpp"
+#include "support/process/child_set.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,13 +17,13 @@
 
 namespace {
 
-using support::process::ChildGroups;
+using support::process::ChildSet;
 using support::process::Command;
 using support::process::spawn;
 using support::process::Stdio;
 
-Command in_groups(Command command, const std::shared_ptr<ChildGroups>& groups) {
-  command.groups = groups;
+Command in_set(Command command, const std::shared_ptr<ChildSet>& set) {
+  command.ended_with = set;
   return command;
 }
 
@@ -33,15 +34,16 @@ Command sleeper() {
   return command;
 }
 
-TEST(ChildGroups, EndAllEndsEachChildStillRunningWithWhatItStartedInItsGroup) {
-  const auto groups = std::make_shared<ChildGroups>();
+TEST(ChildSet, EndAllKillsEachChildStillRunningAndLeavesWhatItStarted) {
+  const auto set = std::make_shared<ChildSet>();
   // Ended and gone before the end: nothing of it is signalled.
   {
-    auto done = spawn(in_groups(process_test::helper_command({"exit", "0"}), groups));
+    auto done = spawn(in_set(process_test::helper_command({"exit", "0"}), set));
     ASSERT_TRUE(done) << done.error();
     EXPECT_EQ(done->wait(), 0);
   }
-  auto run = spawn(in_groups(process_test::piped_helper_command({"keeper-and-sleep"}), groups));
+  // The helper's own child stays in the helper's process group.
+  auto run = spawn(in_set(process_test::piped_helper_command({"keeper-and-sleep"}), set));
   ASSERT_TRUE(run) << run.error();
   auto output = run->take_stdout();
   const std::string keeper_line = process_test::read_line(*output);
@@ -50,19 +52,20 @@ TEST(ChildGroups, EndAllEndsEachChildStillRunningWithWhatItStartedInItsGroup) {
   auto outsider = spawn(sleeper());
   ASSERT_TRUE(outsider) << outsider.error();
 
-  groups->end_all();
+  set->end_all();
+  EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the run's own child was killed with it";
   EXPECT_EQ(process_test::exit_status_when_ended(*run), 128 + SIGKILL);
-  EXPECT_TRUE(test_support::ended_within(keeper)) << "the run's own child outlived the end";
-  EXPECT_EQ(outsider->try_wait(), process_test::still_running) << "a child of no group was ended";
+  EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the run's own child did not outlive it";
+  EXPECT_EQ(outsider->try_wait(), process_test::still_running) << "a child of no set was ended";
   if (test_support::process_running(keeper)) ::kill(keeper, SIGKILL);
   (void)outsider->kill();
   (void)outsider->wait();
 }
 
-TEST(ChildGroups, AChildStartedAfterTheEndIsEndedAtOnce) {
-  const auto groups = std::make_shared<ChildGroups>();
-  groups->end_all();
-  auto late = spawn(in_groups(sleeper(), groups));
+TEST(ChildSet, AChildStartedAfterTheEndIsEndedAtOnce) {
+  const auto set = std::make_shared<ChildSet>();
+  set->end_all();
+  auto late = spawn(in_set(sleeper(), set));
   ASSERT_TRUE(late) << late.error();
   EXPECT_EQ(process_test::exit_status_when_ended(*late), 128 + SIGKILL);
 }
