@@ -52,6 +52,7 @@ struct CloudService::State {
   std::string export_bytes = "OTTO stand-in font";
   std::map<std::string, RouteAnswer> overrides;
   std::vector<ServiceRequest> requests;
+  std::function<void(const ServiceRequest&, bool)> observer;
   bool released = false;
   std::size_t held = 0;
 
@@ -79,6 +80,7 @@ struct CloudService::State {
     const std::string prefix = cloud::bearer_credential("");
     const bool signed_in = authorization.size() == 1 && authorization.front().starts_with(prefix) &&
                            tokens.contains(authorization.front().substr(prefix.size()));
+    if (observer) observer(seen, signed_in);
     if (!signed_in) {
       response.status = 401;
       response.set_content(R"({"error":"unauthorized"})", "application/json");
@@ -225,6 +227,11 @@ void CloudService::release_held() {
 std::size_t CloudService::held() const {
   std::lock_guard lock(state_->mutex);
   return state_->held;
+}
+
+void CloudService::on_request(std::function<void(const ServiceRequest&, bool accepted)> observer) {
+  std::lock_guard lock(state_->mutex);
+  state_->observer = std::move(observer);
 }
 
 std::vector<ServiceRequest> CloudService::requests() const {

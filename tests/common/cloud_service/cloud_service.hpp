@@ -21,11 +21,13 @@
 // test releases it (release_held), or with its connection closed halfway
 // through the body (close_mid_body). Every request is recorded first (over
 // HTTPS without the head as sent: method and header lines as the library
-// read them).
+// read them). program/main.cpp serves it as a program of its own
+// (test_cloud_service), for trying the shell by hand.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +89,10 @@ class CloudService {
   void release_held();
   // Requests held right now.
   std::size_t held() const;
+
+  // Called with each request as it is recorded and whether its credential
+  // was accepted, on the server's thread, one request at a time.
+  void on_request(std::function<void(const ServiceRequest&, bool accepted)> observer);
 
   std::vector<ServiceRequest> requests() const;
   // Polls until `count` requests are recorded; false after a generous bound.

@@ -102,6 +102,44 @@ TEST_F(StandInProjectRun, ServesTheTestsOwnHomePageWithItsStatusWhenSteered) {
   }
 }
 
+// GET /stand-in/project names the project and a few entries of its folder,
+// for an editor page to show what came through the shell.
+TEST_F(StandInProjectRun, NamesItsProjectAndTheFirstEntriesOfItsFolder) {
+  const std::filesystem::path projects = workspace / "projects";
+  const std::filesystem::path ufo = projects / "Book.ufo";
+  std::filesystem::create_directories(ufo / "glyphs");
+  for (int n = 0; n < 13; ++n) std::ofstream(ufo / ("f" + std::to_string(10 + n) + ".plist")) << "";
+  std::filesystem::create_directories(projects / "Family");
+  std::ofstream(projects / "Family" / "Family.designspace") << "";
+  std::filesystem::create_directories(projects / "Family" / "Family-Regular.ufo");
+
+  const std::vector<std::string> ufo_files = {"f10.plist", "f11.plist", "f12.plist", "f13.plist",
+                                              "f14.plist", "f15.plist", "f16.plist", "f17.plist",
+                                              "f18.plist", "f19.plist", "f20.plist", "f21.plist"};
+  struct Case {
+    std::filesystem::path project;
+    Json expected;
+  };
+  const Case cases[] = {
+      {ufo, {{"name", "Book.ufo"}, {"files", ufo_files}}},
+      {projects / "Family" / "Family.designspace",
+       {{"name", "Family.designspace"}, {"files", {"Family-Regular.ufo/", "Family.designspace"}}}},
+      {projects / "Missing" / "New.ufo", {{"name", "New.ufo"}, {"files", Json::array()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project.string());
+    StandInRun run(control, {project_arguments(c.project.string()), workspace / "family"});
+    auto port = announced_port(run);
+    ASSERT_TRUE(port);
+    const Answer answer = get(*port, "/stand-in/project");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.content_type, "application/json");
+    EXPECT_EQ(Json::parse(answer.body, nullptr, false), c.expected) << answer.body;
+    run.close_input();
+    EXPECT_EQ(run.exit_status(), 0);
+  }
+}
+
 TEST_F(StandInProjectRun, RecordsWhatItWasGivenWhenItStarts) {
   const std::vector<std::string> options = {"--destination", "new", "--charset", "latin basic"};
   StandInRun run(control, project("New Book.ufo", options));

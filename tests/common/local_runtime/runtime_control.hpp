@@ -71,14 +71,18 @@ struct RecordFilter {
 
 class RuntimeControl {
  public:
-  RuntimeControl() = default;
+  // A control folder of its own, removed with this object.
+  RuntimeControl() : owned_(std::in_place), folder_(owned_->path()) {}
+  // A control folder someone else laid out (scripts/run_built's try-out),
+  // used in place and left there.
+  explicit RuntimeControl(std::filesystem::path folder) : folder_(std::move(folder)) {}
   // Kills each child a cloud run left behind (its `keeper` and `browser`
   // records) that still runs, so that a test that stopped early leaves none.
   ~RuntimeControl();
   RuntimeControl(const RuntimeControl&) = delete;
   RuntimeControl& operator=(const RuntimeControl&) = delete;
 
-  const std::filesystem::path& folder() const { return folder_.path(); }
+  const std::filesystem::path& folder() const { return folder_; }
 
   // VANTO_TEST_RUNTIME_CONTROL and the folder, for a child's environment.
   std::pair<std::string, std::string> environment() const;
@@ -102,7 +106,8 @@ class RuntimeControl {
                                std::chrono::milliseconds patience = std::chrono::seconds(120)) const;
 
  private:
-  test_support::TempDir folder_;
+  std::optional<test_support::TempDir> owned_;
+  std::filesystem::path folder_;
 };
 
 }  // namespace test_support::local_runtime

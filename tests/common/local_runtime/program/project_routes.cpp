@@ -4,6 +4,7 @@
 #include "duplicate_route.hpp"
 #include "ending.hpp"
 #include "home_page.hpp"
+#include "project_files_route.hpp"
 #include "relay_routes.hpp"
 #include "save_family_route.hpp"
 
@@ -27,6 +28,7 @@ std::vector<Route> project_routes(const ProjectRunSetting& setting) {
            download_route(setting.behaviour),
            duplicate_route(setting),
            save_family_route(setting.family_file),
+           project_files_route(setting.arguments.project),
        })
     routes.push_back(std::move(route));
   for (Route& route : relay_routes(setting.server)) routes.push_back(std::move(route));

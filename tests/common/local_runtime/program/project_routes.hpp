@@ -6,6 +6,7 @@
 //   GET  /api/download/<token>   the exported font, as `download` steers
 //   POST /api/duplicate          records the ticket, then answers as `duplicate` steers
 //   POST /test/save-family       our own route: saves a family where the family file says
+//   GET  /stand-in/project       our own route: the project's name and a few of its files
 //   the editor relay's routes     echo, answer-as-told, never-answers, a body cut
 //                                 short, /small, /big, a count of connections
 //                                 (relay_routes.hpp)
