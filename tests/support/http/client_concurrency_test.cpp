@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/http/loopback_server.hpp"
+#include "common/http/open_connections.hpp"
 #include "common/http/self_signed_certificate.hpp"
 #include "support/http/client.hpp"
 
@@ -18,6 +19,7 @@ namespace support::http {
 namespace {
 
 using test_support::http::LoopbackServer;
+using test_support::http::open_connections_to;
 using test_support::http::SelfSignedCertificate;
 
 // Serves /echo?text=... and remembers the client port of every request,
@@ -130,12 +132,14 @@ TEST(ClientSharing, ClosingIdleConnectionsMakesTheNextRequestConnectAgain) {
   };
   send();
   send();
+  EXPECT_EQ(open_connections_to(server.port()), 1);
   client->close_idle_connections();
+  EXPECT_EQ(open_connections_to(server.port()), 0) << "the kept connection outlived the close";
   send();
   const auto ports = routes.client_ports();
   ASSERT_EQ(ports.size(), 3U);
   EXPECT_EQ(ports[0], ports[1]);
-  EXPECT_NE(ports[1], ports[2]);
+  EXPECT_EQ(open_connections_to(server.port()), 1);
 }
 
 // A kept transfer holds no connection beyond its latest request's: one to a
@@ -150,14 +154,19 @@ TEST(ClientSharing, AKeptTransferHoldsOnlyTheConnectionOfItsLatestRequest) {
       {.proxy = ProxyMode::none, .total_time_limit = {}, .trusted_certificates = {}, .max_idle_connections = 1});
   ASSERT_TRUE(client) << client.error();
 
-  for (const LoopbackServer* server : {&first, &second, &first}) {
+  const auto send_to = [&](const LoopbackServer& server) {
     const auto response =
-        (*client)->send({.method = "GET", .url = server->url("/echo?text=x"), .headers = {}, .body = {}});
+        (*client)->send({.method = "GET", .url = server.url("/echo?text=x"), .headers = {}, .body = {}});
     ASSERT_TRUE(response.has_value()) << response.error();
-  }
-  const auto ports = first_routes.client_ports();
-  ASSERT_EQ(ports.size(), 2U);
-  EXPECT_NE(ports[0], ports[1]) << "the first connection was kept while the transfer served the second server";
+  };
+  send_to(first);
+  EXPECT_EQ(open_connections_to(first.port()), 1);
+  send_to(second);
+  EXPECT_EQ(open_connections_to(first.port()), 0)
+      << "the first connection was kept while the transfer served the second server";
+  EXPECT_EQ(open_connections_to(second.port()), 1);
+  send_to(first);
+  EXPECT_EQ(first_routes.client_ports().size(), 2U);
 }
 
 TEST(ClientSharing, KeepsAsManyIdleConnectionsAsItsSettingSays) {
