@@ -36,11 +36,13 @@ namespace support::process {
 sigset_t termination_signal_set();
 
 // Installs, for the whole process, the handler that records each of the
-// three signals it catches, in whichever thread. Called once at start-up,
-// before block_termination_signals and before any thread of the program's
-// own exists; a second call installs the handler again on the same record.
-// The error: the system's text when the record cannot be made (no
-// descriptor left), and then no handler is installed.
+// three signals it catches, in whichever thread, in place of the
+// disposition the program was started with (an ignored SIGINT, as a shell
+// gives a background job, included); it stays to the process's end. Called
+// once at start-up, before block_termination_signals and before any thread
+// of the program's own exists; a second call installs the handler again on
+// the same record. The error: the system's text when the record cannot be
+// made (no descriptor left), and then no handler is installed.
 Status catch_termination_signals();
 
 // The record's descriptor: readable while signals caught by the handler wait
