@@ -2,7 +2,8 @@
 // terminal) with a project open, on the GTK platform: it leaves by the same
 // road as after its last window, so the runtime is stopped, the workspace
 // folder goes and the window state is saved; a terminal's Ctrl+C reaches the
-// program alone, and a sign-in under way ends alone.
+// program alone, and a sign-in under way ends alone; a signal that came
+// before the loop ran takes the same road.
 
 #include <gmock/gmock.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/start_hold.hpp"
 #include "common/eventually.hpp"
 #include "common/process_watch.hpp"
 #include "stand_in_runtime_test.hpp"
@@ -63,6 +65,27 @@ TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
     ASSERT_TRUE(exited) << "the runtime ended without its own exit";
     EXPECT_EQ((*exited)["reason"], "stdin_eof");
     EXPECT_FALSE(fs::exists(workspace));
+    EXPECT_TRUE(saved_launcher_state(name).is_object());
+  }
+}
+
+// A signal that comes after the process set-up but before the loop runs
+// (the program held there until the signal has been sent), while a thread
+// the web engine's library started before main still takes it: the loop acts
+// on it once it runs, so the program ends by its exit road, the launcher's
+// state saved, with its own exit code and not by the signal.
+TEST_F(TerminationTest, ASignalBeforeTheLoopRunsEndsTheProgramByItsExitRoad) {
+  app_environment_.push_back(std::string(e2e_app::hold_after_set_up_variable) + "=1");
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = "before-loop-" + std::to_string(signal_number);
+    SCOPED_TRACE(name + " " + strsignal(signal_number));
+    AppProcess* app = start_app({}, name, VANTO_E2E_APP, false);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->wait_for_line("SET UP")) << app->transcript();
+    ASSERT_EQ(::kill(app->pid(), signal_number), 0);
+    const auto sent = app->send_line("go");
+    ASSERT_TRUE(sent) << sent.error();
+    EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
     EXPECT_TRUE(saved_launcher_state(name).is_object());
   }
 }

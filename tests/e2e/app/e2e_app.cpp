@@ -3,10 +3,11 @@
 // run events) on the GTK platform, as vanto_local_desktop starts it, plus
 // what only tests need, given through StartupOptions' test seam: the test
 // commands (test_commands.hpp) and the "e2e-scheme" scheme (test_scheme.hpp).
-// Besides, every page reports when it has loaded, and a control channel on
-// standard input drives the application (control_channel.hpp). Standard
-// output carries "READY" once the loop runs and the launcher page has
-// loaded, then one JSON document a line.
+// Besides, every page reports when it has loaded, a control channel on
+// standard input drives the application (control_channel.hpp), and a test
+// may hold the start-up right after the process set-up (start_hold.hpp).
+// Standard output carries "READY" once the loop runs and the launcher page
+// has loaded, then one JSON document a line.
 
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "ready_gate.hpp"
 #include "shell/run_events.hpp"
 #include "shell/startup.hpp"
+#include "start_hold.hpp"
 #include "test_commands.hpp"
 #include "test_scheme.hpp"
 
@@ -51,6 +53,7 @@ int fatal(const std::string& message) {
 
 int main() {
   app::prepare_process();
+  e2e_app::hold_start_when_asked();
 
   auto context = shell::build_configuration();
   if (!context) return fatal(context.error());

@@ -1,6 +1,6 @@
 #pragma once
 
-// The e2e program's standard output: one JSON document (or "READY") a line,
+// The e2e program's standard output: one JSON document (or "READY", "SET UP") a line,
 // written whole, from any thread.
 
 #include <string>

@@ -54,9 +54,13 @@ AppProcess::~AppProcess() {
   reader_.reset();
 }
 
-bool AppProcess::wait_ready(std::chrono::milliseconds timeout) {
-  return reader_->wait_for([](const std::string& line) { return line == "READY"; }, timeout).has_value();
+bool AppProcess::wait_ready(std::chrono::milliseconds timeout) { return wait_for_line("READY", timeout); }
+
+bool AppProcess::wait_for_line(const std::string& line, std::chrono::milliseconds timeout) {
+  return reader_->wait_for([&line](const std::string& read) { return read == line; }, timeout).has_value();
 }
+
+support::Status AppProcess::send_line(const std::string& line) { return group_.write(line + "\n"); }
 
 support::Result<Json> AppProcess::command(Json command, std::chrono::milliseconds timeout) {
   const int id = next_id_++;

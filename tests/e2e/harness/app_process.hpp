@@ -58,6 +58,10 @@ class AppProcess {
 
   // Until "READY" (the launcher page has loaded).
   bool wait_ready(std::chrono::milliseconds timeout = ready_limit);
+  // Until an output line that is `line` as it is.
+  bool wait_for_line(const std::string& line, std::chrono::milliseconds timeout = answer_limit);
+  // Writes `line` and a line end to its standard input.
+  support::Status send_line(const std::string& line);
 
   // A control command (see control_channel.hpp): its value, or its error.
   support::Result<support::Json> command(support::Json command, std::chrono::milliseconds timeout = answer_limit);
