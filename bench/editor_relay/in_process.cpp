@@ -41,10 +41,13 @@ constexpr double concurrent_budget = 1.5;
 constexpr double large_get_budget = 1.2;
 constexpr double large_post_budget = 1.1;
 // Pending relays a runtime never answers, and how many more threads the
-// program may have while they wait. As many as that runtime's connections
-// may be, less one page's burst, so that relayed requests to it still find
-// a connection while they wait.
-constexpr int pending_relays = static_cast<int>(project_sessions::runtime_connection_limit) - 64;
+// program may have while they wait. Three quarters of the connections that
+// runtime may have (at most 256: one page's burst left), so that relayed
+// requests to it still find a connection while they wait.
+int pending_relay_count() {
+  const std::size_t per_runtime = project_sessions::runtime_connection_budget().per_runtime;
+  return static_cast<int>(per_runtime - per_runtime / 4);
+}
 constexpr long pending_thread_leeway = 2;
 
 using Clock = std::chrono::steady_clock;
@@ -358,6 +361,7 @@ bool report_pending(RelayApp& app, const std::filesystem::path& folder, const st
   app.transport().get()->close_idle_connections();
   const std::size_t connected = phase.relay_connections();
   const long before = threads_of_this_process();
+  const int pending_relays = pending_relay_count();
   std::vector<std::future<framework::SchemeResponse>> pending;
   for (int i = 0; i < pending_relays; ++i) pending.push_back(app.start("GET", "/never?n=" + std::to_string(i)));
   // Each count is itself a connection the runtime accepts.

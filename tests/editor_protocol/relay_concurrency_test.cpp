@@ -51,9 +51,10 @@ void expect_command_and_other_scheme_answer(std::future<framework::InvokeAnswer>
 // Waiting exchanges are driven by the transport's one I/O thread: however
 // many a runtime leaves unanswered, the program has no more threads.
 TEST_F(RelayTest, ARequestTheRuntimeNeverAnswersHoldsNoThreadAndHoldsUpNoOther) {
-  // As many as the runtime's connections may be, less one page's burst: the
-  // runtime's other requests still find a connection.
-  constexpr int never_answered = static_cast<int>(project_sessions::runtime_connection_limit) - 64;
+  // Three quarters of the connections the runtime may have (at most 256: one
+  // page's burst left): the runtime's other requests still find a connection.
+  const std::size_t per_runtime = project_sessions::runtime_connection_budget().per_runtime;
+  const int never_answered = static_cast<int>(per_runtime - per_runtime / 4);
   constexpr long thread_leeway = 2;
   add_session("launcher", "Sans", "editor-1");
   auto warm = get("editor-1", "vanto-editor://localhost/small");

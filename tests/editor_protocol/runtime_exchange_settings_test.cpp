@@ -1,10 +1,13 @@
 // The settings every exchange with a runtime shares: the editor transport's
 // and a command's own client both reach a runtime on loopback straight,
-// whatever proxy the environment names.
+// whatever proxy the environment names; the connections to the runtimes
+// take half the descriptor limit at most, a share of it each.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cstddef>
 #include <future>
 #include <string>
 
@@ -16,6 +19,7 @@
 
 namespace {
 
+using project_sessions::runtime_connection_budget;
 using support::Result;
 using support::http::Response;
 
@@ -50,6 +54,47 @@ TEST(RuntimeExchangeSettings, BothClientsOfTheRuntimesIgnoreTheProxyTheEnvironme
   ASSERT_TRUE(through_transport) << through_transport.error();
   EXPECT_EQ(through_transport->body, "pong");
   (*transport)->shut_down();
+}
+
+// Under any descriptor limit: at least half of it is left for everything
+// but the runtimes' connections; a runtime may have at least a few
+// connections on each I/O thread and no more than it can take itself; and
+// beside seven runtimes at their share, however each I/O thread's share
+// rounds, a newly opened project's runtime still gets its own, wherever the
+// share is not at its floor. Under the common limit of 1,024 and above, a
+// runtime's share holds an editor page's whole burst of 64.
+TEST(RuntimeConnectionBudget, LeavesHalfTheDescriptorsAndRoomForANewProjectBesideSevenSilentOnes) {
+  constexpr std::size_t page_burst = 64;
+  for (const rlim_t limit : {rlim_t{64}, rlim_t{256}, rlim_t{512}, rlim_t{1000}, rlim_t{1024}, rlim_t{4096},
+                             rlim_t{20000}, rlim_t{524288}, rlim_t{1048576}, RLIM_INFINITY}) {
+    SCOPED_TRACE("a limit of " + std::to_string(limit));
+    const auto budget = runtime_connection_budget(limit);
+    EXPECT_LE(budget.total, limit / 2);
+    EXPECT_GE(budget.per_runtime, 16u);
+    EXPECT_LE(budget.per_runtime, 256u);
+    EXPECT_LE(budget.per_runtime, budget.total);
+    if (limit >= 1024) {
+      EXPECT_GE(budget.per_runtime, page_burst);
+    }
+    for (std::size_t io_threads = 1; io_threads <= 4; ++io_threads) {
+      SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
+      const std::size_t thread_total = budget.total / io_threads;
+      const std::size_t thread_per_runtime = budget.per_runtime / io_threads;
+      EXPECT_GE(thread_per_runtime, 4u);
+      if (budget.total >= 8 * 16) {
+        EXPECT_GE(thread_total, 8 * thread_per_runtime);
+      }
+    }
+  }
+}
+
+TEST(RuntimeConnectionBudget, TheExchangesWithTheRuntimesAreHeldToTheBudgetInForce) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const auto budget = runtime_connection_budget(limit.rlim_cur);
+  const auto settings = project_sessions::runtime_exchange_settings(1);
+  EXPECT_EQ(settings.max_connections_per_host, budget.per_runtime);
+  EXPECT_EQ(settings.max_total_connections, budget.total);
 }
 
 }  // namespace

@@ -238,6 +238,8 @@ class AsyncClient::Loop {
          {curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(settings_.max_idle_connections)),
           curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS,
                             static_cast<long>(settings_.max_connections_per_host.value_or(0))),
+          curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS,
+                            static_cast<long>(settings_.max_total_connections.value_or(0))),
           curl_multi_setopt(multi.get(), CURLMOPT_SOCKETFUNCTION, &Loop::on_socket),
           curl_multi_setopt(multi.get(), CURLMOPT_SOCKETDATA, this),
           curl_multi_setopt(multi.get(), CURLMOPT_TIMERFUNCTION, &Loop::on_timer),
@@ -383,10 +385,13 @@ Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings
   // The kept connections are the client's: each thread keeps its share, rounded up.
   settings.max_idle_connections =
       std::max<std::size_t>((settings.max_idle_connections + io_threads - 1) / io_threads, 1);
-  // The connections to one host are the client's too, each thread's share
-  // rounded down, so that together they never pass the limit.
+  // The connections to one host, and to all hosts, are the client's too,
+  // each thread's share rounded down, so that together they never pass the
+  // limit (given a limit of at least one per thread).
   if (settings.max_connections_per_host)
     settings.max_connections_per_host = std::max<std::size_t>(*settings.max_connections_per_host / io_threads, 1);
+  if (settings.max_total_connections)
+    settings.max_total_connections = std::max<std::size_t>(*settings.max_total_connections / io_threads, 1);
   for (std::size_t i = 0; i < io_threads; ++i) {
     TRY_ASSIGN(auto watch, SocketWatch::create());
     client->loops_.push_back(std::make_unique<Loop>(settings, client->caches_->handle(), std::move(watch)));

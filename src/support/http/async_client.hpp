@@ -35,7 +35,12 @@
 // and 256, each thread opens at most 64 to one host. An exchange past its
 // thread's share waits in libcurl's queue, without a socket, until one of
 // that thread's connections to the host is free; other hosts' exchanges do
-// not wait for it.
+// not wait for it. `max_total_connections`, the connections to all hosts
+// together, is divided in the same way, so the client never holds more than
+// it says (given at least one for each I/O thread): an exchange past its
+// thread's share waits in the same queue until one of that thread's
+// connections is free, and a connection kept idle is closed to make room
+// for it.
 //
 //   auto client = AsyncClient::create(settings);
 //   auto sent = (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });

@@ -67,6 +67,11 @@ struct ClientSettings {
   // those connections is free. None: no limit. Only AsyncClient's exchanges
   // count it; a Client's are as many as the threads that call it.
   std::optional<std::size_t> max_connections_per_host = {};
+  // The most connections open at once to all hosts together, busy and idle
+  // alike: an exchange past it waits, holding no socket, until a connection
+  // closes (an idle one is closed to make room). None: no limit. Only
+  // AsyncClient's exchanges count it, as above.
+  std::optional<std::size_t> max_total_connections = {};
 };
 
 struct Progress {

@@ -6,8 +6,10 @@
 // descriptor numbered 1,024 or more. This program never calls select() (its
 // own I/O threads use epoll; libcurl and GLib poll), while every relay a page
 // has pending holds a socket: so it raises its own soft limit to the hard one
-// at start, and every child it starts gets back the soft limit the program
-// was started with, since the child may well be such a program.
+// at start, before the editor transport sizes its connections from the limit
+// in force (project_sessions/runtime/runtime_connections.hpp), and every
+// child it starts gets back the soft limit the program was started with,
+// since the child may well be such a program.
 
 #include <sys/resource.h>
 

@@ -78,7 +78,8 @@ TEST(PendingRelays, AThousandARuntimeNeverAnswersHoldNoThreadAndHoldUpNothingEls
   const long threads_before = threads_of_this_process();
 
   auto pending = never_answered(shell, deaf, pending_count);
-  const std::size_t connected = std::min<std::size_t>(pending_count, project_sessions::runtime_connection_limit);
+  const std::size_t connected =
+      std::min<std::size_t>(pending_count, project_sessions::runtime_connection_budget().per_runtime);
   EXPECT_TRUE(runtime_received(shell, deaf.pid, connected)) << "not every connection reached the runtime";
   EXPECT_NEAR(threads_of_this_process(), threads_before, thread_leeway) << "pending relays hold threads";
 

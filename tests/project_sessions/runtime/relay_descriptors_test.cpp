@@ -1,10 +1,11 @@
-// A runtime that stops answering, its page going on making requests, under a
-// soft descriptor limit far below the number of those requests (a program of
-// its own: the limit is the whole process's). Each relay under way holds a
-// connection, a descriptor, so only the cap on one runtime's connections
-// keeps descriptors for everything else: a command that starts a process,
-// another project's start and its relays. Past the cap the relays wait,
-// holding none, and the session's end still answers every one of them.
+// Runtimes that stop answering, their pages going on making requests, under
+// the soft descriptor limit desktop sessions commonly give, far below the
+// number of those requests (a program of its own: the limit is the whole
+// process's). Each relay under way holds a connection, a descriptor, so only
+// the caps on the runtimes' connections, one runtime's and all of theirs
+// together, keep descriptors for everything else: a command that starts a
+// process, another project's start and its relays. Past the caps the relays
+// wait, holding none, and each session's end still answers every one of them.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,10 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor_page_requests.hpp"
+#include "editor_protocol/editor_scheme.hpp"
 #include "project_sessions/editor_callers.hpp"
 #include "project_sessions/project_shell.hpp"
 #include "project_sessions/runtime/runtime_connections.hpp"
@@ -28,12 +31,8 @@ namespace project_sessions_test {
 namespace {
 
 namespace fs = std::filesystem;
-using project_sessions::runtime_connection_limit;
 
-// Twice the cap: the cap and what the rest of the program holds fit under
-// it, the requests do not.
-constexpr rlim_t soft_limit = 2 * runtime_connection_limit;
-constexpr int pending_count = static_cast<int>(soft_limit) + 200;
+constexpr rlim_t soft_limit = 1024;
 
 class LowDescriptorLimit : public testing::Environment {
  public:
@@ -57,33 +56,75 @@ bool is_ready(std::future<framework::SchemeResponse>& pending) {
   return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-TEST(RelayDescriptors, ARuntimeThatStopsAnsweringLeavesDescriptorsForEverythingElse) {
-  ProjectShell shell;
-  ASSERT_TRUE(shell.start(2, launcher_windows, 2));
-  const SessionView silent = open_project_in(shell, "launcher-1", "Silent.ufo");
-  KillPidAtEnd cleanup(silent.pid);
-
+// A project whose runtime never answers its page's requests, and those
+// requests, still pending.
+struct SilentProject {
+  SessionView session;
+  std::unique_ptr<KillPidAtEnd> cleanup;
   std::vector<std::future<framework::SchemeResponse>> pending;
-  for (int i = 0; i < pending_count; ++i)
-    pending.push_back(editor_get(shell, silent.editor, "/never?n=" + std::to_string(i)));
-  EXPECT_TRUE(eventually([&] { return requests_received(shell, silent.pid) >= runtime_connection_limit; },
-                         std::chrono::seconds(60)))
-      << requests_received(shell, silent.pid) << " requests reached the runtime";
+};
 
-  const fs::path font = shell.projects() / "Font.otf";
-  std::ofstream(font) << "single\n";
-  EXPECT_EQ(shell.call("launcher", "import_kind", {{"source", font.string()}}), "single");
-  EXPECT_EQ(shell.open("launcher-2", shell.make_ufo("Other.ufo")), "null");
-  if (const auto other = shell.session_in("launcher-2")) {
-    KillPidAtEnd other_cleanup(other->pid);
-    auto relayed = editor_get(shell, other->editor, "/small");
-    EXPECT_EQ(status_of(relayed), 200);
+struct Case {
+  const char* name;
+  int silent_runtimes;
+  int pending_each;
+};
+
+TEST(RelayDescriptors, RuntimesThatStopAnsweringLeaveDescriptorsForEverythingElse) {
+  const std::size_t per_runtime = project_sessions::runtime_connection_budget().per_runtime;
+  // Each I/O thread opens its share of a runtime's connections, rounded down.
+  const std::size_t io_threads = editor_protocol::editor_io_threads();
+  const std::size_t connected = per_runtime / io_threads * io_threads;
+  const std::vector<Case> cases = {
+      {"one runtime, more requests than the limit", 1, static_cast<int>(soft_limit) + 200},
+      {"four runtimes, 300 requests each", 4, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The command's window, the other project's, then one for each silent project.
+    std::vector<framework::Label> windows = {"launcher", "launcher-1"};
+    for (int i = 0; i < c.silent_runtimes; ++i) windows.push_back("launcher-" + std::to_string(i + 2));
+    ProjectShell shell;
+    ASSERT_TRUE(shell.start(2, windows, 2));
+
+    std::vector<SilentProject> silent(c.silent_runtimes);
+    for (int i = 0; i < c.silent_runtimes; ++i) {
+      const std::string name = "Silent " + std::to_string(i) + ".ufo";
+      // Running for as long as the test may wait: a runtime that ends answers its relays 502.
+      shell.control().behave(name, {{"max_lifetime_ms", 600000}});
+      silent[i].session = open_project_in(shell, "launcher-" + std::to_string(i + 2), name);
+      silent[i].cleanup = std::make_unique<KillPidAtEnd>(silent[i].session.pid);
+    }
+    for (SilentProject& project : silent) {
+      for (int i = 0; i < c.pending_each; ++i)
+        project.pending.push_back(editor_get(shell, project.session.editor, "/never?n=" + std::to_string(i)));
+    }
+    for (const SilentProject& project : silent) {
+      EXPECT_TRUE(eventually([&] { return requests_received(shell, project.session.pid) >= connected; },
+                             std::chrono::seconds(60)))
+          << requests_received(shell, project.session.pid) << " requests reached " << project.session.project;
+    }
+
+    const fs::path font = shell.projects() / "Font.otf";
+    std::ofstream(font) << "single\n";
+    EXPECT_EQ(shell.call("launcher", "import_kind", {{"source", font.string()}}), "single");
+    EXPECT_EQ(shell.open("launcher-1", shell.make_ufo("Other.ufo")), "null");
+    if (const auto other = shell.session_in("launcher-1")) {
+      KillPidAtEnd other_cleanup(other->pid);
+      std::vector<std::future<framework::SchemeResponse>> relayed;
+      for (int i = 0; i < 8; ++i) relayed.push_back(editor_get(shell, other->editor, "/small"));
+      for (auto& answer : relayed) EXPECT_EQ(status_of(answer), 200);
+    }
+    for (SilentProject& project : silent) {
+      for (auto& request : project.pending) ASSERT_FALSE(is_ready(request)) << "answered, though the runtime never did";
+      EXPECT_EQ(requests_received(shell, project.session.pid), connected) << "more connections than the cap";
+    }
+
+    for (SilentProject& project : silent) {
+      EXPECT_EQ(shell.close(project.session.editor), "null");
+      for (auto& request : project.pending) ASSERT_EQ(status_of(request), 502);
+    }
   }
-  for (auto& request : pending) ASSERT_FALSE(is_ready(request)) << "answered, though the runtime never did";
-  EXPECT_EQ(requests_received(shell, silent.pid), runtime_connection_limit) << "more connections than the cap";
-
-  EXPECT_EQ(shell.close(silent.editor), "null");
-  for (auto& request : pending) ASSERT_EQ(status_of(request), 502);
 }
 
 }  // namespace

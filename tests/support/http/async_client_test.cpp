@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -407,6 +408,71 @@ TEST(AsyncClient, ConnectionsToOneHostStayWithinTheCapWhileOtherHostsAreServed) 
       EXPECT_TRUE(outcome.answer) << outcome.answer.error();
     }
   }
+}
+
+// All hosts' connections together are capped too, over all I/O threads:
+// each thread opens its share of the total, rounded down, whatever hosts its
+// exchanges go to, even where each host's cap would allow more. Past it an
+// exchange to any host waits without a connection, and goes ahead once
+// connections are free again.
+TEST(AsyncClient, ConnectionsToAllHostsTogetherStayWithinTheTotal) {
+  struct Case {
+    std::size_t io_threads;
+    std::size_t per_host;
+    std::size_t total;
+    std::size_t connections;
+  };
+  constexpr int hosts = 4;
+  constexpr int waiting_each = 20;
+  for (const Case& c : {Case{1, 4, 10, 10}, Case{4, 4, 10, 8}, Case{3, 6, 8, 6}}) {
+    SCOPED_TRACE(std::to_string(c.io_threads) + " I/O threads, " + std::to_string(c.per_host) + " to a host, " +
+                 std::to_string(c.total) + " in all");
+    std::vector<std::unique_ptr<SilentPort>> silent;
+    for (int i = 0; i < hosts; ++i) silent.push_back(std::make_unique<SilentPort>());
+    const auto connections = [&] {
+      std::size_t sum = 0;
+      for (const auto& port : silent) sum += port->connections();
+      return sum;
+    };
+    const LoopbackServer other = port_server();
+    ClientSettings settings = direct_settings();
+    settings.max_connections_per_host = c.per_host;
+    settings.max_total_connections = c.total;
+    const auto client = AsyncClient::create(settings, c.io_threads);
+    ASSERT_TRUE(client) << client.error();
+    std::vector<std::future<Outcome>> waiting;
+    for (const auto& port : silent) {
+      for (int i = 0; i < waiting_each; ++i)
+        waiting.push_back(
+            start(**client, {.method = "GET", .url = port->url("/"), .headers = {}, .body = {}}, "silent"));
+    }
+
+    EXPECT_TRUE(test_support::eventually([&] { return connections() >= c.connections; }))
+        << connections() << " connections";
+    auto queued = start(**client, {.method = "GET", .url = other.url("/port"), .headers = {}, .body = {}});
+    EXPECT_EQ(connections(), c.connections);
+    for (auto& pending : waiting) EXPECT_FALSE(is_ready(pending));
+
+    (*client)->cancel("silent");
+    for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
+    const Outcome went_ahead = outcome_of(queued);
+    EXPECT_TRUE(went_ahead.answer) << went_ahead.answer.error();
+    EXPECT_EQ(connections(), c.connections) << "connections opened past the total";
+  }
+}
+
+// A connection kept idle does not hold a place in the total: an exchange to
+// another host closes it and goes ahead.
+TEST(AsyncClient, AnIdleConnectionMakesRoomForAnotherHostAtTheTotal) {
+  const LoopbackServer first = port_server();
+  const LoopbackServer second = port_server();
+  ClientSettings settings = direct_settings();
+  settings.max_total_connections = 1;
+  const auto client = AsyncClient::create(settings);
+  ASSERT_TRUE(client) << client.error();
+  EXPECT_THAT(port_used(**client, first), testing::MatchesRegex("[0-9]+"));
+  EXPECT_THAT(port_used(**client, second), testing::MatchesRegex("[0-9]+")) << "the idle connection held its place";
+  EXPECT_THAT(port_used(**client, first), testing::MatchesRegex("[0-9]+"));
 }
 
 // With several I/O threads too: exchanges made one after another stay on
