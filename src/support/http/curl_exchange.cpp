@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +149,16 @@ std::string callback_failure_text() {
 // Requests that change nothing at the server, and may be sent again.
 bool safe_to_send_again(std::string_view method) { return method == "GET" || method == "HEAD"; }
 
+// A request sent at most once would be lost on a kept connection that its
+// server closes for idleness just as the request goes out: such a request
+// reuses only a connection idle for less than sent_once_reuse_limit. libcurl
+// counts the idle time in whole seconds and refuses a connection whose count
+// passes the option, so an option of 0 reuses one idle for less than a second.
+Status set_fresh_connection_after_idle(CURL* easy) {
+  static_assert(sent_once_reuse_limit >= std::chrono::seconds(1), "libcurl counts idle time in whole seconds");
+  return set_option(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(sent_once_reuse_limit.count() - 1));
+}
+
 std::optional<std::uint64_t> announced_length(CURL* easy) {
   curl_off_t length = -1;
   if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
@@ -225,6 +236,7 @@ Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const R
   if (!safe_to_send_again(request.method)) {
     TRY(set_option(easy, CURLOPT_PREREQFUNCTION, &CurlExchange::before_sending));
     TRY(set_option(easy, CURLOPT_PREREQDATA, static_cast<void*>(this)));
+    TRY(set_fresh_connection_after_idle(easy));
   }
   TRY(set_transport(easy, settings));
   TRY(set_option(easy, CURLOPT_URL, request.url.c_str()));
