@@ -16,8 +16,10 @@
 //      every scheme answer is held to (framework/scheme.hpp).
 //   A page that gives the request up first (a fetch aborted, the page gone,
 //   as the platform tells: framework/request_abandonment.hpp) cancels the
-//   exchange: its connection to the runtime closes and its bodies go, and
-//   the 502 that follows reaches nobody.
+//   exchange: one still waiting for a connection is never sent; one sent
+//   closes its connection to the runtime once the page's give-ups have
+//   settled (support/http/async_client.hpp), and its bodies go; the 502 that
+//   follows reaches nobody.
 // Every request is answered exactly once; the scheme's own answers are bare
 // statuses. Bodies are held whole and moved from the page's request to the
 // transport and from the runtime's answer to the responder, never copied.

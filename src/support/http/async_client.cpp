@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,18 @@ struct MultiCleanup {
 };
 using CurlMulti = std::unique_ptr<CURLM, MultiCleanup>;
 
+// A caller that gives many exchanges up at once often tells of them one at a
+// time, oldest first, over a tenth of a second and more (a web engine does so
+// for a page that aborts every fetch it has under way). Taking out at once a
+// given-up exchange that holds a connection would let libcurl hand that
+// connection to an exchange waiting behind the per-host cap whose own give-up
+// is still on its way. So such an exchange, given up by itself, keeps its
+// connection until no exchange of its I/O thread has been given up for
+// `give_ups_settle`, and no longer than `longest_hold` after the first one
+// kept; one not yet sending, or given up with its group, is taken out at once.
+constexpr std::chrono::milliseconds give_ups_settle{500};
+constexpr std::chrono::seconds longest_hold{2};
+
 // One exchange handed over: what libcurl reads (the request) and fills in
 // (the exchange) stay at this address until the transfer has ended.
 struct Transfer {
@@ -39,9 +52,15 @@ struct Transfer {
   std::string group;
   std::uint64_t order = 0;  // 1 for the first handed over, and so on
   AsyncClient::Completion done;
+  // Set under the loop's mutex by the thread that gives the exchange up, at
+  // once; read by the I/O thread, by libcurl's last step before the request
+  // goes out among others.
+  std::atomic<bool> given_up{false};
+  // Given up with its whole group, which names every exchange at once.
+  std::atomic<bool> group_ended{false};
   BodyReceiver receiver{};
   Progress progress{};
-  CurlExchange exchange{receiver, progress};
+  CurlExchange exchange{receiver, progress, &given_up};
   std::optional<CurlEasyPool::Lease> easy;
 };
 
@@ -50,6 +69,14 @@ struct Transfer {
 // One I/O thread and what the other threads hand it. Only its I/O thread
 // touches its multi handle: other threads reach it through the inbox, under
 // `mutex_`, and wake it through the socket watch.
+//
+// Giving an exchange up does not wait for the I/O thread: the exchange is
+// marked at once, under `mutex_`, and the I/O thread takes the marked ones
+// out when it next wakes (those sending when the give-ups have settled, see
+// give_ups_settle). Until then libcurl may start one that waited behind the
+// per-host cap (an exchange that ends frees a connection), so its last step
+// before sending (CurlExchange) refuses one that is marked: an exchange given
+// up before its request has started going out is never sent.
 //
 // libcurl tells the loop which sockets to watch and when its next timer is
 // due (the socket and timer callbacks); the loop sleeps on the watch and
@@ -84,25 +111,34 @@ class AsyncClient::Loop {
     const bool was_empty = inbox_empty();
     transfer->order = ++handed_over_;
     under_way_.fetch_add(1, std::memory_order_relaxed);
+    incomplete_.emplace(transfer->order, transfer.get());
     arriving_.push_back(std::move(transfer));
     if (was_empty) watch_->wake();
     return handed_over_;
   }
 
-  void cancel(std::string group) {
+  // Every exchange of the group handed over so far and not yet complete.
+  void cancel(const std::string& group) {
     const std::scoped_lock lock(mutex_);
     if (stopping_) return;
-    const bool was_empty = inbox_empty();
-    cancelled_.push_back({std::move(group), handed_over_});
-    if (was_empty) watch_->wake();
+    bool marked = false;
+    for (const auto& [order, transfer] : incomplete_) {
+      if (transfer->group != group) continue;
+      transfer->group_ended.store(true, std::memory_order_relaxed);
+      transfer->given_up.store(true, std::memory_order_release);
+      marked = true;
+    }
+    if (marked) ask_to_end_given_up();
   }
 
   void cancel_one(std::uint64_t order) {
     const std::scoped_lock lock(mutex_);
     if (stopping_) return;
-    const bool was_empty = inbox_empty();
-    cancelled_.push_back({.group = {}, .last = order, .only_last = true});
-    if (was_empty) watch_->wake();
+    const auto found = incomplete_.find(order);
+    if (found == incomplete_.end()) return;
+    found->second->given_up.store(true, std::memory_order_release);
+    latest_give_up_ = Clock::now();
+    ask_to_end_given_up();
   }
 
   void close_idle() {
@@ -135,22 +171,10 @@ class AsyncClient::Loop {
   }
 
  private:
-  // A group's exchanges handed over up to a point: those numbered up to
-  // `last`, which were handed over before the cancel; or the one numbered
-  // `last` alone, whatever its group.
-  struct Cancel {
-    std::string group;
-    std::uint64_t last = 0;
-    bool only_last = false;
-
-    bool covers(const Transfer& transfer) const {
-      return only_last ? transfer.order == last : transfer.group == group && transfer.order <= last;
-    }
-  };
-
   struct Inbox {
     std::vector<std::unique_ptr<Transfer>> arriving;
-    std::vector<Cancel> cancelled;
+    bool end_given_up = false;         // some exchange was given up since the last look
+    Clock::time_point latest_give_up;  // of one exchange by itself
     bool close_idle = false;
     std::uint64_t close_after = 0;  // the exchanges handed over before the close
     bool stopping = false;
@@ -159,13 +183,21 @@ class AsyncClient::Loop {
   // Under `mutex_`. A wake-up is given whenever the inbox stops being
   // empty, and the watch keeps it until the next wait, so the thread never
   // sleeps on a full inbox.
-  bool inbox_empty() const { return arriving_.empty() && cancelled_.empty() && !close_idle_ && !stopping_; }
+  bool inbox_empty() const { return arriving_.empty() && !end_given_up_ && !close_idle_ && !stopping_; }
+
+  // Under `mutex_`, once an exchange is marked given up.
+  void ask_to_end_given_up() {
+    const bool was_empty = inbox_empty();
+    end_given_up_ = true;
+    if (was_empty) watch_->wake();
+  }
 
   Inbox take_inbox() {
     const std::scoped_lock lock(mutex_);
     Inbox inbox;
     inbox.arriving.swap(arriving_);
-    inbox.cancelled.swap(cancelled_);
+    inbox.end_given_up = std::exchange(end_given_up_, false);
+    inbox.latest_give_up = latest_give_up_;
     inbox.close_idle = std::exchange(close_idle_, false);
     inbox.close_after = close_after_;
     inbox.stopping = stopping_;
@@ -181,9 +213,10 @@ class AsyncClient::Loop {
           inbox.close_idle && !inbox.arriving.empty() && inbox.arriving.front()->order <= inbox.close_after;
       if (renew_cache_ && running_.empty() && !earlier_arriving) renew_multi();
       for (auto& transfer : inbox.arriving) begin(std::move(transfer));
-      for (const Cancel& cancel : inbox.cancelled) end_group(&cancel);
+      seen_give_up_ = inbox.latest_give_up;
+      if (inbox.end_given_up || (holding_since_ && Clock::now() >= hold_deadline(Clock::now()))) end_given_up();
       if (inbox.stopping) {
-        end_group(nullptr);
+        end_running(is_any);
         // Closes every kept connection before the thread ends.
         multi_.reset();
         return;
@@ -215,11 +248,18 @@ class AsyncClient::Loop {
   void end_all_if_a_socket_went_unwatched() {
     if (!watch_failure_) return;
     const std::string failure = *std::exchange(watch_failure_, std::nullopt);
-    end_group(nullptr, failure);
+    end_running(is_any, failure);
     renew_multi();
   }
 
   void complete(std::unique_ptr<Transfer> transfer, Result<Response> outcome) {
+    {
+      // From here on nobody can give it up: its completion is on its way.
+      const std::scoped_lock lock(mutex_);
+      incomplete_.erase(transfer->order);
+    }
+    // An exchange given up completes as cancelled, however far it had come.
+    if (transfer->given_up.load(std::memory_order_acquire)) outcome = fail(std::string(cancelled_exchange_text));
     // The handle goes back to the pool, and the exchange stops counting,
     // before the caller's code runs: what it sends next finds this loop free.
     transfer->easy.reset();
@@ -276,9 +316,13 @@ class AsyncClient::Loop {
     return 0;
   }
 
+  // libcurl's timer, or the end of holding given-up exchanges when sooner.
   int milliseconds_to_timer() const {
-    if (!timer_) return -1;
-    const auto left = *timer_ - Clock::now();
+    const auto now = Clock::now();
+    std::optional<Clock::time_point> due = timer_;
+    if (holding_since_) due = std::min(due.value_or(Clock::time_point::max()), hold_deadline(now));
+    if (!due) return -1;
+    const auto left = *due - now;
     if (left <= Clock::duration::zero()) return 0;
     // Rounded up: waking before the timer is due would only wait again.
     const auto whole = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -293,6 +337,8 @@ class AsyncClient::Loop {
   }
 
   void begin(std::unique_ptr<Transfer> transfer) {
+    if (transfer->given_up.load(std::memory_order_acquire))
+      return complete(std::move(transfer), fail(std::string(cancelled_exchange_text)));
     auto easy = easy_handles_.acquire();
     if (!easy) return complete(std::move(transfer), fail(std::move(easy).error()));
     transfer->easy.emplace(std::move(*easy));
@@ -323,19 +369,46 @@ class AsyncClient::Loop {
     }
   }
 
-  // The running exchanges the cancel is about, or all of them (null), with
-  // `why` as their error. Taking a transfer out of the multi handle before
-  // its end closes its connection.
-  void end_group(const Cancel* cancel, std::string_view why = cancelled_exchange_text) {
-    for (auto it = running_.begin(); it != running_.end();) {
-      if (cancel != nullptr && !cancel->covers(*it->second)) {
-        ++it;
-        continue;
+  static bool is_any(const Transfer&) { return true; }
+
+  // When the given-up exchanges still sending are to be taken out.
+  Clock::time_point hold_deadline(Clock::time_point now) const {
+    return std::min(seen_give_up_ + give_ups_settle, holding_since_.value_or(now) + longest_hold);
+  }
+
+  // The given-up exchanges: those not sending, or ended with their group, at
+  // once; those sending once the give-ups have settled (give_ups_settle).
+  void end_given_up() {
+    const auto now = Clock::now();
+    const bool settled = now >= hold_deadline(now);
+    end_running([settled](const Transfer& transfer) {
+      return transfer.given_up.load(std::memory_order_acquire) &&
+             (settled || !transfer.exchange.started_sending() || transfer.group_ended.load(std::memory_order_relaxed));
+    });
+    const bool holding = std::ranges::any_of(
+        running_, [](const auto& entry) { return entry.second->given_up.load(std::memory_order_acquire); });
+    holding_since_ = holding ? std::optional(holding_since_.value_or(now)) : std::nullopt;
+  }
+
+  // The running exchanges `chosen` picks, with `why` as their error (a
+  // given-up one's is always cancelled_exchange_text). Those whose request
+  // has not started going out come out first: taking out one that has frees
+  // its connection, and libcurl hands it to the next exchange waiting behind
+  // the per-host cap. Taking a transfer out of the multi handle before its
+  // end closes its connection.
+  template <class Chosen>
+  void end_running(Chosen chosen, std::string_view why = cancelled_exchange_text) {
+    for (const bool sending : {false, true}) {
+      for (auto it = running_.begin(); it != running_.end();) {
+        if (!chosen(*it->second) || it->second->exchange.started_sending() != sending) {
+          ++it;
+          continue;
+        }
+        std::unique_ptr<Transfer> transfer = std::move(it->second);
+        (void)curl_multi_remove_handle(multi_.get(), it->first);
+        it = running_.erase(it);
+        complete(std::move(transfer), fail(std::string(why)));
       }
-      std::unique_ptr<Transfer> transfer = std::move(it->second);
-      (void)curl_multi_remove_handle(multi_.get(), it->first);
-      it = running_.erase(it);
-      complete(std::move(transfer), fail(std::string(why)));
     }
   }
 
@@ -359,7 +432,11 @@ class AsyncClient::Loop {
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<Transfer>> arriving_;
-  std::vector<Cancel> cancelled_;
+  // Every exchange handed over and not yet complete, by its number: where
+  // a thread that gives one up finds it.
+  std::unordered_map<std::uint64_t, Transfer*> incomplete_;
+  bool end_given_up_ = false;
+  Clock::time_point latest_give_up_;  // of one exchange by itself
   bool close_idle_ = false;
   std::uint64_t close_after_ = 0;
   bool stopping_ = false;
@@ -370,6 +447,8 @@ class AsyncClient::Loop {
   CurlMulti multi_;
   std::map<CURL*, std::unique_ptr<Transfer>> running_;
   bool renew_cache_ = false;
+  Clock::time_point seen_give_up_;                  // the latest give-up of one exchange by itself
+  std::optional<Clock::time_point> holding_since_;  // given-up exchanges kept sending, since then
 
   std::mutex join_mutex_;
   std::thread thread_;

@@ -23,7 +23,10 @@
 // Each exchange belongs to a group, a name the caller chooses (the editor
 // relay names the editor web view whose page asked). cancel(group) ends the
 // group's exchanges at once, whether or not their server would ever answer;
-// cancel(exchange) ends one of them, named by what send gave.
+// cancel(exchange) ends one of them, named by what send gave. Either takes
+// hold before it returns, whatever the I/O threads are doing: an exchange
+// given up before its request has started going out is never sent, even one
+// that a connection freed by another's end would have let start.
 //
 // Idle connections are kept for reuse: each I/O thread keeps its own, up to
 // `max_idle_connections` divided among them, rounded up;
@@ -99,12 +102,20 @@ class AsyncClient {
 
   // Ends every exchange of `group` handed over before this call and not yet
   // complete: each completes with `cancelled_exchange_text`, and its
-  // connection closes. Later exchanges of the same group run as usual.
-  // Returns at once; the completions follow on the I/O threads. Any thread.
+  // connection closes. From the moment it returns none of them sends its
+  // request if it has not started to; the I/O threads take out those that
+  // have not first, then those that have. Later exchanges of the same group
+  // run as usual. Returns at once; the completions follow on the I/O
+  // threads. Any thread.
   void cancel(std::string group) const;
 
   // Ends the exchange as cancel(group) does when it is not yet complete;
-  // nothing once it is. Returns at once. Any thread.
+  // nothing once it is. One whose request has started going out keeps its
+  // connection, and its completion waits, until no exchange of its I/O
+  // thread has been given up for half a second (two seconds at most): a
+  // caller giving up many exchanges tells of them one at a time, and the
+  // connection freed would otherwise go to a waiting exchange whose own
+  // cancel is on its way. Returns at once. Any thread.
   void cancel(ExchangeId exchange) const;
 
   // Closes the connections kept idle for reuse: each I/O thread's at once

@@ -14,7 +14,10 @@
 // went out on closes before any byte of the answer; the server may have
 // acted on it all the same, so the exchange fails instead, with
 // connection_dropped_text. GET and HEAD are sent again then: they change
-// nothing.
+// nothing. So that a server closing a kept connection for idleness (after
+// 5 s is common, 2 s not rare) does not meet such a request on its way, it
+// goes out on a kept connection only while that has been idle for less than
+// sent_once_reuse_limit, and on a fresh one otherwise.
 //
 // A response body is kept in memory whole unless the caller says otherwise
 // (BodyReceiver): a caller that talks to a server it does not trust caps the
@@ -98,6 +101,11 @@ struct BodyReceiver {
 // "The connection dropped before the server answered; a POST request is
 // never sent twice."
 std::string connection_dropped_text(std::string_view method);
+
+// A request other than GET or HEAD reuses a kept connection only while it
+// has been idle for less than this; well under the idle time servers keep a
+// connection for, so that none closes it while the request is on its way.
+inline constexpr std::chrono::seconds sent_once_reuse_limit{1};
 
 // Readies the process-wide TLS and HTTP library state (GnuTLS through
 // libcurl) before any client exists. Calling it again, or after a client was

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +150,16 @@ std::string callback_failure_text() {
 // Requests that change nothing at the server, and may be sent again.
 bool safe_to_send_again(std::string_view method) { return method == "GET" || method == "HEAD"; }
 
+// A request sent at most once would be lost on a kept connection that its
+// server closes for idleness just as the request goes out: such a request
+// reuses only a connection idle for less than sent_once_reuse_limit. libcurl
+// counts the idle time in whole seconds and refuses a connection whose count
+// passes the option, so an option of 0 reuses one idle for less than a second.
+Status set_fresh_connection_after_idle(CURL* easy) {
+  static_assert(sent_once_reuse_limit >= std::chrono::seconds(1), "libcurl counts idle time in whole seconds");
+  return set_option(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(sent_once_reuse_limit.count() - 1));
+}
+
 std::optional<std::uint64_t> announced_length(CURL* easy) {
   curl_off_t length = -1;
   if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
@@ -208,13 +220,19 @@ std::size_t CurlExchange::receive_body(char* data, std::size_t size, std::size_t
   }
 }
 
-// libcurl calls it each time it is about to send the request: once, and
-// again only when it would send it anew after a kept connection dropped
-// without an answer (libcurl has no switch for that). A second call aborts
-// the transfer, and the connection opened for it closes unused.
+// libcurl calls it each time it is about to send the request, once its
+// connection is ready: once, and again only when it would send it anew after
+// a kept connection dropped without an answer (libcurl has no switch for
+// that). It is the last moment to hold the request back, whoever gave it up
+// and whenever: an exchange given up before it has started going out is
+// never sent. A second send of a request that goes at most once is refused
+// too. Refusing aborts the transfer, and the connection closes unused.
 int CurlExchange::before_sending(void* self, char*, char*, int, int) {
   auto& exchange = *static_cast<CurlExchange*>(self);
-  return ++exchange.times_sent_ > 1 ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+  if (exchange.times_sent_ == 0 && exchange.given_up_ != nullptr && exchange.given_up_->load(std::memory_order_acquire))
+    return CURL_PREREQFUNC_ABORT;
+  ++exchange.times_sent_;
+  return exchange.times_sent_ > 1 && !safe_to_send_again(exchange.method_) ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
 Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const Request& request) {
@@ -222,10 +240,9 @@ Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const R
   TRY_ASSIGN(headers_, header_list(request, settings));
   easy_ = easy;
   method_ = request.method;
-  if (!safe_to_send_again(request.method)) {
-    TRY(set_option(easy, CURLOPT_PREREQFUNCTION, &CurlExchange::before_sending));
-    TRY(set_option(easy, CURLOPT_PREREQDATA, static_cast<void*>(this)));
-  }
+  TRY(set_option(easy, CURLOPT_PREREQFUNCTION, &CurlExchange::before_sending));
+  TRY(set_option(easy, CURLOPT_PREREQDATA, static_cast<void*>(this)));
+  if (!safe_to_send_again(request.method)) TRY(set_fresh_connection_after_idle(easy));
   TRY(set_transport(easy, settings));
   TRY(set_option(easy, CURLOPT_URL, request.url.c_str()));
   TRY(set_method_and_body(easy, request));
@@ -240,7 +257,7 @@ Status CurlExchange::prepare(CURL* easy, const ClientSettings& settings, const R
 
 Result<Response> CurlExchange::outcome(CURLcode code) {
   if (failure_) return fail(*failure_);
-  if (times_sent_ > 1) return fail(connection_dropped_text(method_));
+  if (times_sent_ > 1 && !safe_to_send_again(method_)) return fail(connection_dropped_text(method_));
   if (code == CURLE_FILESIZE_EXCEEDED) return fail(too_large_text(*receiver_));
   if (code != CURLE_OK) return fail(describe_curl_error(code, error_detail_.data()));
 

@@ -6,10 +6,17 @@
 // AsyncClient adds the prepared handle to its multi handle and reads the
 // outcome once the multi handle reports the transfer done. Either way the
 // request goes out the same, option for option.
+//
+// The last step before the request goes out, on every connection libcurl
+// sends it on, is before_sending: it refuses a second send of a request
+// other than GET or HEAD, and any send of an exchange its caller has given
+// up (see the constructor). The connection it was to go out on is closed
+// unused then.
 
 #include <curl/curl.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,8 +37,11 @@ using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListFree>;
 class CurlExchange {
  public:
   // `receiver` and `progress` are read while the transfer runs: they, and
-  // this object, stay where they are until the outcome has been read.
-  CurlExchange(const BodyReceiver& receiver, const Progress& progress) : receiver_(&receiver), progress_(&progress) {}
+  // this object, stay where they are until the outcome has been read. So
+  // does `given_up` when given: once another thread sets it, the request is
+  // not sent if it has not started going out yet; the transfer ends then.
+  CurlExchange(const BodyReceiver& receiver, const Progress& progress, const std::atomic<bool>* given_up = nullptr)
+      : receiver_(&receiver), progress_(&progress), given_up_(given_up) {}
   CurlExchange(const CurlExchange&) = delete;
   CurlExchange& operator=(const CurlExchange&) = delete;
 
@@ -45,6 +55,10 @@ class CurlExchange {
   // `code`: the response, its body moved out, or the error text.
   Result<Response> outcome(CURLcode code);
 
+  // Whether the request has started going out, on any connection; on the
+  // thread that runs the transfer.
+  bool started_sending() const { return times_sent_ > 0; }
+
  private:
   static std::size_t receive_header_line(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* self);
@@ -53,13 +67,14 @@ class CurlExchange {
   CURL* easy_ = nullptr;
   const BodyReceiver* receiver_;
   const Progress* progress_;
+  const std::atomic<bool>* given_up_;
   CurlHeaderList headers_;
   ResponseHeadReader head_;
   std::uint64_t body_bytes_ = 0;  // taken so far, in `body_` or by the sink
   std::string body_;
   std::optional<std::string> failure_;  // set when a callback could not go on
   std::string method_;                  // for the text of a request not sent again
-  int times_sent_ = 0;                  // counted only for methods sent at most once
+  int times_sent_ = 0;                  // the sends libcurl began, the first and any again
   std::array<char, CURL_ERROR_SIZE> error_detail_{};
 };
 

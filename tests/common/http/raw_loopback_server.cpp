@@ -118,16 +118,22 @@ void RawLoopbackServer::serve() {
 
 void RawLoopbackServer::serve_connection(int connection) {
   std::string received;
-  for (std::size_t on_connection = 1; serve_request(connection, received, on_connection); ++on_connection)
+  std::chrono::steady_clock::time_point answered_at;
+  for (std::size_t on_connection = 1; serve_request(connection, received, on_connection, answered_at); ++on_connection)
     if (connections_ == Connections::one_request) return;
 }
 
-bool RawLoopbackServer::serve_request(int connection, std::string& received, std::size_t on_connection) {
+bool RawLoopbackServer::serve_request(int connection, std::string& received, std::size_t on_connection,
+                                      std::chrono::steady_clock::time_point& answered_at) {
+  // A request already read with the previous one came without a pause.
+  std::optional<std::chrono::steady_clock::time_point> first_byte;
+  if (!received.empty()) first_byte = answered_at;
   auto read_more = [&] {
     char buffer[16384];
     if (!wait_readable(connection)) return false;
     const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
     if (count <= 0) return false;
+    if (!first_byte) first_byte = std::chrono::steady_clock::now();
     received.append(buffer, static_cast<std::size_t>(count));
     return true;
   };
@@ -143,6 +149,7 @@ bool RawLoopbackServer::serve_request(int connection, std::string& received, std
     if (!read_more()) return false;
   request.body = received.substr(body_start, body_length);
   request.on_connection = on_connection;
+  if (on_connection > 1) request.idle_before = *first_byte - answered_at;
   received.erase(0, body_start + body_length);
 
   const std::string response = responder_(request);
@@ -151,6 +158,7 @@ bool RawLoopbackServer::serve_request(int connection, std::string& received, std
     requests_.push_back(std::move(request));
   }
   send_all(connection, response);
+  answered_at = std::chrono::steady_clock::now();
   return !response.empty();
 }
 

@@ -13,6 +13,7 @@
 // close" in the answer, or it may send its next request on the closed
 // connection: a GET is sent again, any other method fails.
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,10 @@ struct RawRequest {
   std::vector<std::string> header_lines;  // "Name: value", as received
   std::string body;
   std::size_t on_connection = 1;  // 1 for the first request its connection carried
+  // How long its connection lay idle before it, by the server's clock: from
+  // the previous answer sent on the connection to this request's first
+  // byte. Zero for a connection's first request.
+  std::chrono::steady_clock::duration idle_before{};
 
   // The value of the first header line with this name (ASCII
   // case-insensitive), without surrounding blanks.
@@ -56,8 +61,10 @@ class RawLoopbackServer {
  private:
   void serve();
   void serve_connection(int connection);
-  // False when the connection is to close.
-  bool serve_request(int connection, std::string& received, std::size_t on_connection);
+  // False when the connection is to close. `answered_at`: when the previous
+  // answer on the connection went out, updated for this one.
+  bool serve_request(int connection, std::string& received, std::size_t on_connection,
+                     std::chrono::steady_clock::time_point& answered_at);
   bool wait_readable(int socket) const;  // false once the server is stopping
 
   Responder responder_;

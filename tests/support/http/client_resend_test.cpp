@@ -2,6 +2,9 @@
 // without an answer: libcurl sends it again on a fresh connection. Only GET
 // and HEAD may go twice; any other method fails the exchange, the blocking
 // client's and the asynchronous one's alike, and reaches the server once.
+// So that a server closing its kept connections for idleness does not make
+// such a request fail, the request goes out on a kept connection only while
+// that has been idle for a short time.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/eventually.hpp"
 #include "common/http/direct_client.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "support/http/async_client.hpp"
@@ -119,6 +123,52 @@ TEST(ClientResend, GetAndHeadAreSentAgainOnAFreshConnection) {
       ASSERT_EQ(received.size(), 2U);
       EXPECT_EQ(received[0].on_connection, 2U);
       EXPECT_EQ(received[1].on_connection, 1U);
+    }
+  }
+}
+
+// A server that closes a kept connection once it has lain idle a little
+// longer than a request sent once may find it: it reads the request that
+// comes on it then and closes the connection unanswered, as a server whose
+// idle time ran out just as the request arrived.
+constexpr auto server_idle_limit = sent_once_reuse_limit + std::chrono::milliseconds(200);
+
+RawLoopbackServer closes_connections_idle_too_long() {
+  return RawLoopbackServer(
+      [](const RawRequest& request) {
+        if (request.idle_before > server_idle_limit) return std::string();
+        return raw_response(200, {"Content-Type: text/plain"}, "saved");
+      },
+      RawLoopbackServer::Connections::kept);
+}
+
+TEST(ClientResend, ARequestSentOnceTakesAFreshConnectionInPlaceOfOneIdleTooLong) {
+  struct Case {
+    const char* method;
+    std::string body;
+  };
+  const std::vector<Case> cases = {{"POST", "glyph data"}, {"DELETE", ""}};
+  for (const ClientUnderTest& client : clients) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(client.name) + ", " + c.method);
+      const RawLoopbackServer server = closes_connections_idle_too_long();
+      const Send send = client.make();
+      const auto warm = send(test_support::http::plain_request("GET", server.url("/warm")));
+      ASSERT_TRUE(warm) << warm.error();
+      // The server answered before the client saw the answer, so by the
+      // server's clock the connection has lain idle at least this long.
+      const auto answered = std::chrono::steady_clock::now();
+      ASSERT_TRUE(
+          test_support::eventually([&] { return std::chrono::steady_clock::now() - answered > server_idle_limit; }));
+
+      const auto saved = send({.method = c.method, .url = server.url("/save"), .headers = {}, .body = c.body});
+
+      EXPECT_TRUE(saved) << saved.error();
+      EXPECT_EQ(saved ? saved->status : 0, 200);
+      const auto received = requests_for(server, "/save");
+      ASSERT_EQ(received.size(), 1U);
+      EXPECT_EQ(received[0].on_connection, 1U) << "sent on the kept connection";
+      EXPECT_EQ(received[0].body, c.body);
     }
   }
 }
