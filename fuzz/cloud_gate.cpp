@@ -20,11 +20,11 @@
 // signed-in site's origin, never to a host from the page, with the path it
 // was given or not at all, the page's query, method and body, the
 // credential and accept first, and of the page's headers only the forwarded
-// ones, once each. A table path is forwarded exactly when every reading a
-// lenient peer could make of it (decoded once, twice … until it settles, at
-// most eight times; "\" as "/"; ";" parameters dropped; "//" merged or not;
-// dot segments resolved) falls in the same row; otherwise it is a bare 404,
-// whatever the method.
+// ones, once each. A table path is forwarded only when every reading a
+// lenient peer could make of it, in each order of steps such a peer may take
+// (the readers below), falls in the same row. A table path is refused, with a
+// bare 404 whatever the method, only when it holds "%" or ";": every reader
+// keeps any other in its row.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -123,6 +123,7 @@ std::optional<int> hex_digit(char c) {
 
 std::string decoded_once(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] == '%' && at + 2 < text.size() && hex_digit(text[at + 1]) && hex_digit(text[at + 2])) {
       out += static_cast<char>(*hex_digit(text[at + 1]) * 16 + *hex_digit(text[at + 2]));
@@ -134,45 +135,102 @@ std::string decoded_once(std::string_view text) {
   return out;
 }
 
-// One lenient peer's path for `text`, decoded as far as that peer decodes.
-std::string peer_reading(std::string_view text, bool merges_slashes) {
-  std::vector<std::string> segments{""};
+// How peers between the shell and the service read a path, each order of
+// steps a reader of its own, written apart from the router so that the two
+// can disagree. A peer may decode 0 to 8 times; drop each segment's ";"
+// parameters after any number of those decodings, or after each one; take
+// "\" for "/" or keep it inside its segment; resolve dot segments after
+// every decoding (a chain of peers, each normalizing) or once at the end;
+// and merge "//" or keep the empty segment.
+struct PeerOrder {
+  int parameters_after;  // decodings before ";" parameters are dropped; -1: after each one
+  bool backslash_separates;
+  bool resolves_each_time;
+  bool merges_slashes;
+};
+
+// "/a;x/b;y=1" is "/a/b".
+std::string without_parameters(std::string_view text) {
+  std::string kept;
+  bool in_parameters = false;
   for (const char c : text) {
-    if (c == '/' || c == '\\') {
-      segments.emplace_back();
-    } else {
-      segments.back() += c;
-    }
+    if (c == '/') in_parameters = false;
+    if (c == ';') in_parameters = true;
+    if (!in_parameters) kept += c;
   }
-  if (text.starts_with('/') || text.starts_with('\\')) segments.erase(segments.begin());
-  std::vector<std::string> path;
-  for (std::size_t at = 0; at < segments.size(); ++at) {
-    const std::string name = segments[at].substr(0, segments[at].find(';'));
-    const bool last = at + 1 == segments.size();
-    if (name == "." || name == "..") {
-      if (name == ".." && !path.empty()) path.pop_back();
+  return kept;
+}
+
+// Dot segments resolved, ".." never above the root; a final "." or ".."
+// leaves a final "/".
+std::string with_dots_resolved(std::string_view text, bool merges_slashes) {
+  if (text.starts_with('/')) text.remove_prefix(1);
+  std::vector<std::string_view> path;
+  while (true) {
+    const std::size_t slash = text.find('/');
+    const bool last = slash == std::string_view::npos;
+    const std::string_view name = text.substr(0, slash);
+    if (name == "..") {
+      if (!path.empty()) path.pop_back();
+      if (last) path.emplace_back();
+    } else if (name == ".") {
       if (last) path.emplace_back();
     } else if (!name.empty() || last || !merges_slashes) {
       path.push_back(name);
     }
+    if (last) break;
+    text.remove_prefix(slash + 1);
   }
-  if (path.empty()) return "/";
-  std::string joined;
-  for (const auto& name : path) joined += "/" + name;
-  return joined;
+  std::string resolved;
+  for (const std::string_view name : path) {
+    resolved += '/';
+    resolved += name;
+  }
+  return resolved.empty() ? "/" : resolved;
 }
 
-// Whether every lenient peer finds `path` in the row the router matched.
+// Whether the peers of one order, whichever number of decodings up to `most`
+// they make, all find `path` in `row`.
+bool peers_keep_row(std::string_view path, int row, int most, const PeerOrder& order) {
+  std::string text(path);
+  for (int done = 0; done <= most; ++done) {
+    if (order.backslash_separates) std::ranges::replace(text, '\\', '/');
+    if (order.parameters_after == -1 || order.parameters_after == done) text = without_parameters(text);
+    // The peer that decodes `done` times reads this; a peer that drops
+    // parameters later decodes more often.
+    if (order.parameters_after <= done) {
+      std::string read = with_dots_resolved(text, order.merges_slashes);
+      if (table_row(read) != row) return false;
+      if (order.resolves_each_time) text = std::move(read);
+    }
+    if (order.resolves_each_time && order.parameters_after > done)
+      text = with_dots_resolved(text, order.merges_slashes);
+    text = decoded_once(text);
+  }
+  return true;
+}
+
+// Whether every peer's reading of `path` falls in the row the router matched.
+// Past the decoding after which the path stops changing no peer reads it
+// otherwise, but for one more step: dot segments resolved before parameters
+// are dropped.
 bool read_alike_by_lenient_peers(std::string_view path) {
   const int row = table_row(path);
-  std::string text(path);
-  for (int decodings = 0; decodings <= 8; ++decodings) {
-    if (table_row(peer_reading(text, true)) != row || table_row(peer_reading(text, false)) != row) return false;
+  int settled = 0;
+  for (std::string text(path); settled < 8; ++settled) {
     std::string further = decoded_once(text);
-    if (further == text) return true;
+    if (further == text) break;
     text = std::move(further);
   }
-  return false;
+  const int most = std::min(8, settled + 1);
+  for (int parameters_after = -1; parameters_after <= most; ++parameters_after)
+    for (const bool backslash_separates : {false, true})
+      for (const bool resolves_each_time : {false, true})
+        for (const bool merges_slashes : {false, true})
+          if (!peers_keep_row(path, row, most,
+                              {parameters_after, backslash_separates, resolves_each_time, merges_slashes}))
+            return false;
+  return true;
 }
 
 const support::http::Header* first_named(const std::vector<support::http::Header>& headers, std::string_view name) {
@@ -318,10 +376,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "a forwarded path stays in its row however a lenient peer reads it");
   } else if (const auto* refused = std::get_if<cloud::RefusedCloudRequest>(&route)) {
     const bool other_method = request.method != "GET" && !forwarded_path(path);
-    const bool read_otherwise = forwarded_path(path) && !read_alike_by_lenient_peers(path);
-    fuzz::require(refused->status == 404 && (other_method || read_otherwise),
-                  "only another method than GET, or a table path a lenient peer reads in another row, is refused "
-                  "here, with a 404");
+    const bool may_be_read_otherwise = forwarded_path(path) && path.find_first_of("%;") != std::string::npos;
+    fuzz::require(refused->status == 404 && (other_method || may_be_read_otherwise),
+                  "only another method than GET, or a table path with \"%\" or \";\", is refused here, with a 404");
   } else if (const auto* blob = std::get_if<cloud::BlobImageRest>(&route)) {
     fuzz::require(
         request.method == "GET" && !forwarded_path(path) && path == std::string(cloud::blob_prefix) + blob->rest,

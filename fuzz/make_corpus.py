@@ -415,6 +415,13 @@ def cloud_gate_seeds():
         "/glyphs;v%2F..%2Faccount", "/fonts//..%2Faccount", "/designer/..%2F..%2Fx",
         "/designer/x%2F..%2F..%2Ffonts/y", "/glyphs/%" + "25" * 9, "/glyphs/%" + "25" * 8, "/glyphs/a%2Fb",
         "/fonts/x%2F..%2Fy", "/glyphs;v=1/a", "/api/charsets;lang=en", "/glyphs/%E2%9C%93",
+        # Read otherwise by a peer that drops ";" parameters before it decodes,
+        # keeps "\" inside a segment, or resolves dot segments after each decoding.
+        "/glyphs/%2e%2e;%2Fglyphs/account/delete", "/glyphs/..%3B%5Cglyphs/account/delete",
+        "/fonts/%2E%2E;%2Ffonts/account/delete", "/designer/%252e%252e;%252Fdesigner/account/delete",
+        "/glyphs/..%3b%5cglyphs/account", "/glyphs/..%253B%255Cglyphs/account", "/glyphs/..;x/account",
+        "/glyphs/a%5Cb%2F..%2F..%2Faccount", "/glyphs%5Ch%2F..", "/glyphs/a%252Fb%2F..%2Fc%252F..%252F..%252Faccount",
+        "/glyphs/a%2ejson", "/glyphsX",
     ]
     for method in ["GET", "DELETE"]:
         for path in lenient_readings:

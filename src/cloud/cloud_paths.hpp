@@ -14,9 +14,10 @@
 // Forwarded API paths (any method), one row a rule: exactly
 // "/desktop/client/fonts" or "/desktop/client/font_ticket", or beginning
 // "/fonts/", "/glyphs" (no "/" needed after it), "/designer/" or
-// "/api/charsets". No path falls in two rows. A path is forwarded only when
-// a more lenient reader would find it in the same row too
-// (lenient_path_reading.hpp, cloud_route.hpp).
+// "/api/charsets". No path falls in two rows, and no row's text holds "%"
+// or "//", so decoding a path or merging its "//" keeps it in its row. A
+// path is forwarded only when a more lenient reader could not read it
+// otherwise (lenient_path_reading.hpp, cloud_route.hpp).
 //
 // Blob images: a path beginning "/rails/active_storage/blobs/" loses that,
 // then "redirect/" or else "proxy/" (at most one of them), and the rest must

@@ -1,6 +1,5 @@
 #include "cloud/cloud_route.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "cloud/cloud_origin.hpp"
@@ -9,22 +8,12 @@
 
 namespace cloud {
 
-namespace {
-
-bool every_reading_in_row(std::string_view path, std::string_view row) {
-  const auto readings = lenient_path_readings(path);
-  return readings && std::ranges::all_of(
-                         *readings, [row](const std::string& reading) { return forwarded_api_row(reading) == row; });
-}
-
-}  // namespace
-
 CloudRoute route_cloud_request(framework::SchemeRequest request) {
   const auto requested = support::url::Url::parse(request.uri);
   const std::string path = service_path(requested ? requested->path() : std::string_view());
   const auto row = requested ? forwarded_api_row(path) : std::nullopt;
 
-  if (row && !every_reading_in_row(path, *row)) return RefusedCloudRequest{404};
+  if (row && !read_alike_by_lenient_peers(path)) return RefusedCloudRequest{404};
   if (row) {
     // Written again with the path as matched: the exchange puts exactly this
     // path on the site's address.

@@ -7,8 +7,8 @@
 //   1. a forwarded API path, any method: the request goes to the cloud
 //      service as the page made it, its address written with that path, so
 //      that the path sent is the path matched; but an empty 404, and nothing
-//      sent, when a lenient reading of that path (lenient_path_reading.hpp)
-//      falls in another row of the table or in none;
+//      sent, when a lenient peer could read that path otherwise
+//      (lenient_path_reading.hpp);
 //   2. any other method than GET: an empty 404;
 //   3. a blob image path: its rest after blob_prefix, which needs the
 //      requesting web view's address (route_blob_image);

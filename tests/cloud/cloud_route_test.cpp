@@ -3,16 +3,16 @@
 // and percent-encoded, encoded separators, doubled slashes, for every method.
 // The decision is the one the service's reading makes, and a forwarded
 // request goes to exactly the path that was matched. A path of the table
-// whose decoded reading (encoded separators and dots, ";" parameters, "//")
-// would fall in another row, or in none, is refused.
+// that a lenient peer could read in another row, or in none, in some order
+// of its steps (decodings, ";" parameters, "\", "//", dot segments), is
+// refused; so is one with ";", "\" or a dot segment after some decoding,
+// even where every order keeps it in its row.
 
 #include "cloud/cloud_route.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <variant>
 
@@ -62,10 +62,8 @@ const PathCase path_cases[] = {
     {"/fonts//..\\x", "/fonts/x", Goes::service},
     {"/fonts/a//b", "/fonts/a//b", Goes::service},
     {"/api\\charsets", "/api/charsets", Goes::service},
-    // An encoded separator is none to either address: sent as written while
-    // decoding it leaves the row.
+    // An encoded separator is none to either address: sent as written.
     {"/glyphs/a%2Fb", "/glyphs/a%2Fb", Goes::service},
-    {"/fonts/x%5C..%5Cy", "/fonts/x%5C..%5Cy", Goes::service},
     // Not in the table either way.
     {"//glyphs/x", "//glyphs/x", Goes::editor_file},
     // Blob paths, read the same way.
@@ -128,61 +126,82 @@ std::string encoded_percent(std::size_t count) {
 }
 
 struct LenientCase {
-  std::string path;                    // as the page asked, and as the site's address reads it too
-  std::optional<std::string> reading;  // one reading by a lenient peer; none: decoding never settles
-  bool forwarded;                      // else an empty 404 for every method
+  std::string path;  // as the page asked, and as the site's address reads it too
+  bool forwarded;    // else an empty 404 for every method
 };
 
+// Beside a refused path, or above a group of them, how some peer reads it.
 const LenientCase lenient_cases[] = {
     // Out of the row once decoded, dot segments resolved.
-    {"/glyphs%2F..%2Faccount%2Fdelete", "/account/delete", false},
-    {"/glyphs/%252e%252e/account", "/account", false},
-    {"/fonts/..;/account", "/account", false},
-    {"/glyphs%2f..%2faccount", "/account", false},
-    {"/glyphs%5C..%5Caccount", "/account", false},
-    {"/glyphs%5c..%5caccount%5cdelete", "/account/delete", false},
-    {"/glyphs/..%2F..%2Faccount", "/account", false},
-    {"/glyphs/..%5c..%5caccount", "/account", false},
-    {"/glyphs%252F..%252Faccount", "/account", false},
-    {"/glyphs%25252F..%25252Faccount", "/account", false},
-    // Decoded twice, every escape: "%25%32%46" is "%2F", then "/".
-    {"/glyphs%25%32%46..%25%32%46account", "/account", false},
-    // Decoded once only: decoded to the end it would stay under /glyphs.
-    {"/glyphs/a%252Fb%2F..%2F..%2Faccount", "/account", false},
-    {"/glyphs;v%2F..%2Faccount", "/account", false},
-    {"/fonts/%2E%2E;x%2Faccount", "/account", false},
-    // "//" merged, as many servers do before they route.
-    {"/fonts//..%2Faccount", "/account", false},
-    {"/designer/..%2F..%2Fx", "/x", false},
-    // Into another row is no better than out of the table.
-    {"/designer/x%2F..%2F..%2Ffonts/y", "/fonts/y", false},
-    {"/api/charsets%2F..%2F..%2Fdesktop%2Fclient%2Ffonts", "/desktop/client/fonts", false},
-    {"/glyphs/" + encoded_percent(cloud::max_path_decodings + 1), std::nullopt, false},
+    {"/glyphs%2F..%2Faccount%2Fdelete", false},                            // "/account/delete"
+    {"/glyphs/%252e%252e/account", false},                                 // "/account"
+    {"/fonts/..;/account", false},                                         // "/account"
+    {"/glyphs%2f..%2faccount", false},                                     // "/account"
+    {"/glyphs%5C..%5Caccount", false},                                     // "/account"
+    {"/glyphs%5c..%5caccount%5cdelete", false},                            // "/account/delete"
+    {"/glyphs/..%2F..%2Faccount", false},                                  // "/account"
+    {"/glyphs/..%5c..%5caccount", false},                                  // "/account"
+    {"/glyphs%252F..%252Faccount", false},                                 // "/account"
+    {"/glyphs%25252F..%25252Faccount", false},                             // "/account"
+    {"/glyphs%25%32%46..%25%32%46account", false},                         // decoded twice, every escape: "/account"
+    {"/glyphs/a%252Fb%2F..%2F..%2Faccount", false},                        // decoded once only: "/account"
+    {"/glyphs;v%2F..%2Faccount", false},                                   // "/account"
+    {"/fonts/%2E%2E;x%2Faccount", false},                                  // "/account"
+    {"/fonts//..%2Faccount", false},                                       // "//" merged first: "/account"
+    {"/designer/..%2F..%2Fx", false},                                      // "/x"
+    {"/designer/x%2F..%2F..%2Ffonts/y", false},                            // into another row: "/fonts/y"
+    {"/api/charsets%2F..%2F..%2Fdesktop%2Fclient%2Ffonts", false},         // "/desktop/client/fonts"
+    {"/glyphs/" + encoded_percent(cloud::max_path_decodings + 1), false},  // decoding never settles
+    // Parameters dropped before a decoding: "/account/delete".
+    {"/glyphs/%2e%2e;%2Fglyphs/account/delete", false},
+    {"/fonts/%2E%2E;%2Ffonts/account/delete", false},
+    {"/glyphs/%2E%2e;%2fglyphs/account/delete", false},
+    {"/glyphs/%2e%2e;x%2Fglyphs/account/delete", false},
+    {"/designer/%252e%252e;%252Fdesigner/account/delete", false},  // then decoded twice
+    {"/fonts/%252E%252E;%252Ffonts/account/delete", false},
+    {"/glyphs/%25252e%25252e;%25252Fglyphs/account/delete", false},
+    // Parameters dropped after decoding, "\" a character: "/account/delete".
+    {"/glyphs/..%3B%5Cglyphs/account/delete", false},
+    {"/glyphs/..%3b%5cglyphs/account/delete", false},
+    {"/glyphs/..%253B%255Cglyphs/account/delete", false},
+    {"/fonts/..%3Bx%5Cfonts/account/delete", false},
+    {"/glyphs/..;x/account", false},  // "/account"
+    // "\" a character: "/account"; as "/" it stays in the row.
+    {"/glyphs/a%5Cb%2F..%2F..%2Faccount", false},
+    {"/glyphs%5Ch%2F..%2Faccount", false},
+    // Dot segments resolved after each decoding, as a chain of peers does:
+    // "/account/delete"; resolved once, at the end, it stays in the row.
+    {"/glyphs/a%252Fb%2F..%2Fc%252F..%252F..%252Faccount%252Fdelete", false},
+    // No peer reads these outside their row, but ";", "\" or a dot segment
+    // at some decoding is enough to be refused.
+    {"/fonts/a%2F.%2Fb", false},
+    {"/fonts/x%2F..%2Fy", false},
+    {"/fonts/x%5C..%5Cy", false},
+    {"/designer/a%5Cb", false},
+    {"/glyphs;v=1/a", false},
+    {"/api/charsets;lang=en", false},
     // Every reading stays in the row: forwarded as the page wrote it.
-    {"/glyphs/a%2Fb", "/glyphs/a/b", true},
-    {"/glyphs%2Fa", "/glyphs/a", true},
-    {"/fonts/a%2F.%2Fb", "/fonts/a/b", true},
-    {"/fonts/x%2F..%2Fy", "/fonts/y", true},
-    {"/fonts/a//b", "/fonts/a/b", true},
-    {"/designer/a%5Cb", "/designer/a/b", true},
-    {"/glyphs;v=1/a", "/glyphs/a", true},
-    {"/api/charsets;lang=en", "/api/charsets", true},
-    {"/glyphs/%25", "/glyphs/%", true},
-    {"/glyphs/" + encoded_percent(cloud::max_path_decodings), "/glyphs/%", true},
-    {"/glyphs/%E2%9C%93", "/glyphs/\xE2\x9C\x93", true},
+    {"/glyphs", true},
+    {"/glyphsX", true},
+    {"/fonts/a/b", true},
+    {"/designer/x", true},
+    {"/api/charsets", true},
+    {"/api/charsets.json", true},
+    {"/desktop/client/fonts", true},
+    {"/desktop/client/font_ticket", true},
+    {"/glyphs/a%2Fb", true},
+    {"/glyphs%2Fa", true},
+    {"/fonts/a//b", true},
+    {"/glyphs/a%2ejson", true},
+    {"/glyphs/%25", true},
+    {"/glyphs/" + encoded_percent(cloud::max_path_decodings), true},
+    {"/glyphs/%E2%9C%93", true},
 };
 
 TEST(CloudRoute, ATablePathIsForwardedOnlyWhileEveryLenientReadingStaysInItsRow) {
   for (const LenientCase& c : lenient_cases) {
     SCOPED_TRACE(c.path);
     ASSERT_EQ(cloud::service_path(c.path), c.path);
-    const auto readings = cloud::lenient_path_readings(c.path);
-    if (c.reading) {
-      ASSERT_TRUE(readings.has_value());
-      EXPECT_THAT(*readings, ::testing::Contains(*c.reading));
-    } else {
-      EXPECT_FALSE(readings.has_value());
-    }
     for (const std::string method : methods) {
       SCOPED_TRACE(method);
       const std::string uri = "vanto-cloud://localhost" + c.path + "?q=1";
@@ -190,7 +209,8 @@ TEST(CloudRoute, ATablePathIsForwardedOnlyWhileEveryLenientReadingStaysInItsRow)
           {.method = method, .uri = uri, .headers = {{"content-type", "application/json"}}, .body = "b"});
       if (c.forwarded) {
         const auto* service = std::get_if<cloud::ServiceCloudRequest>(&route);
-        EXPECT_TRUE(service != nullptr && service->request.uri == uri) << "not forwarded as written";
+        EXPECT_TRUE(service != nullptr && service->request.uri == uri && service->request.body == "b")
+            << "not forwarded as written";
         continue;
       }
       const auto* refused = std::get_if<cloud::RefusedCloudRequest>(&route);

@@ -141,6 +141,12 @@ TEST_F(CloudSchemeTest, APathTheServiceReadsOutsideTheTableNeverReachesIt) {
       "/fonts/..;/account",
       "/glyphs%5c..%5caccount%5cdelete",
       "/designer/..%2F..%2Fdesktop%2Fclient%2Fexport?uid=abc&ticket=t",
+      // Outside once a peer drops ";" parameters before it decodes, or keeps
+      // "\" inside a segment.
+      "/glyphs/%2e%2e;%2Fglyphs/account/delete",
+      "/glyphs/..%3B%5Cglyphs/account/delete",
+      "/fonts/%2E%2E;%2Ffonts/account/delete",
+      "/designer/%252e%252e;%252Fdesigner/account/delete",
   };
   for (const char* path : bypasses) {
     for (const std::string method : {"GET", "POST", "PUT", "PATCH", "DELETE", "PROPFIND"}) {
@@ -161,7 +167,7 @@ TEST_F(CloudSchemeTest, APathTheServiceReadsOutsideTheTableNeverReachesIt) {
       {"/desktop\\client\\fonts", "/desktop/client/fonts"},
       {"/fonts//..\\x", "/fonts/x"},
       {"/glyphs/a%2Fb", "/glyphs/a%2Fb"},
-      {"/fonts/x%2F..%2Fy;v=1", "/fonts/x%2F..%2Fy;v=1"},
+      {"/fonts/x%252Fy%2Fz", "/fonts/x%252Fy%2Fz"},
   };
   for (const Sent& c : sent) {
     const auto got = answer("cloud-abc", "DELETE", std::string("vanto-cloud://localhost") + c.path, {}, "b");
