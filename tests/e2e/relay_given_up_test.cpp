@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <optional>
@@ -24,7 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 using support::Json;
 
-constexpr int held_count = static_cast<int>(project_sessions::runtime_connection_limit);
+// As many requests as the runtime's share of connections lets through: the
+// program raises its soft descriptor limit to the hard one at its start and
+// sizes the share from that.
+std::size_t runtime_share() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  return project_sessions::runtime_connection_budget(limit.rlim_max).per_runtime;
+}
+const int held_count = static_cast<int>(runtime_share());
 constexpr int queued_count = 300;
 
 class RelayGivenUpTest : public StandInRuntimeTest {
@@ -87,8 +96,8 @@ class RelayGivenUpTest : public StandInRuntimeTest {
       return held + queued;
     )js");
     ASSERT_EQ(fired, held_count + queued_count);
-    ASSERT_TRUE(
-        test_support::eventually([&] { return requests_with("held=") == held_count; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(test_support::eventually([&] { return requests_with("held=") == static_cast<std::size_t>(held_count); },
+                                         std::chrono::seconds(60)))
         << requests_with("held=") << " of the held requests reached the runtime";
   }
 
