@@ -33,9 +33,20 @@ struct BodyCase {
 // The script that sends the case's body with `send_js` (an async function
 // body of `body` returning {status, length, type, text}) and settles it.
 // `head(lines)` gives {length, type}: the Content-Length and Content-Type
-// the far side received.
+// the far side received. `echo_of(answer)` reads the far side's echo; an
+// answer that is no echo fails the case with its status, headers and
+// length, and the start of its body.
 std::string body_script(const BodyCase& test, const std::string& send_js) {
   return std::string(settle_js) + R"js(
+    const echo_of = async (answer) => {
+      const text = await answer.text();
+      try {
+        return JSON.parse(text);
+      } catch (error) {
+        throw new Error('no echo: status ' + answer.status + ', headers ' + JSON.stringify([...answer.headers]) +
+                        ', ' + text.length + ' characters: ' + JSON.stringify(text.slice(0, 200)));
+      }
+    };
     const head = (lines) => {
       const value = (name) => {
         const line = lines.find((line) => line.toLowerCase().startsWith(name + ':'));
@@ -105,7 +116,7 @@ TEST_F(HostileEditorBodiesTest, EachBodyReachesTheRuntimeAndIsAnswered) {
   for (const auto& test : body_cases()) {
     expect_case(test, in_page("editor-1", body_script(test, R"js(
     const answer = await fetch('/echo', { method: 'POST', body, duplex: 'half' });
-    const echo = await answer.json();
+    const echo = await echo_of(answer);
     const hex = echo.body_hex;
     let text = '';
     for (let i = 0; i < hex.length && i < 8192; i += 2) text += String.fromCharCode(parseInt(hex.substr(i, 2), 16));
@@ -116,6 +127,9 @@ TEST_F(HostileEditorBodiesTest, EachBodyReachesTheRuntimeAndIsAnswered) {
   }
   EXPECT_EQ(in_page("launcher", "return await window.__vantoIpc.invoke('e2e_echo', 'still here');"),
             Json("still here"));
+  // The runtime answered every case while it ran: a run that had ended would
+  // leave its page a 502 with no body.
+  EXPECT_THAT(control_.records({.event = "exit"}), ::testing::IsEmpty());
 }
 
 class HostileCloudBodiesTest : public CloudPageTest {};
@@ -125,7 +139,7 @@ TEST_F(HostileCloudBodiesTest, EachBodyReachesTheServiceAndIsAnswered) {
   for (const auto& test : body_cases()) {
     const Json outcome = in_page(body_script(test, R"js(
       const answer = await fetch('/desktop/client/fonts', { method: 'POST', body, duplex: 'half' });
-      const echo = await answer.json();
+      const echo = await echo_of(answer);
       const text = atob(echo.body_base64);
       return Object.assign(head(echo.header_lines), { status: answer.status, text: text.length < 4096 ? text : '' });
     )js"),

@@ -144,34 +144,44 @@ class ShippedProgramTest : public StandInRuntime {
 // file opened must not take the closed number: with standard error closed,
 // the X connection would, and the diagnostic line written into it would leave
 // the program waiting for the X server forever.
-TEST_F(ShippedProgramTest, StartedWithAStandardDescriptorClosedItOpensAProjectAndClosesNormally) {
-  for (const int closed : {0, 1, 2}) {
-    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
-    const std::string name = "Closed" + std::to_string(closed) + ".ufo";
-    control_.behave(name, {{"home_page", editor_page(false)}});
-    const fs::path project = make_project(name);
-    app_closed_descriptors_ = {closed};
-    AppProcess* app = nullptr;
-    const std::string launcher = start_shipped("home-" + std::to_string(closed), app);
-    ASSERT_FALSE(launcher.empty());
+//
+// Each descriptor is a test of its own: the program's start, a project
+// opened by keyboard and the whole exit road take from ten seconds to most of
+// a minute beside a load of twice the cores, and three in a row ran past one
+// test's limit.
+class ClosedDescriptorTest : public ShippedProgramTest, public ::testing::WithParamInterface<int> {};
 
-    ASSERT_NO_FATAL_FAILURE(open_by_keyboard(launcher, project));
-    const auto announced = control_.wait_for({.event = "announced", .key = name});
-    ASSERT_TRUE(announced);
-    // The editor page loaded from the runtime.
-    ASSERT_TRUE(control_.wait_for({.event = "request", .key = name}));
-    if (closed != 2) {
-      const std::string line = "Vanto local diagnostic URL: " + (*announced)["url"].get<std::string>() + "\n";
-      EXPECT_EQ(app->wait_for_error_output(line), line);
-    }
+TEST_P(ClosedDescriptorTest, ItOpensAProjectAndClosesNormally) {
+  const int closed = GetParam();
+  const std::string name = "Closed" + std::to_string(closed) + ".ufo";
+  control_.behave(name, {{"home_page", editor_page(false)}});
+  const fs::path project = make_project(name);
+  app_closed_descriptors_ = {closed};
+  AppProcess* app = nullptr;
+  const std::string launcher = start_shipped("home-" + std::to_string(closed), app);
+  ASSERT_FALSE(launcher.empty());
 
-    ASSERT_NO_FATAL_FAILURE(close_window(launcher));
-    EXPECT_EQ(app->wait_exit(), std::optional<int>(0));
-    const auto exited = control_.wait_for({.event = "exit", .pid = (*announced)["pid"].get<int>()});
-    ASSERT_TRUE(exited);
-    EXPECT_EQ((*exited)["reason"], "stdin_eof");
+  ASSERT_NO_FATAL_FAILURE(open_by_keyboard(launcher, project));
+  const auto announced = control_.wait_for({.event = "announced", .key = name});
+  ASSERT_TRUE(announced);
+  // The editor page loaded from the runtime.
+  ASSERT_TRUE(control_.wait_for({.event = "request", .key = name}));
+  if (closed != 2) {
+    const std::string line = "Vanto local diagnostic URL: " + (*announced)["url"].get<std::string>() + "\n";
+    EXPECT_EQ(app->wait_for_error_output(line), line);
   }
+
+  ASSERT_NO_FATAL_FAILURE(close_window(launcher));
+  EXPECT_EQ(app->wait_exit(), std::optional<int>(0));
+  const auto exited = control_.wait_for({.event = "exit", .pid = (*announced)["pid"].get<int>()});
+  ASSERT_TRUE(exited);
+  EXPECT_EQ((*exited)["reason"], "stdin_eof");
 }
+
+INSTANTIATE_TEST_SUITE_P(StartedWithAStandardDescriptorClosed, ClosedDescriptorTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                           return "descriptor_" + std::to_string(tested.param);
+                         });
 
 // A save past the file-size limit is an error the editor page is told, and
 // the program lives on: the shipped program ignores SIGXFSZ, whose default

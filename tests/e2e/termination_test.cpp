@@ -35,39 +35,54 @@ using TerminationTest = StandInRuntime;
 // only when the program closes its input; WebKit's own processes stay in the
 // program's group but inherit its block of these signals, so the program
 // still ends by its exit road, with its own exit code.
-TEST_F(TerminationTest, EachTerminationSignalEndsTheProgramByItsExitRoad) {
-  struct Case {
-    int signal_number;
-    bool whole_group;
-  };
-  for (const Case& signalled : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGINT, true},
-                                Case{SIGHUP, true}, Case{SIGTERM, true}}) {
-    const std::string name = (signalled.whole_group ? "group-" : "program-") + std::to_string(signalled.signal_number);
-    SCOPED_TRACE(name + " " + strsignal(signalled.signal_number));
-    AppProcess* app = start_app({}, name);
-    ASSERT_TRUE(app);
-    const fs::path project = temp_ / "projects" / (name + ".ufo");
-    fs::create_directories(project);
-    auto opened = app->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
-                                                   Json(fs::canonical(project).string()).dump() + " });");
-    ASSERT_TRUE(opened) << opened.error();
-    ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
-    const auto started = control_.wait_for({.event = "start", .key = name + ".ufo"});
-    ASSERT_TRUE(started);
-    const int runtime = (*started)["pid"].get<int>();
-    const fs::path workspace = fs::path((*started)["family_destination"].get<std::string>()).parent_path();
-    ASSERT_TRUE(fs::is_directory(workspace));
-    ASSERT_FALSE(fs::exists(window_state_file(name)));
+struct TerminationCase {
+  const char* name;  // the case's program's home, and its project's name
+  int signal_number;
+  bool whole_group;
+};
 
-    ASSERT_EQ(::kill(signalled.whole_group ? -app->pid() : app->pid(), signalled.signal_number), 0);
-    EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
-    const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
-    ASSERT_TRUE(exited) << "the runtime ended without its own exit";
-    EXPECT_EQ((*exited)["reason"], "stdin_eof");
-    EXPECT_FALSE(fs::exists(workspace));
-    EXPECT_TRUE(saved_launcher_state(name).is_object());
-  }
+// Each case is a test of its own: it starts a program, opens a project and
+// takes the whole exit road, which beside a load of twice the cores takes
+// from a few seconds to most of a minute, most of it the program's start.
+// Six in a row ran past one test's limit.
+class TerminationSignalTest : public StandInRuntime, public ::testing::WithParamInterface<TerminationCase> {};
+
+TEST_P(TerminationSignalTest, EndsTheProgramByItsExitRoad) {
+  const TerminationCase& signalled = GetParam();
+  const std::string name = signalled.name;
+  SCOPED_TRACE(name + " " + strsignal(signalled.signal_number));
+  AppProcess* app = start_app({}, name);
+  ASSERT_TRUE(app);
+  const fs::path project = temp_ / "projects" / (name + ".ufo");
+  fs::create_directories(project);
+  auto opened = app->run_in_page("launcher", "return await window.__vantoIpc.invoke('open_project', { project: " +
+                                                 Json(fs::canonical(project).string()).dump() + " });");
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_EQ(opened->value("value", Json("no value")), Json(nullptr)) << opened->dump();
+  const auto started = control_.wait_for({.event = "start", .key = name + ".ufo"});
+  ASSERT_TRUE(started);
+  const int runtime = (*started)["pid"].get<int>();
+  const fs::path workspace = fs::path((*started)["family_destination"].get<std::string>()).parent_path();
+  ASSERT_TRUE(fs::is_directory(workspace));
+  ASSERT_FALSE(fs::exists(window_state_file(name)));
+
+  ASSERT_EQ(::kill(signalled.whole_group ? -app->pid() : app->pid(), signalled.signal_number), 0);
+  EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
+  const auto exited = control_.wait_for({.event = "exit", .pid = runtime});
+  ASSERT_TRUE(exited) << "the runtime ended without its own exit";
+  EXPECT_EQ((*exited)["reason"], "stdin_eof");
+  EXPECT_FALSE(fs::exists(workspace));
+  EXPECT_TRUE(saved_launcher_state(name).is_object());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, TerminationSignalTest,
+                         ::testing::Values(TerminationCase{"program_SIGTERM", SIGTERM, false},
+                                           TerminationCase{"program_SIGINT", SIGINT, false},
+                                           TerminationCase{"program_SIGHUP", SIGHUP, false},
+                                           TerminationCase{"group_SIGINT", SIGINT, true},
+                                           TerminationCase{"group_SIGHUP", SIGHUP, true},
+                                           TerminationCase{"group_SIGTERM", SIGTERM, true}),
+                         [](const ::testing::TestParamInfo<TerminationCase>& tested) { return tested.param.name; });
 
 // A signal that comes after the process set-up but before the loop runs
 // (the program held there until the signal has been sent), while a thread

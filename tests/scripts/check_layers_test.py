@@ -131,6 +131,59 @@ class CheckLayers(unittest.TestCase):
                 self.assertIn(expected, errors)
                 self.assertEqual(errors.count(" -> "), 1, errors)
 
+    def test_an_include_is_read_as_the_preprocessor_reads_its_line(self):
+        cases = [
+            ("after a comment", '/* x */ #include "shell/a.hpp"\n', 1),
+            ("after a comment over lines", 'int a;\n/* x\n   y */ #include "shell/a.hpp"\n', 3),
+            ("its file on the joined line", '#include \\\n"shell/a.hpp"\n', 1),
+            ("its name on the joined line", '# \\\ninclude "shell/a.hpp"\n', 1),
+            ("its name cut by the join", '#inc\\\nlude "shell/a.hpp"\n', 1),
+            ("a join with spaces after it", 'int a;\n#include \\  \r\n  <shell/a.hpp>\r\n', 2),
+            ("after a joined line", '#define A \\\n  1\n#include "shell/a.hpp"\n', 3),
+            ("a comment after it", '#include "shell/a.hpp" // the panel\n', 1),
+            ("a literal holding a comment before it", 'const char* s = "/*";\n#include "shell/a.hpp"\n', 2),
+        ]
+        for what, text, line in cases:
+            with self.subTest(what=what):
+                code, errors = self.run_check(self.tree({"menu/m.cpp": text}))
+                self.assertEqual(code, 1)
+                self.assertIn(f"src/menu/m.cpp:{line}: menu -> shell", errors)
+                self.assertEqual(errors.count(" -> "), 1, errors)
+
+    def test_an_include_the_compiler_never_sees_is_not_one(self):
+        cases = [
+            ("in a line comment", '// #include "shell/a.hpp"\n'),
+            ("in a comment over lines", '/*\n#include "shell/a.hpp"\n*/\n'),
+            ("in a line comment joined to the next", '// a \\\n#include "shell/a.hpp"\n'),
+            ("in a raw string", 'const char* s = R"x(\n#include "shell/a.hpp"\n)x";\n'),
+            ("after code on its line", 'int a; /* x\n */ #include "shell/a.hpp"\n'),
+        ]
+        for what, text in cases:
+            with self.subTest(what=what):
+                self.assertEqual(self.run_check(self.tree({"menu/m.cpp": '#include "menu/m.hpp"\n' + text})), (0, ""))
+
+    def test_every_c_and_cpp_source_and_header_is_read(self):
+        for suffix in (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".ipp", ".inc"):
+            with self.subTest(suffix=suffix):
+                code, errors = self.run_check(self.tree({"menu/m" + suffix: '#include "shell/a.hpp"\n'}))
+                self.assertEqual(code, 1)
+                self.assertIn(f"src/menu/m{suffix}:1: menu -> shell", errors)
+
+    def test_an_include_whose_file_only_the_preprocessor_knows_fails(self):
+        cases = [
+            ("a macro", '#define PANEL "shell/a.hpp"\n#include PANEL\n', 2),
+            ("a macro on a joined line", '#include \\\n  PANEL\n', 1),
+            ("a file in single quotes", "#include 'shell/a.hpp'\n", 1),
+            ("no file", "#include\n", 1),
+            ("a name left open", '#include "shell/a.hpp\n', 1),
+        ]
+        for what, text, line in cases:
+            with self.subTest(what=what):
+                code, errors = self.run_check(self.tree({"support/r.cpp": text}))
+                self.assertEqual(code, 1)
+                self.assertIn(f"src/support/r.cpp:{line}: an include whose file cannot be read without the "
+                              "preprocessor", errors)
+
     def test_a_quoted_include_finds_the_file_beside_it_first_and_an_angled_one_never(self):
         beside = {"menu/shell/a.hpp": "#pragma once\n"}
         code, errors = self.run_check(self.tree({**beside, "menu/m.cpp": '#include "shell/a.hpp"\n'}))

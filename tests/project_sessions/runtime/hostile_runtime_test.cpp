@@ -187,20 +187,26 @@ TEST_F(HostileRuntime, ARuntimeFloodingBothOutputsKeepsServingAndTheProgramAnswe
 // for room on the runtime's own thread), so the open answers, and so do the
 // relays and commands that take the session map after it. The line is not
 // lost: once the pipe is read, it comes.
+//
+// The first step left unanswered ends the test: every later one would wait
+// its own full limit for the same held map. The pipe is let go as the test
+// ends, before the shell's teardown, so a write still waiting on it fails
+// and lets the shell end.
 TEST_F(HostileRuntime, AStandardErrorNobodyReadsHoldsUpNoCommand) {
   StalledStderr stalled;
   ASSERT_TRUE(stalled.fill());
   shell_.control().behave("Loud.ufo", {{"stderr_text", std::string(1024 * 1024, 'e')}});
+  const std::string held = "; the shell waits while standard error takes nothing";
 
   // Nothing here reads the map itself: a map held for ever would hold the
   // test too, before it could read the pipe.
-  EXPECT_EQ(shell_.open("launcher-1", shell_.make_ufo("Loud.ufo")), "null");
+  ASSERT_EQ(shell_.open("launcher-1", shell_.make_ufo("Loud.ufo")), "null") << "the open" << held;
   const auto loud_editors = children_of(shell_.platform(), "launcher-1");
   ASSERT_EQ(loud_editors.size(), 1u);
   auto relayed = editor_get(shell_, loud_editors.front(), "/small");
-  EXPECT_EQ(status_of(relayed), 200);
-  EXPECT_EQ(shell_.open("launcher-2", shell_.make_ufo("Quiet.ufo")), "null");
-  EXPECT_EQ(shell_.close(loud_editors.front()), "null");
+  ASSERT_EQ(status_of(relayed), 200) << "the relay" << held;
+  ASSERT_EQ(shell_.open("launcher-2", shell_.make_ufo("Quiet.ufo")), "null") << "the second open" << held;
+  ASSERT_EQ(shell_.close(loud_editors.front()), "null") << "the close" << held;
 
   // Read until both lines have come (the runtime's output ended with it).
   const auto passed_on = [&] {

@@ -55,7 +55,7 @@
 //                                /dev/null (as a browser the sign-in opened;
 //                                both children started first), a wait, then a
 //                                wait until that file exists
-//   max_lifetime_ms              end by itself after this (default 60000)
+//   max_lifetime_ms              end by itself after this (default 900000)
 //   exit_on_request              a path (a regular expression the whole path
 //                                matches): a GET or POST to it is recorded,
 //                                then the run ends with code 3 unanswered (a
@@ -146,7 +146,12 @@ struct Behaviour {
   InspectBehaviour inspect;
   std::map<std::string, DownloadAnswer> downloads;  // by token
   std::vector<CloudTurn> turns;
-  Milliseconds max_lifetime{60000};
+  // Past the longest limit CTest gives a test (900 s), so that a run ends
+  // early only when told to: a minute is less than an e2e test takes under
+  // load, and a run that ended under a relay gave its page a 502 with no
+  // body. A run whose parent has gone sees its input end and exits; the
+  // limit only ends one whose parent hangs.
+  Milliseconds max_lifetime{900000};
   DuplicateBehaviour duplicate;
   std::optional<std::string> exit_on_request;
   std::optional<std::string> home_page;
