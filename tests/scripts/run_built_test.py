@@ -196,7 +196,12 @@ class RunBuiltTest(unittest.TestCase):
 
         # The service accepts what the stand-in runtime's sign-in and refresh print.
         service = self.records("service")[0]["argv"]
-        token = service[service.index("--token") + 1]
+        self.assertNotIn("--token", service, "the credential is in the process list")
+        tokens = pathlib.Path(service[service.index("--token-file") + 1])
+        self.assertEqual(tokens.parent, try_out)
+        self.assertEqual(tokens.stat().st_mode & 0o077, 0, "the credential is readable by others")
+        self.assertEqual(control.stat().st_mode & 0o077, 0, "the control folder is open to others")
+        token = tokens.read_text().removesuffix("\n")
         self.assertRegex(token, r"^[0-9a-f]{64}$")
         for mode in ("cloud-login", "cloud-refresh"):
             self.assertEqual(json.loads((control / f"{mode}.json").read_text()), {"turns": [{"stdout": token + "\n"}]})

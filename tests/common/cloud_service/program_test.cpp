@@ -80,7 +80,9 @@ std::vector<Json> log_lines(const std::filesystem::path& file) {
 TEST(CloudServiceProgram, ServesItsProjectsToItsCredentialLogsEachRequestAndEndsWithItsInput) {
   test_support::TempDir scratch;
   const Json projects = Json::parse(R"([{"uid": "abc", "name": "Sans", "access": "owner", "files": ["a.ufo"]}])");
-  ServiceProgram program({"--token", token, "--projects", projects.dump(), "--log", (scratch / "log").string()});
+  std::ofstream(scratch / "tokens") << std::string(64, 'c') << "\n" << token << "\n";
+  ServiceProgram program({"--token-file", (scratch / "tokens").string(), "--projects", projects.dump(), "--log",
+                          (scratch / "log").string()});
   const std::string line = program.first_line();
   ASSERT_TRUE(line.ends_with("\n")) << line;
   const int port = std::stoi(line);
@@ -111,8 +113,8 @@ TEST(CloudServiceProgram, ServesItsProjectsToItsCredentialLogsEachRequestAndEnds
 }
 
 TEST(CloudServiceProgram, RefusesACallItCannotFollow) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--projects", "{}"}, {"--token"}, {"--port", "80"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--projects", "{}"}, {"--token-file"}, {"--token-file", "/nonexistent/tokens"}, {"--port", "80"}}) {
     SCOPED_TRACE(args.front());
     ServiceProgram program(args);
     EXPECT_EQ(program.first_line(), "");

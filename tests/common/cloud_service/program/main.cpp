@@ -1,12 +1,14 @@
 // test_cloud_service: the stand-in cloud service as a program of its own, for
 // trying the shell by hand (scripts/run_built starts it for a try-out).
 //
-//   test_cloud_service [--token HEX]... [--projects JSON] [--log FILE]
+//   test_cloud_service [--token-file FILE]... [--projects JSON] [--log FILE]
 //
 // It listens on 127.0.0.1 at a port of the system's choosing and writes that
 // port as the first line of its standard output; then it serves until its
 // standard input ends (its starter closed it, or went away), or a signal ends
-// it. --token: a credential it accepts (any number of them); --projects: the
+// it. --token-file: a file whose lines are credentials it accepts (a file
+// rather than the command line, which every user of the machine can read in
+// the process list); --projects: the
 // JSON array GET /desktop/client/fonts answers; --log: where each request
 // goes as a JSON line (standard output when not given): method, target,
 // header lines with the credential's value left out, the body's size and
@@ -46,8 +48,11 @@ std::optional<Options> read_options(int argc, char** argv) {
     const std::string_view name = argv[index];
     if (index + 1 >= argc) return std::nullopt;
     const std::string value = argv[++index];
-    if (name == "--token") {
-      options.tokens.push_back(value);
+    if (name == "--token-file") {
+      std::ifstream file(value);
+      if (!file) return std::nullopt;
+      for (std::string token; std::getline(file, token);)
+        if (!token.empty()) options.tokens.push_back(token);
     } else if (name == "--projects") {
       options.projects = Json::parse(value, nullptr, false);
       if (!options.projects.is_array()) return std::nullopt;
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const auto options = read_options(argc, argv);
   if (!options) {
-    std::cerr << "usage: test_cloud_service [--token HEX]... [--projects JSON-ARRAY] [--log FILE]\n";
+    std::cerr << "usage: test_cloud_service [--token-file FILE]... [--projects JSON-ARRAY] [--log FILE]\n";
     return 2;
   }
   std::ofstream log_file;
