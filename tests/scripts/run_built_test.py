@@ -211,6 +211,30 @@ class RunBuiltTest(unittest.TestCase):
         for project in json.loads(service[service.index("--projects") + 1]):
             self.assertEqual(set(project), {"uid", "name", "access", "files"})
 
+    def test_a_second_try_out_from_the_same_build_leaves_the_first_ones_alone(self):
+        waiting = {**self.environment, "RUN_BUILT_TEST_PROGRAM": "wait"}
+        first = self.start(environment=waiting)
+        self.assertTrue(eventually(lambda: self.records("program", "start")), "the first program never started")
+        try_out = self.build / "try-out"
+        laid_out = sorted(path.relative_to(try_out) for path in try_out.rglob("*"))
+        token = (try_out / "service-tokens").read_text()
+
+        code, errors = self.run_to_end()
+        self.assertEqual(code, 1, errors)
+        self.assertIn(f"a try-out from {self.build} is already running", errors)
+        self.assertEqual(len(self.records("program", "start")), 1)
+        self.assertEqual(len(self.records("service", "start")), 1)
+        self.assertEqual(sorted(path.relative_to(try_out) for path in try_out.rglob("*")), laid_out)
+        self.assertEqual((try_out / "service-tokens").read_text(), token)
+        self.assertIsNone(first.poll())
+
+        # Once the first has ended, the next one runs.
+        os.kill(first.pid, signal.SIGTERM)
+        first.wait(timeout=PATIENCE)
+        code, errors = self.run_to_end()
+        self.assertEqual(code, 7, errors)
+        self.assertEqual(len(self.records("program", "start")), 2)
+
     def test_however_the_program_ends_the_service_goes_with_it(self):
         cases = [
             ("SIGINT to the script", signal.SIGINT, "script", 0),

@@ -22,7 +22,6 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -76,13 +76,14 @@ TEST(StandInCharsets, EachTableListsTheBlocksAssignedCharactersButNoControls) {
   EXPECT_THAT(lines_of(scratch / "basic-latin.tsv"), ::testing::Contains("0041\tA\tLATIN CAPITAL LETTER A"));
 }
 
-TEST(StandInCharsets, AnUnknownBlockIsRefusedAndWritesNoTitles) {
+TEST(StandInCharsets, AnUnknownBlockIsRefusedAndWritesNothing) {
   test_support::TempDir scratch;
-  const auto made = make_sets(scratch.path(), {"Basic_Latin", "Latin_Extended_Z"});
+  const fs::path folder = scratch / "charsets";
+  const auto made = make_sets(folder, {"Basic_Latin", "Latin_Extended_Z"});
   ASSERT_TRUE(made) << made.error();
   EXPECT_EQ(made->status, 2);
   EXPECT_THAT(made->stderr_bytes, ::testing::HasSubstr("no Unicode block named Latin_Extended_Z"));
-  EXPECT_FALSE(fs::exists(scratch / "meta.json"));
+  EXPECT_FALSE(fs::exists(folder)) << "a folder half made";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "unicode_block.hpp"
 
@@ -30,6 +31,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = argv[1];
+  // Every name is looked up before anything is written, so that a name ICU
+  // does not know leaves no folder half made.
+  std::vector<stand_in::CharsetTable> tables;
+  for (int index = 2; index < argc; ++index) {
+    auto table = stand_in::block_charset(argv[index]);
+    if (!table) {
+      std::cerr << "stand_in_charsets: no Unicode block named " << argv[index] << "\n";
+      return 2;
+    }
+    tables.push_back(std::move(*table));
+  }
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
@@ -37,14 +49,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   nlohmann::ordered_json meta = nlohmann::ordered_json::object();
-  for (int index = 2; index < argc; ++index) {
-    const auto table = stand_in::block_charset(argv[index]);
-    if (!table) {
-      std::cerr << "stand_in_charsets: no Unicode block named " << argv[index] << "\n";
-      return 2;
-    }
-    if (!write_file(folder / (table->id + ".tsv"), table->tsv)) return 1;
-    meta[table->id] = {{"title", table->title}};
+  for (const auto& table : tables) {
+    if (!write_file(folder / (table.id + ".tsv"), table.tsv)) return 1;
+    meta[table.id] = {{"title", table.title}};
   }
   return write_file(folder / "meta.json", meta.dump(2) + "\n") ? 0 : 1;
 }
