@@ -221,7 +221,7 @@ class RunBuiltTest(unittest.TestCase):
 
         code, errors = self.run_to_end()
         self.assertEqual(code, 1, errors)
-        self.assertIn(f"a try-out from {self.build} is already running", errors)
+        self.assertEqual(errors, f"scripts/run_built: a try-out from {self.build} is already running; close it first\n")
         self.assertEqual(len(self.records("program", "start")), 1)
         self.assertEqual(len(self.records("service", "start")), 1)
         self.assertEqual(sorted(path.relative_to(try_out) for path in try_out.rglob("*")), laid_out)
