@@ -180,10 +180,11 @@ TEST_F(CloudLoginTest, TheAnswerComesOnceTheRuntimeEndsThoughItsChildKeepsTheStr
   });
   const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
   ASSERT_TRUE(keeper);
+  test_support::LeftoverProcesses leftovers{(*keeper)["keeper_pid"].get<int>()};
   // Far below the keeper's 50 s: only a run that stops reading at the
   // runtime's exit answers in time.
   const bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-  ::kill((*keeper)["keeper_pid"].get<int>(), SIGKILL);
+  leftovers.end_all();
   ASSERT_TRUE(answered);
   const auto credential = answer.get();
   ASSERT_TRUE(credential) << credential.error();
@@ -239,11 +240,13 @@ TEST_F(CloudLoginTest, ARunKilledAtItsLimitLeavesWhatItStartedRunning) {
   for (const auto& [records, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
     for (const auto& record : *records) children.push_back(record[field].get<int>());
   }
+  test_support::LeftoverProcesses leftovers;
   std::vector<bool> lived_on;
-  for (const int child : children) lived_on.push_back(test_support::running_unkilled(child));
   for (const int child : children) {
-    if (test_support::process_running(child)) ::kill(child, SIGKILL);
+    leftovers.add(child);
+    lived_on.push_back(test_support::running_unkilled(child));
   }
+  leftovers.end_all();
   if (!answered && !run.empty()) ::kill(run.front()["pid"].get<int>(), SIGKILL);
 
   ASSERT_TRUE(answered) << "the answer was held up beyond the limit";
@@ -272,15 +275,16 @@ TEST_F(CloudLoginTest, TheExitEndsTheRunAloneAndItsWaitAnswers) {
   const auto browser = control_.wait_for({.event = "browser", .key = "cloud-login"});
   const auto keeper = control_.wait_for({.event = "keeper", .key = "cloud-login"});
   const auto run = control_.records({.event = "turn", .key = "cloud-login"});
+  test_support::LeftoverProcesses leftovers;
+  for (const auto& [record, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
+    if (*record) leftovers.add((**record)[field].get<int>());
+  }
   runs->end_all();
   const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   const bool run_ended = run.size() == 1 && test_support::ended_within(run.front()["pid"].get<int>());
   const bool browser_lived_on = browser && test_support::running_unkilled((*browser)["browser_pid"].get<int>());
   const bool keeper_lived_on = keeper && test_support::running_unkilled((*keeper)["keeper_pid"].get<int>());
-  for (const auto& [record, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
-    if (*record && test_support::process_running((**record)[field].get<int>()))
-      ::kill((**record)[field].get<int>(), SIGKILL);
-  }
+  leftovers.end_all();
 
   ASSERT_TRUE(browser) << "the run started no browser";
   ASSERT_TRUE(keeper) << "the run started no keeper";

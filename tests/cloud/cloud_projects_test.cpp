@@ -328,6 +328,10 @@ TEST_F(CloudProjects, TheExitEndsASignInUnderWayAloneAndTheListingAnswers) {
   const auto browser = shell_.control().wait_for({.event = "browser", .key = "cloud-login"});
   const auto keeper = shell_.control().wait_for({.event = "keeper", .key = "cloud-login"});
   const auto run = shell_.control().records({.event = "turn", .key = "cloud-login"});
+  test_support::LeftoverProcesses leftovers;
+  for (const auto& [record, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
+    if (*record) leftovers.add((**record)[field].get<int>());
+  }
 
   // The exit joins the blocking pool, so a sign-in's wait still going holds
   // it up: on a thread of its own, so that the test sees that and goes on.
@@ -339,10 +343,7 @@ TEST_F(CloudProjects, TheExitEndsASignInUnderWayAloneAndTheListingAnswers) {
   const bool keeper_lived_on = keeper && test_support::running_unkilled((*keeper)["keeper_pid"].get<int>());
   // The children go here, so that nothing of the run holds the application's
   // end, whatever happened.
-  for (const auto& [record, field] : {std::pair{&browser, "browser_pid"}, std::pair{&keeper, "keeper_pid"}}) {
-    if (*record && test_support::process_running((**record)[field].get<int>()))
-      ::kill((**record)[field].get<int>(), SIGKILL);
-  }
+  leftovers.end_all();
   std::ofstream(never).put('\n');
   const auto outcome = exiting.get();
 

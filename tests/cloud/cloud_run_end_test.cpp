@@ -87,8 +87,13 @@ TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShellAndWhatItStartedLivesOn) {
   ASSERT_TRUE(turn) << "the sign-in never started";
   const int run = (*turn)["pid"].get<int>();
   ASSERT_TRUE(test_support::process_running(run));
+  test_support::LeftoverProcesses leftovers{run};
   const auto browser_record = control.wait_for({.event = "browser", .key = "cloud-login"});
   const auto keeper_record = control.wait_for({.event = "keeper", .key = "cloud-login"});
+  for (const auto& [record, field] :
+       {std::pair{&browser_record, "browser_pid"}, std::pair{&keeper_record, "keeper_pid"}}) {
+    if (*record) leftovers.add((**record)[field].get<int>());
+  }
   if (!browser_record || !keeper_record) (void)shell->kill();
   ASSERT_TRUE(browser_record) << "the sign-in started no browser";
   ASSERT_TRUE(keeper_record) << "the sign-in started no keeper";
@@ -105,9 +110,6 @@ TEST_P(CloudRunEnd, TheSignInRunEndsWithTheShellAndWhatItStartedLivesOn) {
   EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the shell";
   EXPECT_TRUE(test_support::running_unkilled(browser)) << "the browser the sign-in opened was ended with it";
   EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the child keeping the sign-in's streams was ended with it";
-  for (const int pid : {run, browser, keeper}) {
-    if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CloudRunEnd,

@@ -40,4 +40,11 @@ bool ended_within(int pid, std::chrono::milliseconds patience) {
   return eventually([pid] { return !process_running(pid); }, patience);
 }
 
+void LeftoverProcesses::end_all() {
+  for (const int pid : pids_) {
+    if (process_running(pid)) ::kill(pid, SIGKILL);
+  }
+  pids_.clear();
+}
+
 }  // namespace test_support

@@ -5,6 +5,8 @@
 // no more, and whoever reaps it may not be this program).
 
 #include <chrono>
+#include <initializer_list>
+#include <vector>
 
 namespace test_support {
 
@@ -19,5 +21,24 @@ bool running_unkilled(int pid);
 // Polls until the process no longer runs; false when it still runs after
 // `patience`.
 bool ended_within(int pid, std::chrono::milliseconds patience = std::chrono::seconds(30));
+
+// The processes a test started indirectly (a run's browser, a child that
+// keeps its streams) and must not leave behind, however the test ends: each
+// one still running gets SIGKILL at end_all() or when this goes, whichever
+// comes first.
+class LeftoverProcesses {
+ public:
+  LeftoverProcesses() = default;
+  LeftoverProcesses(std::initializer_list<int> pids) : pids_(pids) {}
+  LeftoverProcesses(const LeftoverProcesses&) = delete;
+  LeftoverProcesses& operator=(const LeftoverProcesses&) = delete;
+  ~LeftoverProcesses() { end_all(); }
+
+  void add(int pid) { pids_.push_back(pid); }
+  void end_all();
+
+ private:
+  std::vector<int> pids_;
+};
 
 }  // namespace test_support

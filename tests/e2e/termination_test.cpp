@@ -145,21 +145,24 @@ TEST_F(TerminationTest, ASignInUnderWayEndsByTheExitRoadAndWhatItStartedLivesOn)
     };
     const auto browser_record = nth("browser");
     const auto keeper_record = nth("keeper");
+    test_support::LeftoverProcesses leftovers;
+    for (const auto& [record, field] :
+         {std::pair{&browser_record, "browser_pid"}, std::pair{&keeper_record, "keeper_pid"}}) {
+      if (*record) leftovers.add((**record)[field].get<int>());
+    }
     ASSERT_TRUE(browser_record) << "the sign-in did not start its browser";
     ASSERT_TRUE(keeper_record) << "the sign-in did not start its keeper";
     ++runs;
     const int run = (*keeper_record)["pid"].get<int>();
     const int browser = (*browser_record)["browser_pid"].get<int>();
     const int keeper = (*keeper_record)["keeper_pid"].get<int>();
+    leftovers.add(run);
 
     ASSERT_EQ(::kill(signalled.whole_group ? -app->pid() : app->pid(), signalled.signal_number), 0);
     EXPECT_EQ(app->wait_exit(), std::optional<int>(0)) << app->transcript();
     EXPECT_TRUE(test_support::ended_within(run)) << "the sign-in outlived the program";
     EXPECT_TRUE(test_support::running_unkilled(browser)) << "the browser the sign-in opened was ended with it";
     EXPECT_TRUE(test_support::running_unkilled(keeper)) << "the child keeping the sign-in's streams was ended";
-    for (const int pid : {run, browser, keeper}) {
-      if (test_support::process_running(pid)) ::kill(pid, SIGKILL);
-    }
   }
 }
 
