@@ -42,9 +42,9 @@
 // that answers never wait behind those to one that does not while the
 // total has room. libcurl is never left to queue an exchange (it keeps one
 // queue for all hosts and starts only its head). A connection kept idle
-// holds no place: its thread closes it to make room within the total for
-// one of its own new connections; kept idle on other threads, connections
-// come on top of the caps, `max_idle_connections` at most.
+// holds no place: those kept, `max_idle_connections` at most in all, come
+// on top of the caps (libcurl closes the oldest of a thread's to make room
+// where that thread's connections alone reach the total).
 //
 //   auto client = AsyncClient::create(settings);
 //   auto sent = (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });
