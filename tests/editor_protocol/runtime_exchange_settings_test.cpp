@@ -57,10 +57,9 @@ TEST(RuntimeExchangeSettings, BothClientsOfTheRuntimesIgnoreTheProxyTheEnvironme
 }
 
 // Under any descriptor limit: at least half of it is left for everything
-// but the runtimes' connections; a runtime may have at least a few
-// connections on each I/O thread and no more than it can take itself; and
-// beside seven runtimes at their share, however each I/O thread's share
-// rounds, a newly opened project's runtime still gets its own, wherever the
+// but the runtimes' connections; a runtime may have at least 16 connections
+// and no more than it can take itself; and beside seven runtimes at their
+// share a newly opened project's runtime still gets its own, wherever the
 // share is not at its floor. Under the common limit of 1,024 and above, a
 // runtime's share holds an editor page's whole burst of 64.
 TEST(RuntimeConnectionBudget, LeavesHalfTheDescriptorsAndRoomForANewProjectBesideSevenSilentOnes) {
@@ -76,14 +75,8 @@ TEST(RuntimeConnectionBudget, LeavesHalfTheDescriptorsAndRoomForANewProjectBesid
     if (limit >= 1024) {
       EXPECT_GE(budget.per_runtime, page_burst);
     }
-    for (std::size_t io_threads = 1; io_threads <= 4; ++io_threads) {
-      SCOPED_TRACE(std::to_string(io_threads) + " I/O threads");
-      const std::size_t thread_total = budget.total / io_threads;
-      const std::size_t thread_per_runtime = budget.per_runtime / io_threads;
-      EXPECT_GE(thread_per_runtime, 4u);
-      if (budget.total >= 8 * 16) {
-        EXPECT_GE(thread_total, 8 * thread_per_runtime);
-      }
+    if (budget.total >= 8 * 16) {
+      EXPECT_GE(budget.total, 8 * budget.per_runtime);
     }
   }
 }

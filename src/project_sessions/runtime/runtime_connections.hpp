@@ -54,17 +54,20 @@ using EditorTransport = std::shared_ptr<support::http::AsyncClient>;
 // project's relays still find connections. At the common limit of 1,024 an
 // eighth is 64, the most requests an editor page has under way at once, so a
 // page that works never waits for a connection there. The share is at least
-// 16 (four for each of the transport's I/O threads, whatever the limit) and
-// at most 256: a runtime is started under the soft limit the program was
-// started with, commonly 1,024, and more connections to it would cost the
-// runtime its own descriptors, not help the page.
+// 16, whatever the limit, and at most 256: a runtime is started under the
+// soft limit the program was started with, commonly 1,024, and more
+// connections to it would cost the runtime its own descriptors, not help
+// the page. Both caps hold for the transport as a whole, over all its I/O
+// threads (support/http/async_client.hpp); the connections it keeps idle
+// for reuse, 64 at most, come on top.
 //
 // With eight runtimes holding all their connections (under a limit of 256
 // or more; fewer where the share is at its floor) the total is taken: any
-// further relay, a new project's too, waits without a socket, behind those
-// that came before it, until connections come free (a session's end
-// cancels its relays and gives its share back). None fails for it, and
-// commands, opens and everything else still get their descriptors.
+// further relay, a new project's too, waits without a socket until
+// connections come free (a session's end cancels its relays and gives its
+// share back), and then the relays sent first to runtimes below their share
+// go first. None fails for it, and commands, opens and everything else
+// still get their descriptors.
 struct RuntimeConnectionBudget {
   std::size_t per_runtime = 0;
   std::size_t total = 0;

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,10 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/http/connection_admission.hpp"
+#include "support/http/connection_host.hpp"
 #include "support/http/curl_easy_pool.hpp"
 #include "support/http/curl_exchange.hpp"
 #include "support/http/curl_library.hpp"
 #include "support/http/curl_shared_caches.hpp"
+#include "support/http/request_checks.hpp"
 #include "support/http/socket_watch.hpp"
 
 namespace support::http {
@@ -36,12 +40,12 @@ using CurlMulti = std::unique_ptr<CURLM, MultiCleanup>;
 // A caller that gives many exchanges up at once often tells of them one at a
 // time, oldest first, over a tenth of a second and more (a web engine does so
 // for a page that aborts every fetch it has under way). Taking out at once a
-// given-up exchange that holds a connection would let libcurl hand that
-// connection to an exchange waiting behind the per-host cap whose own give-up
-// is still on its way. So such an exchange, given up by itself, keeps its
-// connection until no exchange of its I/O thread has been given up for
-// `give_ups_settle`, and no longer than `longest_hold` after the first one
-// kept; one not yet sending, or given up with its group, is taken out at once.
+// given-up exchange that holds a connection would give its place to an
+// exchange waiting behind a cap whose own give-up is still on its way. So
+// such an exchange, given up by itself, keeps its connection until no
+// exchange of the client has been given up for `give_ups_settle`, and no
+// longer than `longest_hold` after the first one kept; one not yet sending,
+// or given up with its group, is taken out at once.
 constexpr std::chrono::milliseconds give_ups_settle{500};
 constexpr std::chrono::seconds longest_hold{2};
 
@@ -52,6 +56,11 @@ struct Transfer {
   std::string group;
   std::uint64_t order = 0;  // 1 for the first handed over, and so on
   AsyncClient::Completion done;
+  // The host its connection goes to, when the client caps connections (and
+  // libcurl would connect at all): it then holds a place in the admission
+  // once admitted, and gives it back when it completes.
+  std::optional<std::string> host;
+  ConnectionAdmission::Ticket ticket{};
   // Set under the loop's mutex by the thread that gives the exchange up, at
   // once; read by the I/O thread, by libcurl's last step before the request
   // goes out among others.
@@ -62,21 +71,66 @@ struct Transfer {
   Progress progress{};
   CurlExchange exchange{receiver, progress, &given_up};
   std::optional<CurlEasyPool::Lease> easy;
+
+  bool holds_place() const { return host && ticket.admitted; }
 };
 
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
+
+// What the I/O threads share: the admission of exchanges to connections,
+// the time of the latest give-up, and the way to one another.
+struct AsyncClient::Shared {
+  Shared(const ClientSettings& settings, GiveUpClock give_up_clock)
+      : admission(settings.max_connections_per_host, settings.max_total_connections),
+        capped(settings.max_connections_per_host || settings.max_total_connections),
+        clock(give_up_clock ? std::move(give_up_clock) : GiveUpClock(&Clock::now)) {}
+
+  // Under the giving thread's loop mutex, before the exchange is marked.
+  void note_give_up(Clock::time_point at) {
+    const Clock::rep count = at.time_since_epoch().count();
+    Clock::rep latest = latest_give_up.load(std::memory_order_relaxed);
+    while (latest < count && !latest_give_up.compare_exchange_weak(latest, count, std::memory_order_release)) {
+    }
+  }
+
+  // Read after the marks it is to cover: a thread that has seen an exchange
+  // marked (acquire) reads here its give-up's time or a later one.
+  Clock::time_point latest() const {
+    return Clock::time_point(Clock::duration(latest_give_up.load(std::memory_order_acquire)));
+  }
+
+  // Hands the exchange a leave() admitted, if any, to its I/O thread.
+  void start_admitted(const std::optional<ExchangeId>& admitted) const;
+
+  ConnectionAdmission admission;
+  const bool capped;  // some cap is set: exchanges go through the admission
+  const GiveUpClock clock;
+  // The latest give-up of one exchange by itself, on any thread, as its
+  // clock's count since its epoch.
+  std::atomic<Clock::rep> latest_give_up{0};
+  // Every I/O thread by its number; set before any thread starts.
+  std::vector<Loop*> loops;
+};
 
 // One I/O thread and what the other threads hand it. Only its I/O thread
 // touches its multi handle: other threads reach it through the inbox, under
 // `mutex_`, and wake it through the socket watch.
 //
+// An exchange waits in the loop, outside libcurl, until the admission gives
+// it a place (connection_admission.hpp): at once when it is sent, or later,
+// from whichever thread ends an exchange and frees a place, through the
+// inbox. Only admitted exchanges go to the multi handle.
+//
 // Giving an exchange up does not wait for the I/O thread: the exchange is
 // marked at once, under `mutex_`, and the I/O thread takes the marked ones
 // out when it next wakes (those sending when the give-ups have settled, see
-// give_ups_settle). Until then libcurl may start one that waited behind the
-// per-host cap (an exchange that ends frees a connection), so its last step
-// before sending (CurlExchange) refuses one that is marked: an exchange given
-// up before its request has started going out is never sent.
+// give_ups_settle). Until then a place freed by another exchange's end may
+// admit one that waited, so both the loop, before it hands an exchange to
+// libcurl, and libcurl's last step before sending (CurlExchange) refuse one
+// that is marked: an exchange given up before its request has started going
+// out is never sent.
 //
 // libcurl tells the loop which sockets to watch and when its next timer is
 // due (the socket and timer callbacks); the loop sleeps on the watch and
@@ -84,13 +138,12 @@ struct Transfer {
 // whether one exchange is under way or a thousand.
 class AsyncClient::Loop {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  // `share` outlives the loop.
-  Loop(ClientSettings settings, CURLSH* share, std::unique_ptr<SocketWatch> watch)
+  // `share` and `shared` outlive the loop.
+  Loop(ClientSettings settings, CURLSH* share, std::unique_ptr<SocketWatch> watch, Shared& shared)
       : settings_(std::move(settings)),
         easy_handles_(share, settings_.max_idle_connections),
-        watch_(std::move(watch)) {}
+        watch_(std::move(watch)),
+        shared_(shared) {}
 
   ~Loop() { stop(); }
 
@@ -117,6 +170,16 @@ class AsyncClient::Loop {
     return handed_over_;
   }
 
+  // The waiting exchange `order` has been admitted: the I/O thread hands it
+  // to libcurl when it next wakes. Any thread.
+  void admitted(std::uint64_t order) {
+    const std::scoped_lock lock(mutex_);
+    if (stopping_) return;
+    const bool was_empty = inbox_empty();
+    admitted_.push_back(order);
+    if (was_empty) watch_->wake();
+  }
+
   // Every exchange of the group handed over so far and not yet complete.
   void cancel(const std::string& group) {
     const std::scoped_lock lock(mutex_);
@@ -136,8 +199,8 @@ class AsyncClient::Loop {
     if (stopping_) return;
     const auto found = incomplete_.find(order);
     if (found == incomplete_.end()) return;
+    shared_.note_give_up(shared_.clock());
     found->second->given_up.store(true, std::memory_order_release);
-    latest_give_up_ = Clock::now();
     ask_to_end_given_up();
   }
 
@@ -173,8 +236,8 @@ class AsyncClient::Loop {
  private:
   struct Inbox {
     std::vector<std::unique_ptr<Transfer>> arriving;
-    bool end_given_up = false;         // some exchange was given up since the last look
-    Clock::time_point latest_give_up;  // of one exchange by itself
+    std::vector<std::uint64_t> admitted;  // waiting exchanges given a place since the last look
+    bool end_given_up = false;            // some exchange was given up since the last look
     bool close_idle = false;
     std::uint64_t close_after = 0;  // the exchanges handed over before the close
     bool stopping = false;
@@ -183,7 +246,9 @@ class AsyncClient::Loop {
   // Under `mutex_`. A wake-up is given whenever the inbox stops being
   // empty, and the watch keeps it until the next wait, so the thread never
   // sleeps on a full inbox.
-  bool inbox_empty() const { return arriving_.empty() && !end_given_up_ && !close_idle_ && !stopping_; }
+  bool inbox_empty() const {
+    return arriving_.empty() && admitted_.empty() && !end_given_up_ && !close_idle_ && !stopping_;
+  }
 
   // Under `mutex_`, once an exchange is marked given up.
   void ask_to_end_given_up() {
@@ -196,8 +261,8 @@ class AsyncClient::Loop {
     const std::scoped_lock lock(mutex_);
     Inbox inbox;
     inbox.arriving.swap(arriving_);
+    inbox.admitted.swap(admitted_);
     inbox.end_given_up = std::exchange(end_given_up_, false);
-    inbox.latest_give_up = latest_give_up_;
     inbox.close_idle = std::exchange(close_idle_, false);
     inbox.close_after = close_after_;
     inbox.stopping = stopping_;
@@ -212,10 +277,12 @@ class AsyncClient::Loop {
       const bool earlier_arriving =
           inbox.close_idle && !inbox.arriving.empty() && inbox.arriving.front()->order <= inbox.close_after;
       if (renew_cache_ && running_.empty() && !earlier_arriving) renew_multi();
-      for (auto& transfer : inbox.arriving) begin(std::move(transfer));
-      seen_give_up_ = inbox.latest_give_up;
-      if (inbox.end_given_up || (holding_since_ && Clock::now() >= hold_deadline(Clock::now()))) end_given_up();
+      // Arrivals first: an exchange admitted from the queue is among them or came before.
+      for (auto& transfer : inbox.arriving) take_up(std::move(transfer));
+      for (const std::uint64_t order : inbox.admitted) begin_admitted(order);
+      if (inbox.end_given_up || holding_settled()) end_given_up();
       if (inbox.stopping) {
+        while (!waiting_.empty()) end_waiting(waiting_.begin());
         end_running(is_any);
         // Closes every kept connection before the thread ends.
         multi_.reset();
@@ -260,10 +327,12 @@ class AsyncClient::Loop {
     }
     // An exchange given up completes as cancelled, however far it had come.
     if (transfer->given_up.load(std::memory_order_acquire)) outcome = fail(std::string(cancelled_exchange_text));
-    // The handle goes back to the pool, and the exchange stops counting,
-    // before the caller's code runs: what it sends next finds this loop free.
+    // The handle goes back to the pool, the exchange stops counting, and its
+    // place goes to the next waiting exchange, before the caller's code
+    // runs: what it sends next finds this loop and the place free.
     transfer->easy.reset();
     under_way_.fetch_sub(1, std::memory_order_relaxed);
+    if (transfer->holds_place()) shared_.start_admitted(shared_.admission.leave(*transfer->host));
     try {
       transfer->done(std::move(outcome));
     } catch (...) {
@@ -271,13 +340,16 @@ class AsyncClient::Loop {
     }
   }
 
+  // The admission lets no thread have more exchanges under way than the
+  // total, so libcurl's own total only closes a kept idle connection to make
+  // room for a new one, and never queues an exchange. libcurl gets no cap on
+  // one host: it would count a proxy's connections as its host's, and
+  // queue.
   Result<CurlMulti> new_multi() {
     CurlMulti multi(curl_multi_init());
     if (!multi) return fail("The HTTP client could not start its transfers (out of memory).");
     for (const CURLMcode code :
          {curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(settings_.max_idle_connections)),
-          curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS,
-                            static_cast<long>(settings_.max_connections_per_host.value_or(0))),
           curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS,
                             static_cast<long>(settings_.max_total_connections.value_or(0))),
           curl_multi_setopt(multi.get(), CURLMOPT_SOCKETFUNCTION, &Loop::on_socket),
@@ -316,16 +388,19 @@ class AsyncClient::Loop {
     return 0;
   }
 
-  // libcurl's timer, or the end of holding given-up exchanges when sooner.
+  // libcurl's timer, or the end of holding given-up exchanges when sooner
+  // (by the give-up clock).
   int milliseconds_to_timer() const {
-    const auto now = Clock::now();
-    std::optional<Clock::time_point> due = timer_;
-    if (holding_since_) due = std::min(due.value_or(Clock::time_point::max()), hold_deadline(now));
-    if (!due) return -1;
-    const auto left = *due - now;
-    if (left <= Clock::duration::zero()) return 0;
+    std::optional<Clock::duration> left;
+    if (timer_) left = *timer_ - Clock::now();
+    if (holding_since_) {
+      const auto now = shared_.clock();
+      left = std::min(left.value_or(Clock::duration::max()), hold_deadline(now) - now);
+    }
+    if (!left) return -1;
+    if (*left <= Clock::duration::zero()) return 0;
     // Rounded up: waking before the timer is due would only wait again.
-    const auto whole = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    const auto whole = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
     return static_cast<int>(std::min<long long>(whole, std::numeric_limits<int>::max()));
   }
 
@@ -334,6 +409,37 @@ class AsyncClient::Loop {
     timer_.reset();
     int still_running = 0;
     (void)curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &still_running);
+  }
+
+  // An exchange handed over: to libcurl when it has its place (or needs
+  // none), else it waits for one.
+  void take_up(std::unique_ptr<Transfer> transfer) {
+    if (transfer->host && !transfer->ticket.admitted) {
+      const std::uint64_t order = transfer->order;
+      waiting_.emplace(order, std::move(transfer));
+      return;
+    }
+    begin(std::move(transfer));
+  }
+
+  // Nothing when the exchange has been taken out already (given up while
+  // its admission was on its way; it gave its place back then).
+  void begin_admitted(std::uint64_t order) {
+    const auto found = waiting_.find(order);
+    if (found == waiting_.end()) return;
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    waiting_.erase(found);
+    transfer->ticket.admitted = true;
+    begin(std::move(transfer));
+  }
+
+  // A waiting exchange ends, cancelled. One admitted meanwhile holds a place,
+  // which its completion gives back.
+  void end_waiting(std::map<std::uint64_t, std::unique_ptr<Transfer>>::iterator which) {
+    std::unique_ptr<Transfer> transfer = std::move(which->second);
+    waiting_.erase(which);
+    if (!shared_.admission.withdraw(*transfer->host, transfer->ticket.number)) transfer->ticket.admitted = true;
+    complete(std::move(transfer), fail(std::string(cancelled_exchange_text)));
   }
 
   void begin(std::unique_ptr<Transfer> transfer) {
@@ -371,18 +477,38 @@ class AsyncClient::Loop {
 
   static bool is_any(const Transfer&) { return true; }
 
-  // When the given-up exchanges still sending are to be taken out.
+  // When the given-up exchanges still sending are to be taken out, by the
+  // give-up clock.
   Clock::time_point hold_deadline(Clock::time_point now) const {
-    return std::min(seen_give_up_ + give_ups_settle, holding_since_.value_or(now) + longest_hold);
+    return std::min(shared_.latest() + give_ups_settle, holding_since_.value_or(now) + longest_hold);
   }
 
-  // The given-up exchanges: those not sending, or ended with their group, at
-  // once; those sending once the give-ups have settled (give_ups_settle).
+  bool holding_settled() const {
+    if (!holding_since_) return false;
+    const auto now = shared_.clock();
+    return now >= hold_deadline(now);
+  }
+
+  // The given-up exchanges: those waiting for a place first, then those not
+  // sending, and those ended with their group, at once; those sending by
+  // themselves once the give-ups have settled (give_ups_settle).
   void end_given_up() {
-    const auto now = Clock::now();
+    // The marked exchanges first, then the time of the latest give-up: read
+    // in this order, the time is that of every give-up seen or later, so a
+    // give-up that comes while the loop is busy is held as long as any.
+    std::vector<std::map<std::uint64_t, std::unique_ptr<Transfer>>::iterator> waiting_out;
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+      if (it->second->given_up.load(std::memory_order_acquire)) waiting_out.push_back(it);
+    std::set<const Transfer*> running_out;
+    for (const auto& [handle, transfer] : running_)
+      if (transfer->given_up.load(std::memory_order_acquire)) running_out.insert(transfer.get());
+    const auto now = shared_.clock();
     const bool settled = now >= hold_deadline(now);
-    end_running([settled](const Transfer& transfer) {
-      return transfer.given_up.load(std::memory_order_acquire) &&
+
+    // A place freed by a running exchange could otherwise admit a waiting one.
+    for (const auto& which : waiting_out) end_waiting(which);
+    end_running([&](const Transfer& transfer) {
+      return running_out.contains(&transfer) &&
              (settled || !transfer.exchange.started_sending() || transfer.group_ended.load(std::memory_order_relaxed));
     });
     const bool holding = std::ranges::any_of(
@@ -393,9 +519,8 @@ class AsyncClient::Loop {
   // The running exchanges `chosen` picks, with `why` as their error (a
   // given-up one's is always cancelled_exchange_text). Those whose request
   // has not started going out come out first: taking out one that has frees
-  // its connection, and libcurl hands it to the next exchange waiting behind
-  // the per-host cap. Taking a transfer out of the multi handle before its
-  // end closes its connection.
+  // its place for the next exchange waiting. Taking a transfer out of the
+  // multi handle before its end closes its connection.
   template <class Chosen>
   void end_running(Chosen chosen, std::string_view why = cancelled_exchange_text) {
     for (const bool sending : {false, true}) {
@@ -427,16 +552,17 @@ class AsyncClient::Loop {
   CurlEasyPool easy_handles_;
   // Declared before the multi handle, whose callbacks use them until it is closed.
   const std::unique_ptr<SocketWatch> watch_;
+  Shared& shared_;
   std::optional<Clock::time_point> timer_;    // libcurl's timer, the I/O thread's own
   std::optional<std::string> watch_failure_;  // a socket libcurl asked for that could not be watched
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<Transfer>> arriving_;
+  std::vector<std::uint64_t> admitted_;
   // Every exchange handed over and not yet complete, by its number: where
   // a thread that gives one up finds it.
   std::unordered_map<std::uint64_t, Transfer*> incomplete_;
   bool end_given_up_ = false;
-  Clock::time_point latest_give_up_;  // of one exchange by itself
   bool close_idle_ = false;
   std::uint64_t close_after_ = 0;
   bool stopping_ = false;
@@ -446,40 +572,43 @@ class AsyncClient::Loop {
   // The I/O thread's own (created before the thread starts).
   CurlMulti multi_;
   std::map<CURL*, std::unique_ptr<Transfer>> running_;
+  std::map<std::uint64_t, std::unique_ptr<Transfer>> waiting_;  // for a place, by number
   bool renew_cache_ = false;
-  Clock::time_point seen_give_up_;                  // the latest give-up of one exchange by itself
-  std::optional<Clock::time_point> holding_since_;  // given-up exchanges kept sending, since then
+  // Given-up exchanges kept sending, since then by the give-up clock.
+  std::optional<Clock::time_point> holding_since_;
 
   std::mutex join_mutex_;
   std::thread thread_;
 };
 
-Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings, std::size_t io_threads) {
+void AsyncClient::Shared::start_admitted(const std::optional<ExchangeId>& admitted) const {
+  if (admitted) loops[admitted->thread]->admitted(admitted->order);
+}
+
+Result<std::shared_ptr<AsyncClient>> AsyncClient::create(ClientSettings settings, std::size_t io_threads,
+                                                         GiveUpClock clock) {
   if (settings.total_time_limit && settings.total_time_limit->count() <= 0)
     return fail("The HTTP time limit must be longer than zero.");
   TRY(ensure_curl_initialized());
   TRY_ASSIGN(auto caches, CurlSharedCaches::create());
-  std::shared_ptr<AsyncClient> client(new AsyncClient(std::move(caches)));
+  auto shared = std::make_unique<Shared>(settings, std::move(clock));
+  std::shared_ptr<AsyncClient> client(new AsyncClient(std::move(caches), std::move(shared)));
   io_threads = std::max<std::size_t>(io_threads, 1);
   // The kept connections are the client's: each thread keeps its share, rounded up.
   settings.max_idle_connections =
       std::max<std::size_t>((settings.max_idle_connections + io_threads - 1) / io_threads, 1);
-  // The connections to one host, and to all hosts, are the client's too,
-  // each thread's share rounded down, so that together they never pass the
-  // limit (given a limit of at least one per thread).
-  if (settings.max_connections_per_host)
-    settings.max_connections_per_host = std::max<std::size_t>(*settings.max_connections_per_host / io_threads, 1);
-  if (settings.max_total_connections)
-    settings.max_total_connections = std::max<std::size_t>(*settings.max_total_connections / io_threads, 1);
   for (std::size_t i = 0; i < io_threads; ++i) {
     TRY_ASSIGN(auto watch, SocketWatch::create());
-    client->loops_.push_back(std::make_unique<Loop>(settings, client->caches_->handle(), std::move(watch)));
-    TRY(client->loops_.back()->start());
+    client->loops_.push_back(
+        std::make_unique<Loop>(settings, client->caches_->handle(), std::move(watch), *client->shared_));
+    client->shared_->loops.push_back(client->loops_.back().get());
   }
+  for (const auto& loop : client->loops_) TRY(loop->start());
   return client;
 }
 
-AsyncClient::AsyncClient(std::unique_ptr<CurlSharedCaches> caches) : caches_(std::move(caches)) {}
+AsyncClient::AsyncClient(std::unique_ptr<CurlSharedCaches> caches, std::unique_ptr<Shared> shared)
+    : caches_(std::move(caches)), shared_(std::move(shared)) {}
 
 AsyncClient::~AsyncClient() { shut_down(); }
 
@@ -488,6 +617,9 @@ Result<ExchangeId> AsyncClient::send(Request request, std::string group, Complet
   transfer->request = std::move(request);
   transfer->group = std::move(group);
   transfer->done = std::move(done);
+  // A request that cannot go out fails on its I/O thread at once, without
+  // waiting for a place it would never use.
+  if (shared_->capped && check_request(transfer->request)) transfer->host = connection_host(transfer->request.url);
   // The least busy thread, the first of equals: one exchange after another
   // stays on one thread and its kept connection.
   std::size_t chosen = 0;
@@ -499,12 +631,22 @@ Result<ExchangeId> AsyncClient::send(Request request, std::string group, Complet
       fewest = under_way;
     }
   }
-  TRY_ASSIGN(const std::uint64_t order, loops_[chosen]->hand_over(std::move(transfer)));
-  return ExchangeId{.thread = chosen, .order = order};
+  const auto hand_over = [&](ConnectionAdmission::Ticket ticket) -> Result<ExchangeId> {
+    transfer->ticket = ticket;
+    TRY_ASSIGN(const std::uint64_t order, loops_[chosen]->hand_over(std::move(transfer)));
+    return ExchangeId{.thread = chosen, .order = order};
+  };
+  if (!transfer->host) return hand_over({.admitted = true, .number = 0});
+  const std::string host = *transfer->host;
+  return shared_->admission.enter(host, hand_over);
 }
 
 void AsyncClient::cancel(std::string group) const {
-  for (const auto& loop : loops_) loop->cancel(group);
+  // A thread that takes out its part of the group frees places, which could
+  // otherwise admit an exchange of the group on a thread not yet told.
+  shared_->admission.without_admitting([&] {
+    for (const auto& loop : loops_) loop->cancel(group);
+  });
 }
 
 void AsyncClient::cancel(ExchangeId exchange) const {

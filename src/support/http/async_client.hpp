@@ -26,30 +26,32 @@
 // cancel(exchange) ends one of them, named by what send gave. Either takes
 // hold before it returns, whatever the I/O threads are doing: an exchange
 // given up before its request has started going out is never sent, even one
-// that a connection freed by another's end would have let start.
+// that a place freed by another's end would have let start.
 //
 // Idle connections are kept for reuse: each I/O thread keeps its own, up to
 // `max_idle_connections` divided among them, rounded up;
 // close_idle_connections empties every cache.
 //
-// `max_connections_per_host` is divided among the I/O threads too, rounded
-// down (at least one each), so that one host never has more connections
-// than it says, whichever threads its exchanges went to: with four threads
-// and 256, each thread opens at most 64 to one host. An exchange past its
-// thread's share waits in libcurl's queue, without a socket, until one of
-// that thread's connections to the host is free; other hosts' exchanges do
-// not wait for it. `max_total_connections`, the connections to all hosts
-// together, is divided in the same way, so the client never holds more than
-// it says (given at least one for each I/O thread): an exchange past its
-// thread's share waits in the same queue until one of that thread's
-// connections is free, and a connection kept idle is closed to make room
-// for it.
+// `max_connections_per_host` and `max_total_connections` hold for the whole
+// client, whichever I/O threads its exchanges went to: they cap the
+// exchanges under way, each of which holds a connection, to one host and
+// to all hosts together (connection_admission.hpp). An exchange past either
+// waits in the client, without a socket, until a place comes free: a
+// host's exchanges in the order they were sent, and at the total
+// the first sent among the hosts below their cap, so exchanges to a host
+// that answers never wait behind those to one that does not while the
+// total has room. libcurl is never left to queue an exchange (it keeps one
+// queue for all hosts and starts only its head). A connection kept idle
+// holds no place: those kept, `max_idle_connections` at most in all, come
+// on top of the caps (libcurl closes the oldest of a thread's to make room
+// where that thread's connections alone reach the total).
 //
 //   auto client = AsyncClient::create(settings);
 //   auto sent = (*client)->send(std::move(request), "editor-1", [responder](Result<Response> answer) { ... });
 //   (*client)->cancel(*sent);        // the page gave this request up
 //   (*client)->cancel("editor-1");   // the project closed: its page gets nothing more
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,9 +87,15 @@ class AsyncClient {
   // runs. What it throws is dropped.
   using Completion = std::move_only_function<void(Result<Response>)>;
 
+  // The clock that times give-ups (cancel(ExchangeId)): the steady clock,
+  // or a test's own, which stands still until the test moves it on.
+  using GiveUpClock = std::function<std::chrono::steady_clock::time_point()>;
+
   // Starts `io_threads` I/O threads (at least one). The settings are
   // Client's; a time limit, when given, holds for each exchange as there.
-  static Result<std::shared_ptr<AsyncClient>> create(ClientSettings settings, std::size_t io_threads = 1);
+  // No `clock`: the steady clock.
+  static Result<std::shared_ptr<AsyncClient>> create(ClientSettings settings, std::size_t io_threads = 1,
+                                                     GiveUpClock clock = {});
 
   // Shuts down (see shut_down).
   ~AsyncClient();
@@ -103,19 +111,20 @@ class AsyncClient {
   // Ends every exchange of `group` handed over before this call and not yet
   // complete: each completes with `cancelled_exchange_text`, and its
   // connection closes. From the moment it returns none of them sends its
-  // request if it has not started to; the I/O threads take out those that
-  // have not first, then those that have. Later exchanges of the same group
-  // run as usual. Returns at once; the completions follow on the I/O
-  // threads. Any thread.
+  // request if it has not started to; each I/O thread takes out those that
+  // have not first (those still waiting for a place before any), then those
+  // that have, at once, without the wait for give-ups to settle that
+  // cancel(ExchangeId) has. Later exchanges of the same group run as usual.
+  // Returns at once; the completions follow on the I/O threads. Any thread.
   void cancel(std::string group) const;
 
   // Ends the exchange as cancel(group) does when it is not yet complete;
   // nothing once it is. One whose request has started going out keeps its
-  // connection, and its completion waits, until no exchange of its I/O
-  // thread has been given up for half a second (two seconds at most): a
-  // caller giving up many exchanges tells of them one at a time, and the
-  // connection freed would otherwise go to a waiting exchange whose own
-  // cancel is on its way. Returns at once. Any thread.
+  // connection, and its completion waits, until no exchange of the client
+  // has been given up for half a second (two seconds at most): a caller
+  // giving up many exchanges tells of them one at a time, and the place
+  // freed would otherwise go to a waiting exchange whose own cancel is on
+  // its way. Returns at once. Any thread.
   void cancel(ExchangeId exchange) const;
 
   // Closes the connections kept idle for reuse: each I/O thread's at once
@@ -132,10 +141,13 @@ class AsyncClient {
 
  private:
   class Loop;
-  explicit AsyncClient(std::unique_ptr<CurlSharedCaches> caches);
+  struct Shared;
+  AsyncClient(std::unique_ptr<CurlSharedCaches> caches, std::unique_ptr<Shared> shared);
 
-  // Declared first: the loops' easy handles use the share until they end.
+  // Declared before the loops: their easy handles use the share, and their
+  // threads what they share, until they end.
   std::unique_ptr<CurlSharedCaches> caches_;
+  std::unique_ptr<Shared> shared_;
   std::vector<std::unique_ptr<Loop>> loops_;
 };
 

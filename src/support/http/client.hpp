@@ -65,15 +65,16 @@ struct ClientSettings {
   // them, beside those no_proxy names (libcurl's forms: "localhost",
   // "127.0.0.0/8", "::1"). A no_proxy of "*" keeps every host direct anyway.
   std::vector<std::string> direct_hosts = {};
-  // The most connections open to one host (a name and port) at once, busy
-  // and idle alike: exchanges past it wait, holding no socket, until one of
-  // those connections is free. None: no limit. Only AsyncClient's exchanges
-  // count it; a Client's are as many as the threads that call it.
+  // The most exchanges under way at once to one host (a name and port),
+  // each holding a connection: exchanges past it wait, holding no socket,
+  // until one of those ends. None: no limit. Only AsyncClient's exchanges
+  // count it (async_client.hpp, with the connections kept idle); a Client's
+  // are as many as the threads that call it.
   std::optional<std::size_t> max_connections_per_host = {};
-  // The most connections open at once to all hosts together, busy and idle
-  // alike: an exchange past it waits, holding no socket, until a connection
-  // closes (an idle one is closed to make room). None: no limit. Only
-  // AsyncClient's exchanges count it, as above.
+  // The most exchanges under way at once to all hosts together, each
+  // holding a connection: an exchange past it waits, holding no socket,
+  // until one ends. None: no limit. Only AsyncClient's exchanges count it,
+  // as above.
   std::optional<std::size_t> max_total_connections = {};
 };
 

@@ -8,41 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstddef>
-#include <optional>
 #include <stdexcept>
 
 namespace test_support::http {
-
-namespace {
-
-// The first whole request at the front of `received`, taken out of it.
-std::optional<RawRequest> take_request(std::string& received) {
-  const auto head_end = received.find("\r\n\r\n");
-  if (head_end == std::string::npos) return std::nullopt;
-  RawRequest request;
-  std::string_view head = std::string_view(received).substr(0, head_end);
-  for (bool first = true; !head.empty(); first = false) {
-    const auto end = head.find("\r\n");
-    const std::string_view line = head.substr(0, end);
-    head.remove_prefix(end == std::string_view::npos ? head.size() : end + 2);
-    if (first)
-      request.request_line = line;
-    else if (!line.empty())
-      request.header_lines.emplace_back(line);
-  }
-  std::size_t body_length = 0;
-  if (const auto length = request.header("Content-Length"))
-    std::from_chars(length->data(), length->data() + length->size(), body_length);
-  const std::size_t body_start = head_end + 4;
-  if (received.size() - body_start < body_length) return std::nullopt;
-  request.body = received.substr(body_start, body_length);
-  received.erase(0, body_start + body_length);
-  return request;
-}
-
-}  // namespace
 
 HoldingLoopbackServer::HoldingLoopbackServer() {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/http/raw_loopback_server.hpp"
+#include "common/http/raw_request.hpp"
 
 namespace test_support::http {
 

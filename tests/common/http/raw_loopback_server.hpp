@@ -22,22 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/http/raw_request.hpp"
+
 namespace test_support::http {
-
-struct RawRequest {
-  std::string request_line;               // "GET /path HTTP/1.1"
-  std::vector<std::string> header_lines;  // "Name: value", as received
-  std::string body;
-  std::size_t on_connection = 1;  // 1 for the first request its connection carried
-  // How long its connection lay idle before it, by the server's clock: from
-  // the previous answer sent on the connection to this request's first
-  // byte. Zero for a connection's first request.
-  std::chrono::steady_clock::duration idle_before{};
-
-  // The value of the first header line with this name (ASCII
-  // case-insensitive), without surrounding blanks.
-  std::optional<std::string> header(std::string_view name) const;
-};
 
 class RawLoopbackServer {
  public:

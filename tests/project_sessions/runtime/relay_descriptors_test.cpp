@@ -5,11 +5,14 @@
 // the caps on the runtimes' connections, one runtime's and all of theirs
 // together, keep descriptors for everything else: a command that starts a
 // process, another project's start and its relays. Past the caps the relays
-// wait, holding none, and each session's end still answers every one of them.
+// wait, holding none, and each session's end still answers every one of
+// them. Past eight runtimes at their share the total is taken: the relays
+// of the runtimes past it, and the other project's, wait until sessions end.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,16 +75,18 @@ struct Case {
 };
 
 TEST(RelayDescriptors, RuntimesThatStopAnsweringLeaveDescriptorsForEverythingElse) {
-  const std::size_t per_runtime = project_sessions::runtime_connection_budget().per_runtime;
-  // Each I/O thread opens its share of a runtime's connections, rounded down.
-  const std::size_t io_threads = editor_protocol::editor_io_threads();
-  const std::size_t connected = per_runtime / io_threads * io_threads;
+  const auto budget = project_sessions::runtime_connection_budget();
   const std::vector<Case> cases = {
       {"one runtime, more requests than the limit", 1, static_cast<int>(soft_limit) + 200},
       {"four runtimes, 300 requests each", 4, 300},
+      {"ten runtimes, more than their share each", 10, static_cast<int>(budget.per_runtime) + 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each runtime's share, and no more than the total for them all.
+    const std::size_t each = std::min<std::size_t>(c.pending_each, budget.per_runtime);
+    const std::size_t connected = std::min(each * c.silent_runtimes, budget.total);
+    const bool total_taken = connected == budget.total;
     // The command's window, the other project's, then one for each silent project.
     std::vector<framework::Label> windows = {"launcher", "launcher-1"};
     for (int i = 0; i < c.silent_runtimes; ++i) windows.push_back("launcher-" + std::to_string(i + 2));
@@ -99,30 +105,47 @@ TEST(RelayDescriptors, RuntimesThatStopAnsweringLeaveDescriptorsForEverythingEls
       for (int i = 0; i < c.pending_each; ++i)
         project.pending.push_back(editor_get(shell, project.session.editor, "/never?n=" + std::to_string(i)));
     }
-    for (const SilentProject& project : silent) {
-      EXPECT_TRUE(eventually([&] { return requests_received(shell, project.session.pid) >= connected; },
-                             std::chrono::seconds(60)))
-          << requests_received(shell, project.session.pid) << " requests reached " << project.session.project;
-    }
+    const auto received_by_all = [&] {
+      std::size_t received = 0;
+      for (const SilentProject& project : silent) received += requests_received(shell, project.session.pid);
+      return received;
+    };
+    EXPECT_TRUE(eventually([&] { return received_by_all() >= connected; }, std::chrono::seconds(60)))
+        << received_by_all() << " requests reached the silent runtimes";
 
     const fs::path font = shell.projects() / "Font.otf";
     std::ofstream(font) << "single\n";
     EXPECT_EQ(shell.call("launcher", "import_kind", {{"source", font.string()}}), "single");
     EXPECT_EQ(shell.open("launcher-1", shell.make_ufo("Other.ufo")), "null");
-    if (const auto other = shell.session_in("launcher-1")) {
-      KillPidAtEnd other_cleanup(other->pid);
-      std::vector<std::future<framework::SchemeResponse>> relayed;
+    const std::optional<SessionView> other = shell.session_in("launcher-1");
+    std::optional<KillPidAtEnd> other_cleanup;
+    std::vector<std::future<framework::SchemeResponse>> relayed;
+    if (other) {
+      other_cleanup.emplace(other->pid);
       for (int i = 0; i < 8; ++i) relayed.push_back(editor_get(shell, other->editor, "/small"));
+    }
+    // Below the total the other project's relays are answered at once;
+    // with it taken they wait behind the silent runtimes' relays.
+    if (!total_taken) {
       for (auto& answer : relayed) EXPECT_EQ(status_of(answer), 200);
     }
     for (SilentProject& project : silent) {
       for (auto& request : project.pending) ASSERT_FALSE(is_ready(request)) << "answered, though the runtime never did";
-      EXPECT_EQ(requests_received(shell, project.session.pid), connected) << "more connections than the cap";
+      EXPECT_LE(requests_received(shell, project.session.pid), budget.per_runtime)
+          << "more connections to " << project.session.project << " than its share";
+    }
+    EXPECT_EQ(received_by_all(), connected) << "more connections than the caps";
+    if (total_taken) {
+      for (auto& answer : relayed) EXPECT_FALSE(is_ready(answer)) << "a relay went past the total";
     }
 
     for (SilentProject& project : silent) {
       EXPECT_EQ(shell.close(project.session.editor), "null");
       for (auto& request : project.pending) ASSERT_EQ(status_of(request), 502);
+    }
+    // Every session's end gave its connections back: the other project's relays went.
+    if (total_taken) {
+      for (auto& answer : relayed) EXPECT_EQ(status_of(answer), 200);
     }
   }
 }

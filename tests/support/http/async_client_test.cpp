@@ -2,22 +2,17 @@
 // what the blocking client sends and receives; exchanges a server never
 // answers hold no thread and hold up no other; a group is cancelled at
 // once, and so is one exchange; idle connections close; a shut-down answers
-// what is under way.
+// what is under way. (The caps on connections: async_client_caps_test.cpp.)
 
 #include "support/http/async_client.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -27,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "async_exchanges.hpp"
 #include "common/eventually.hpp"
 #include "common/http/direct_client.hpp"
 #include "common/http/loopback_server.hpp"
+#include "common/http/open_connections.hpp"
 #include "common/http/raw_loopback_server.hpp"
 #include "common/http/refusing_port.hpp"
 #include "support/http/client.hpp"
@@ -37,12 +34,20 @@
 namespace support::http {
 namespace {
 
+using test_support::http::async_patience;
+using test_support::http::is_ready;
 using test_support::http::LoopbackServer;
+using test_support::http::open_connections_to;
+using test_support::http::Outcome;
+using test_support::http::outcome_by;
+using test_support::http::outcome_of;
 using test_support::http::raw_response;
 using test_support::http::RawLoopbackServer;
 using test_support::http::RawRequest;
+using test_support::http::SilentPort;
+using test_support::http::start;
 
-constexpr auto patience = std::chrono::seconds(30);
+constexpr auto patience = async_patience;
 
 ClientSettings direct_settings(bool default_accept = true) {
   ClientSettings settings = test_support::http::direct_settings();
@@ -56,79 +61,11 @@ std::shared_ptr<AsyncClient> async_client(bool default_accept = true, std::size_
   return *client;
 }
 
-// What one exchange came to, and on which thread the completion ran.
-struct Outcome {
-  Result<Response> answer = fail(std::string("no answer"));
-  std::thread::id thread;
-};
-
-// Sends and gives the future outcome; a send that fails is an outcome too.
-std::future<Outcome> start(const AsyncClient& client, Request request, std::string group = "g") {
-  auto promise = std::make_shared<std::promise<Outcome>>();
-  auto future = promise->get_future();
-  auto sent = client.send(std::move(request), std::move(group), [promise](Result<Response> answer) {
-    promise->set_value({std::move(answer), std::this_thread::get_id()});
-  });
-  if (!sent) promise->set_value({fail(std::move(sent).error()), std::this_thread::get_id()});
-  return future;
-}
-
-Outcome outcome_by(std::future<Outcome>& pending, std::chrono::steady_clock::time_point deadline) {
-  if (pending.wait_until(deadline) != std::future_status::ready) return {fail(std::string("no answer in time")), {}};
-  return pending.get();
-}
-
-Outcome outcome_of(std::future<Outcome>& pending) {
-  return outcome_by(pending, std::chrono::steady_clock::now() + patience);
-}
-
-bool is_ready(std::future<Outcome>& pending) {
-  return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
 long threads_of_this_process() {
   long count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;
 }
-
-// A loopback port whose connections complete but are never accepted, unless
-// a test counts them: a request sent there is never read, let alone
-// answered, and no thread of this process serves it.
-class SilentPort {
- public:
-  SilentPort() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(socket_, 4096) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("no silent loopback port");
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPort() {
-    for (const int connection : accepted_) ::close(connection);
-    ::close(socket_);
-  }
-  SilentPort(const SilentPort&) = delete;
-  SilentPort& operator=(const SilentPort&) = delete;
-
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-  // How many connections have come so far; each is then held open, unread.
-  std::size_t connections() {
-    for (int connection; (connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
-      accepted_.push_back(connection);
-    return accepted_.size();
-  }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-  std::vector<int> accepted_;
-};
 
 // The request as the server saw it, for comparing two clients.
 struct Seen {
@@ -348,145 +285,33 @@ TEST(AsyncClient, CancellingOneExchangeEndsItAlone) {
   }
 }
 
-// Serves /port, answering the client port of the connection it came on.
-LoopbackServer port_server() {
-  return LoopbackServer([](httplib::Server& routes) {
-    routes.set_keep_alive_max_count(1000);
-    routes.Get("/port", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(std::to_string(request.remote_port), "text/plain");
-    });
-  });
-}
-
-std::string port_used(const AsyncClient& client, const LoopbackServer& server) {
-  auto pending = start(client, {.method = "GET", .url = server.url("/port"), .headers = {}, .body = {}});
+// Which request of its connection each request was (1: it opened the
+// connection), as a server that serves one connection at a time and keeps
+// it saw them. A connection the client keeps open holds up any new one, so
+// a client that opened a new connection without closing its kept one waits
+// for good.
+std::size_t connection_request_number(const AsyncClient& client, const RawLoopbackServer& server) {
+  auto pending = start(client, test_support::http::get(server.url("/")));
   const Outcome outcome = outcome_of(pending);
-  return outcome.answer ? outcome.answer->body : outcome.answer.error();
-}
-
-// A host's connections are capped over all I/O threads together: each
-// thread opens its share of the cap, rounded down, and the exchanges past it
-// wait without a connection, while another host's exchange goes ahead; once
-// connections are free again, they go on.
-TEST(AsyncClient, ConnectionsToOneHostStayWithinTheCapWhileOtherHostsAreServed) {
-  struct Case {
-    std::size_t io_threads;
-    std::size_t cap;
-    std::size_t connections;
-  };
-  constexpr int waiting_count = 40;
-  for (const Case& c : {Case{1, 8, 8}, Case{4, 8, 8}, Case{3, 8, 6}}) {
-    SCOPED_TRACE(std::to_string(c.io_threads) + " I/O threads, a cap of " + std::to_string(c.cap));
-    SilentPort silent;
-    const LoopbackServer other = port_server();
-    ClientSettings settings = direct_settings();
-    settings.max_connections_per_host = c.cap;
-    const auto client = AsyncClient::create(settings, c.io_threads);
-    ASSERT_TRUE(client) << client.error();
-    std::vector<std::future<Outcome>> waiting;
-    for (int i = 0; i < waiting_count; ++i)
-      waiting.push_back(
-          start(**client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent"));
-
-    EXPECT_TRUE(test_support::eventually([&] { return silent.connections() >= c.connections; }))
-        << silent.connections() << " connections";
-    const std::string other_port = port_used(**client, other);
-    EXPECT_THAT(other_port, testing::MatchesRegex("[0-9]+")) << "the other host's exchange waited";
-    EXPECT_EQ(silent.connections(), c.connections);
-    for (auto& pending : waiting) EXPECT_FALSE(is_ready(pending));
-
-    (*client)->cancel("silent");
-    for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
-
-    // A burst past the cap to a host that answers: the exchanges that waited
-    // get a connection as earlier ones end.
-    std::vector<std::future<Outcome>> burst;
-    for (int i = 0; i < waiting_count; ++i)
-      burst.push_back(start(**client, {.method = "GET", .url = other.url("/port"), .headers = {}, .body = {}}));
-    for (auto& pending : burst) {
-      const Outcome outcome = outcome_of(pending);
-      EXPECT_TRUE(outcome.answer) << outcome.answer.error();
-    }
+  if (!outcome.answer) {
+    ADD_FAILURE() << outcome.answer.error();
+    return 0;
   }
-}
-
-// All hosts' connections together are capped too, over all I/O threads:
-// each thread opens its share of the total, rounded down, whatever hosts its
-// exchanges go to, even where each host's cap would allow more. Past it an
-// exchange to any host waits without a connection, and goes ahead once
-// connections are free again.
-TEST(AsyncClient, ConnectionsToAllHostsTogetherStayWithinTheTotal) {
-  struct Case {
-    std::size_t io_threads;
-    std::size_t per_host;
-    std::size_t total;
-    std::size_t connections;
-  };
-  constexpr int hosts = 4;
-  constexpr int waiting_each = 20;
-  for (const Case& c : {Case{1, 4, 10, 10}, Case{4, 4, 10, 8}, Case{3, 6, 8, 6}}) {
-    SCOPED_TRACE(std::to_string(c.io_threads) + " I/O threads, " + std::to_string(c.per_host) + " to a host, " +
-                 std::to_string(c.total) + " in all");
-    std::vector<std::unique_ptr<SilentPort>> silent;
-    for (int i = 0; i < hosts; ++i) silent.push_back(std::make_unique<SilentPort>());
-    const auto connections = [&] {
-      std::size_t sum = 0;
-      for (const auto& port : silent) sum += port->connections();
-      return sum;
-    };
-    const LoopbackServer other = port_server();
-    ClientSettings settings = direct_settings();
-    settings.max_connections_per_host = c.per_host;
-    settings.max_total_connections = c.total;
-    const auto client = AsyncClient::create(settings, c.io_threads);
-    ASSERT_TRUE(client) << client.error();
-    std::vector<std::future<Outcome>> waiting;
-    for (const auto& port : silent) {
-      for (int i = 0; i < waiting_each; ++i)
-        waiting.push_back(
-            start(**client, {.method = "GET", .url = port->url("/"), .headers = {}, .body = {}}, "silent"));
-    }
-
-    EXPECT_TRUE(test_support::eventually([&] { return connections() >= c.connections; }))
-        << connections() << " connections";
-    auto queued = start(**client, {.method = "GET", .url = other.url("/port"), .headers = {}, .body = {}});
-    EXPECT_EQ(connections(), c.connections);
-    for (auto& pending : waiting) EXPECT_FALSE(is_ready(pending));
-
-    (*client)->cancel("silent");
-    for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
-    const Outcome went_ahead = outcome_of(queued);
-    EXPECT_TRUE(went_ahead.answer) << went_ahead.answer.error();
-    EXPECT_EQ(connections(), c.connections) << "connections opened past the total";
-  }
-}
-
-// A connection kept idle does not hold a place in the total: an exchange to
-// another host closes it and goes ahead.
-TEST(AsyncClient, AnIdleConnectionMakesRoomForAnotherHostAtTheTotal) {
-  const LoopbackServer first = port_server();
-  const LoopbackServer second = port_server();
-  ClientSettings settings = direct_settings();
-  settings.max_total_connections = 1;
-  const auto client = AsyncClient::create(settings);
-  ASSERT_TRUE(client) << client.error();
-  EXPECT_THAT(port_used(**client, first), testing::MatchesRegex("[0-9]+"));
-  EXPECT_THAT(port_used(**client, second), testing::MatchesRegex("[0-9]+")) << "the idle connection held its place";
-  EXPECT_THAT(port_used(**client, first), testing::MatchesRegex("[0-9]+"));
+  return server.requests().back().on_connection;
 }
 
 // With several I/O threads too: exchanges made one after another stay on
 // the first thread and its kept connection.
 void closing_idle_connections_connects_again(std::size_t io_threads) {
-  const LoopbackServer server = port_server();
+  const RawLoopbackServer server([](const RawRequest&) { return raw_response(200, {}, "ok"); },
+                                 RawLoopbackServer::Connections::kept);
   const SilentPort silent;
   const auto client = async_client(true, io_threads);
-  const std::string first = port_used(*client, server);
-  EXPECT_EQ(port_used(*client, server), first) << "the kept connection was not reused";
+  EXPECT_EQ(connection_request_number(*client, server), 1U);
+  EXPECT_EQ(connection_request_number(*client, server), 2U) << "the kept connection was not reused";
 
   client->close_idle_connections();
-  const std::string second = port_used(*client, server);
-  EXPECT_NE(second, first);
+  EXPECT_EQ(connection_request_number(*client, server), 1U) << "the kept connection outlived the close";
 
   // With an exchange under way the cache stays until it has ended: one on
   // each thread, so the next exchange goes to the first and its connection.
@@ -494,10 +319,10 @@ void closing_idle_connections_connects_again(std::size_t io_threads) {
   for (std::size_t i = 0; i < io_threads; ++i)
     waiting.push_back(start(*client, {.method = "GET", .url = silent.url("/"), .headers = {}, .body = {}}, "silent"));
   client->close_idle_connections();
-  EXPECT_EQ(port_used(*client, server), second);
+  EXPECT_EQ(connection_request_number(*client, server), 2U) << "the cache closed while an exchange was under way";
   client->cancel("silent");
   for (auto& pending : waiting) EXPECT_EQ(outcome_of(pending).answer.error(), cancelled_exchange_text);
-  EXPECT_NE(port_used(*client, server), second);
+  EXPECT_EQ(connection_request_number(*client, server), 1U) << "the kept connection outlived the close";
 }
 
 TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNoneIsUnderWay) {
@@ -507,34 +332,39 @@ TEST(AsyncClient, ClosingIdleConnectionsMakesTheNextExchangeConnectAgainOnceNone
   }
 }
 
-// Answers /gather with the client port of its connection once `batch`
-// requests have arrived, so that a burst holds one connection per exchange.
+// Answers /gather once `batch` requests have arrived, so that a burst holds
+// one connection per exchange. It keeps an idle connection open for longer
+// than a test waits, so only its client closes one.
 class GatheringServer {
  public:
   explicit GatheringServer(std::size_t batch)
       : batch_(batch), server_([this](httplib::Server& routes) {
           routes.set_keep_alive_max_count(1000);
-          routes.Get("/gather", [this](const httplib::Request& request, httplib::Response& response) {
+          routes.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(2 * patience).count());
+          routes.Get("/gather", [this](const httplib::Request&, httplib::Response& response) {
             std::unique_lock lock(mutex_);
             const std::size_t mine = ++arrived_;
             const std::size_t round = (mine + batch_ - 1) / batch_;
             gathered_.notify_all();
             gathered_.wait_for(lock, patience, [&] { return arrived_ >= round * batch_; });
-            response.set_content(std::to_string(request.remote_port), "text/plain");
+            response.set_content("gathered", "text/plain");
           });
         }) {}
 
-  // The ports of `batch` exchanges sent at once.
-  std::set<std::string> burst(const AsyncClient& client) const {
+  int port() const { return server_.port(); }
+
+  // Sends `batch` exchanges at once; true once each is answered.
+  bool burst(const AsyncClient& client) const {
     std::vector<std::future<Outcome>> pending;
     for (std::size_t i = 0; i < batch_; ++i)
       pending.push_back(start(client, {.method = "GET", .url = server_.url("/gather"), .headers = {}, .body = {}}));
-    std::set<std::string> ports;
+    bool answered = true;
     for (auto& exchange : pending) {
       const Outcome outcome = outcome_of(exchange);
-      ports.insert(outcome.answer ? outcome.answer->body : outcome.answer.error());
+      EXPECT_TRUE(outcome.answer) << outcome.answer.error();
+      answered = answered && outcome.answer;
     }
-    return ports;
+    return answered;
   }
 
  private:
@@ -546,20 +376,23 @@ class GatheringServer {
 };
 
 // A burst keeps a connection on every I/O thread; closing the idle
-// connections closes every thread's.
+// connections closes every thread's. The kernel's table tells the
+// connections open (a client port may come again at once on loopback).
 TEST(AsyncClient, ClosingIdleConnectionsClosesEveryThreadsKeptOnes) {
-  constexpr std::size_t io_threads = 3;
+  constexpr int io_threads = 3;
   const GatheringServer server(io_threads);
   const auto client = async_client(true, io_threads);
-  const std::set<std::string> first = server.burst(*client);
-  ASSERT_EQ(first.size(), io_threads) << "the burst did not hold a connection per exchange";
-  EXPECT_EQ(server.burst(*client), first) << "the kept connections were not reused";
+  ASSERT_TRUE(server.burst(*client));
+  EXPECT_EQ(open_connections_to(server.port()), io_threads) << "the burst did not keep a connection per exchange";
+  // Each thread keeps more than one: new connections would stay open beside the kept ones.
+  ASSERT_TRUE(server.burst(*client));
+  EXPECT_EQ(open_connections_to(server.port()), io_threads) << "the kept connections were not reused";
 
   client->close_idle_connections();
-  const std::set<std::string> second = server.burst(*client);
-  std::vector<std::string> reused;
-  std::set_intersection(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(reused));
-  EXPECT_TRUE(reused.empty()) << "a kept connection outlived the close: port " << reused.front();
+  EXPECT_TRUE(test_support::eventually([&] { return open_connections_to(server.port()) == 0; }))
+      << open_connections_to(server.port()) << " kept connections outlived the close";
+  ASSERT_TRUE(server.burst(*client));
+  EXPECT_EQ(open_connections_to(server.port()), io_threads);
 }
 
 void a_shut_down_answers_every_exchange(std::size_t io_threads) {
