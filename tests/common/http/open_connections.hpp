@@ -9,7 +9,8 @@
 // cannot: on loopback the kernel may give a new connection the port of one
 // that has just closed (tcp_tw_reuse), so two connections in a row can share
 // a port. A client's close(2) leaves the established state at once, so a
-// count taken right after a call that closes shows it.
+// count taken right after a call that closes shows it. A connection the
+// kernel lists twice while others come and go is counted once.
 
 namespace test_support::http {
 
