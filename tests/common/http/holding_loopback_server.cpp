@@ -1,8 +1,6 @@
 #include "common/http/holding_loopback_server.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,21 +9,19 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "common/http/loopback_socket.hpp"
+
 namespace test_support::http {
 
 HoldingLoopbackServer::HoldingLoopbackServer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 4096) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("the holding test server could not listen on 127.0.0.1");
+  constexpr const char* failure = "the holding test server could not listen on 127.0.0.1";
+  const LoopbackSocket listening = bind_loopback(SOCK_NONBLOCK, 4096, failure);
+  listener_ = listening.fd;
+  port_ = listening.port;
+  if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+    ::close(listener_);
+    throw std::runtime_error(failure);
   }
-  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });
 }
 

@@ -1,13 +1,13 @@
 #include "common/http/raw_loopback_server.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "common/http/loopback_socket.hpp"
 
 namespace test_support::http {
 
@@ -25,19 +25,14 @@ void send_all(int connection, std::string_view bytes) {
 
 RawLoopbackServer::RawLoopbackServer(Responder responder, Connections connections)
     : responder_(std::move(responder)), connections_(connections) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("the raw test server could not listen on 127.0.0.1");
+  constexpr const char* failure = "the raw test server could not listen on 127.0.0.1";
+  const LoopbackSocket listening = bind_loopback(0, 16, failure);
+  listener_ = listening.fd;
+  port_ = listening.port;
+  if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+    ::close(listener_);
+    throw std::runtime_error(failure);
   }
-  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });
 }
 

@@ -1,12 +1,13 @@
 #include "async_exchanges.hpp"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "common/http/loopback_socket.hpp"
 
 namespace test_support::http {
 
@@ -42,15 +43,9 @@ bool is_ready(std::future<Outcome>& pending) {
 Request get(std::string url) { return {.method = "GET", .url = std::move(url), .headers = {}, .body = {}}; }
 
 SilentPort::SilentPort() {
-  socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(socket_, 4096) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("no silent loopback port");
-  port_ = ntohs(address.sin_port);
+  const LoopbackSocket listening = bind_loopback(SOCK_NONBLOCK, 4096, "no silent loopback port");
+  socket_ = listening.fd;
+  port_ = listening.port;
 }
 
 SilentPort::~SilentPort() {
